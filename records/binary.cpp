@@ -1,0 +1,222 @@
+#include "records/binary.hpp"
+
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+
+#include "records/items.hpp"
+#include "records/stop.hpp"
+#include "records/text_io.hpp"
+
+namespace cov {
+
+namespace {
+
+constexpr std::size_t kFlushAt = 1 << 16;
+
+void put_u32(std::string& b, std::uint32_t v) {
+  for (int k = 0; k < 4; ++k) b.push_back(static_cast<char>((v >> (8 * k)) & 0xFF));
+}
+std::uint32_t get_u32(const unsigned char* p) {
+  return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+         static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+
+std::size_t item_bytes(const OutCursor::Item& it) {
+  switch (it.type) {
+    case OutCursor::Item::Type::Int:
+      return 4;
+    case OutCursor::Item::Type::Real:
+      return it.real8 ? 8 : 4;
+    case OutCursor::Item::Type::Text:
+      return it.s.size();
+  }
+  return 0;
+}
+
+std::size_t target_bytes(const InCursor::Target& t) {
+  using T = InCursor::Target::Type;
+  switch (t.type) {
+    case T::Real8:
+      return 8;
+    case T::Text:
+      return t.len;
+    default:
+      return 4;
+  }
+}
+
+}  // namespace
+
+BinaryOut::BinaryOut(std::FILE* file, std::string name, int unit)
+    : file_(file), name_(std::move(name)), unit_(unit) {}
+
+BinaryOut::BinaryOut(std::string name, int unit) : name_(std::move(name)), unit_(unit) {}
+
+BinaryOut::~BinaryOut() {
+  if (file_ && !buf_.empty()) {
+    std::fwrite(buf_.data(), 1, buf_.size(), file_);
+    std::fflush(file_);
+  }
+}
+
+std::string BinaryOut::describe() const { return describe_unit(unit_, name_); }
+
+void BinaryOut::write_record(std::initializer_list<Out> items) {
+  write_record(std::span<const Out>(items.begin(), items.size()));
+}
+
+void BinaryOut::write_record(std::span<const Out> items) {
+  std::size_t length_at = buf_.size();
+  put_u32(buf_, 0);  // filled in once the data is written
+  std::size_t n = 0;
+  for (OutCursor cursor(items); !cursor.done();) {
+    OutCursor::Item it = cursor.next();
+    n += item_bytes(it);
+    switch (it.type) {
+      case OutCursor::Item::Type::Int:
+        put_u32(buf_, static_cast<std::uint32_t>(static_cast<std::int32_t>(it.i)));
+        break;
+      case OutCursor::Item::Type::Real:
+        if (it.real8) {
+          std::uint64_t bits = std::bit_cast<std::uint64_t>(it.r);
+          put_u32(buf_, static_cast<std::uint32_t>(bits));
+          put_u32(buf_, static_cast<std::uint32_t>(bits >> 32));
+        } else {
+          put_u32(buf_, std::bit_cast<std::uint32_t>(static_cast<float>(it.r)));
+        }
+        break;
+      case OutCursor::Item::Type::Text:
+        buf_.append(it.s);
+        break;
+    }
+  }
+  if (n > 0x7FFFFFFF) throw std::length_error("binary record longer than 2 GiB");
+  std::string length;
+  put_u32(length, static_cast<std::uint32_t>(n));
+  buf_.replace(length_at, 4, length);
+  buf_.append(length);
+  if (file_ && buf_.size() >= kFlushAt) flush();
+}
+
+void BinaryOut::flush() {
+  if (!file_) return;
+  if (!buf_.empty()) {
+    std::size_t n = std::fwrite(buf_.data(), 1, buf_.size(), file_);
+    if (n != buf_.size()) {
+      int err = errno;
+      buf_.clear();
+      io_failure("cannot write to " + describe() + ": " + std::strerror(err));
+    }
+    flushed_ += n;
+    buf_.clear();
+  }
+  if (std::fflush(file_) != 0) {
+    int err = errno;
+    io_failure("cannot write to " + describe() + ": " + std::strerror(err));
+  }
+}
+
+BinaryIn::BinaryIn(std::unique_ptr<Source> source, std::string name, int unit)
+    : source_(std::move(source)), name_(std::move(name)), unit_(unit) {}
+
+std::unique_ptr<BinaryIn> BinaryIn::open(const std::string& path, int unit) {
+  errno = 0;
+  auto source = Source::open_file(path);
+  if (!source) {
+    io_failure("cannot open " + path + " on unit " + std::to_string(unit) + ": " +
+               (errno ? std::strerror(errno) : "not a readable file"));
+  }
+  return std::make_unique<BinaryIn>(std::move(source), path, unit);
+}
+
+std::unique_ptr<BinaryIn> BinaryIn::from_memory(std::string content, std::string name, int unit) {
+  return std::make_unique<BinaryIn>(Source::from_memory(std::move(content)), std::move(name), unit);
+}
+
+std::string BinaryIn::describe() const { return describe_unit(unit_, name_); }
+
+void BinaryIn::fail(const std::string& what) const {
+  io_failure(what + " on " + describe() + ", record " + std::to_string(record_number_));
+}
+
+void BinaryIn::seek(std::uint64_t offset, long record_number) {
+  source_->seek(offset);
+  record_number_ = record_number;
+}
+
+bool BinaryIn::read_record(std::initializer_list<In> items) {
+  return read_record(std::span<const In>(items.begin(), items.size()));
+}
+
+bool BinaryIn::read_record(std::span<const In> items) {
+  unsigned char head[4];
+  std::size_t got = source_->read(head, 4);
+  if (got == 0) return false;
+  ++record_number_;
+  if (got < 4) fail("the file ends inside the leading length");
+  std::uint32_t raw = get_u32(head);
+  if (raw > 0x7FFFFFFF) fail("invalid record length " + std::to_string(static_cast<std::int32_t>(raw)));
+  std::uint64_t n = raw;
+  std::uint64_t start = source_->tell();
+  if (auto size = source_->size(); size && start + n + 4 > *size) {
+    fail("a record of " + std::to_string(n) +
+         " bytes runs past the end of the file (truncated, or not a binary record file)");
+  }
+  std::uint64_t used = 0;
+  for (InCursor cursor(items); !cursor.done();) {
+    InCursor::Target t = cursor.next();
+    std::size_t bytes = target_bytes(t);
+    if (used + bytes > n) {
+      fail("the record holds " + std::to_string(n) + " bytes, fewer than its items need");
+    }
+    unsigned char buf[8];
+    if (t.type == InCursor::Target::Type::Text) {
+      if (source_->read(t.p, bytes) != bytes) fail("the file ends inside a record");
+    } else {
+      if (source_->read(buf, bytes) != bytes) fail("the file ends inside a record");
+      using T = InCursor::Target::Type;
+      std::uint32_t lo = get_u32(buf);
+      switch (t.type) {
+        case T::Int:
+          *static_cast<int*>(t.p) = static_cast<std::int32_t>(lo);
+          break;
+        case T::Real4:
+          *static_cast<float*>(t.p) = std::bit_cast<float>(lo);
+          break;
+        case T::Real8:
+          *static_cast<double*>(t.p) = std::bit_cast<double>(
+              static_cast<std::uint64_t>(lo) | static_cast<std::uint64_t>(get_u32(buf + 4)) << 32);
+          break;
+        case T::WordReal:
+        case T::WordInt:
+          *static_cast<Word*>(t.p) = lo;
+          break;
+        case T::Text:
+          break;
+      }
+    }
+    used += bytes;
+  }
+  if (source_->skip(n - used) != n - used) fail("the file ends inside a record");
+  unsigned char tail[4];
+  if (source_->read(tail, 4) != 4) fail("the file ends inside the closing length");
+  if (get_u32(tail) != raw) {
+    fail("the closing length " + std::to_string(static_cast<std::int32_t>(get_u32(tail))) +
+         " differs from the leading length " + std::to_string(n));
+  }
+  return true;
+}
+
+void BinaryIn::read_required(std::initializer_list<In> items, std::string_view expected) {
+  read_required(std::span<const In>(items.begin(), items.size()), expected);
+}
+
+void BinaryIn::read_required(std::span<const In> items, std::string_view expected) {
+  if (!read_record(items)) {
+    io_failure("end of file on " + describe() + " after record " + std::to_string(record_number_) +
+               ": expected " + std::string(expected));
+  }
+}
+
+}  // namespace cov

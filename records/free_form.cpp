@@ -1,0 +1,171 @@
+// Free-form input (values separated by blanks, commas or record ends; r*v
+// repeats; null values; a slash ending the read) and the free-form output
+// lines of the programs.
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+
+#include "records/items.hpp"
+#include "records/layout.hpp"
+#include "records/numbers.hpp"
+#include "records/text_io.hpp"
+
+namespace cov {
+
+namespace {
+
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+bool ends_token(char c) { return is_blank(c) || c == ',' || c == '/'; }
+
+class TokenReader {
+ public:
+  explicit TokenReader(TextIn& in, std::size_t wanted) : in_(in), wanted_(wanted) {}
+
+  void start() { next_record(); }
+
+  // What the next value position holds.
+  enum class Kind { Value, Null, Slash };
+  Kind next(std::string_view& token, int& column) {
+    while (true) {
+      while (pos_ < record_.size() && is_blank(record_[pos_])) ++pos_;
+      if (pos_ == record_.size()) {
+        next_record();
+        continue;
+      }
+      break;
+    }
+    column = static_cast<int>(pos_) + 1;
+    char c = record_[pos_];
+    if (c == '/') return Kind::Slash;
+    if (c == ',') {
+      ++pos_;
+      return Kind::Null;
+    }
+    std::size_t start = pos_;
+    while (pos_ < record_.size() && !ends_token(record_[pos_])) ++pos_;
+    token = record_.substr(start, pos_ - start);
+    // The separator after a value: blanks and at most one comma.
+    while (pos_ < record_.size() && is_blank(record_[pos_])) ++pos_;
+    if (pos_ < record_.size() && record_[pos_] == ',') ++pos_;
+    return Kind::Value;
+  }
+
+  TextIn& in() { return in_; }
+
+ private:
+  void next_record() {
+    if (!in_.next(record_)) {
+      in_.fail_end(std::to_string(wanted_) + (wanted_ == 1 ? " value" : " values") +
+                   " in free form");
+    }
+    pos_ = 0;
+  }
+
+  TextIn& in_;
+  std::size_t wanted_;
+  std::string_view record_;
+  std::size_t pos_ = 0;
+};
+
+void assign(TokenReader& r, std::string_view value, int column, const InCursor::Target& t) {
+  if (is_int_target(t)) {
+    auto v = parse_int(value);
+    if (!v || value.find(' ') != std::string_view::npos) r.in().fail_field(value, "integer", column);
+    store_int(t, *v);
+    return;
+  }
+  if (!is_real_target(t)) throw std::logic_error("free-form read of a character item");
+  switch (parse_real(value, 0, 0, t)) {
+    case RealParse::Ok:
+      return;
+    case RealParse::Invalid:
+      r.in().fail_field(value, "real number", column);
+    case RealParse::OutOfRange:
+      r.in().fail_field(value, "real number (out of range)", column);
+  }
+}
+
+// Splits "r*v" into its count and value; a token without '*' is one value.
+// False when the count is not a positive whole number.
+bool split_repeat(std::string_view token, std::size_t& count, std::string_view& value) {
+  std::size_t star = token.find('*');
+  if (star == std::string_view::npos) {
+    count = 1;
+    value = token;
+    return true;
+  }
+  std::string_view r = token.substr(0, star);
+  if (r.empty()) return false;
+  std::size_t n = 0;
+  for (char c : r) {
+    if (c < '0' || c > '9') return false;
+    // Counts beyond any item list are as good as infinite; never overflow.
+    n = std::min<std::size_t>(n * 10 + static_cast<std::size_t>(c - '0'), 1u << 30);
+  }
+  if (n == 0) return false;
+  count = n;
+  value = token.substr(star + 1);
+  return true;
+}
+
+}  // namespace
+
+void read_free(TextIn& in, std::initializer_list<In> items) {
+  read_free(in, std::span<const In>(items.begin(), items.size()));
+}
+
+void read_free(TextIn& in, std::span<const In> items) {
+  InCursor cursor(items);
+  TokenReader r(in, cursor.remaining());
+  r.start();
+  while (!cursor.done()) {
+    std::string_view token;
+    int column = 0;
+    switch (r.next(token, column)) {
+      case TokenReader::Kind::Slash:
+        return;
+      case TokenReader::Kind::Null:
+        cursor.next();
+        break;
+      case TokenReader::Kind::Value: {
+        std::size_t count = 0;
+        std::string_view value;
+        if (!split_repeat(token, count, value)) r.in().fail_field(token, "repeat count", column);
+        for (std::size_t k = 0; k < count && !cursor.done(); ++k) {
+          InCursor::Target t = cursor.next();
+          if (!value.empty()) assign(r, value, column, t);
+        }
+        break;
+      }
+    }
+  }
+}
+
+void write_free(TextOut& out, std::initializer_list<Out> items) {
+  std::string& line = out.scratch();
+  line.assign(1, ' ');
+  OutCursor cursor(std::span<const Out>(items.begin(), items.size()));
+  bool after_text = false;
+  while (!cursor.done()) {
+    OutCursor::Item it = cursor.next();
+    switch (it.type) {
+      case OutCursor::Item::Type::Text:
+        line.append(it.s);
+        after_text = true;
+        break;
+      case OutCursor::Item::Type::Int:
+        if (after_text) line.push_back(' ');
+        format_int(line, it.i, 11);
+        after_text = false;
+        break;
+      case OutCursor::Item::Type::Real:
+        if (after_text) line.push_back(' ');
+        format_expo(line, it.r, 15, 7, 1);
+        after_text = false;
+        break;
+    }
+  }
+  out.put(line);
+}
+
+}  // namespace cov

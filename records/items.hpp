@@ -1,0 +1,60 @@
+// Walking an item list one single item at a time, for the formatted and the
+// binary record code. Internal to records/.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "records/layout.hpp"
+
+namespace cov {
+
+class OutCursor {
+ public:
+  struct Item {
+    enum class Type { Int, Real, Text } type = Type::Int;
+    long long i = 0;
+    double r = 0;
+    bool real8 = false;  // the item is an 8-byte real (binary records)
+    std::string_view s;
+  };
+
+  explicit OutCursor(std::span<const Out> items) : items_(items) { settle(); }
+  bool done() const { return entry_ == items_.size(); }
+  Item next();
+
+ private:
+  void settle();
+  std::span<const Out> items_;
+  std::size_t entry_ = 0;
+  std::size_t element_ = 0;
+};
+
+class InCursor {
+ public:
+  struct Target {
+    enum class Type { Int, Real4, Real8, Text, WordReal, WordInt } type = Type::Int;
+    void* p = nullptr;
+    std::size_t len = 0;  // Text: number of characters
+  };
+
+  explicit InCursor(std::span<const In> items) : items_(items) { settle(); }
+  bool done() const { return entry_ == items_.size(); }
+  Target next();
+  // Single items still to come.
+  std::size_t remaining() const;
+
+ private:
+  void settle();
+  std::span<const In> items_;
+  std::size_t entry_ = 0;
+  std::size_t element_ = 0;
+};
+
+void store_int(const InCursor::Target& t, std::int32_t v);
+void store_real(const InCursor::Target& t, float v4, double v8);
+bool is_int_target(const InCursor::Target& t);
+bool is_real_target(const InCursor::Target& t);
+
+}  // namespace cov

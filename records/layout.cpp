@@ -1,0 +1,483 @@
+#include "records/layout.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <unordered_map>
+
+#include "records/items.hpp"
+#include "records/numbers.hpp"
+#include "records/text_io.hpp"
+
+namespace cov {
+
+// ---------------------------------------------------------------------------
+// Parsing
+
+namespace {
+
+class LayoutParser {
+ public:
+  explicit LayoutParser(std::string_view text) : t_(text) {}
+
+  std::vector<Layout::Code> parse(int& reversion) {
+    skip_blanks();
+    expect('(');
+    std::vector<Layout::Code> codes;
+    parse_list(codes, /*depth=*/0, reversion);
+    skip_blanks();
+    if (i_ != t_.size()) fail("text after the closing parenthesis");
+    return codes;
+  }
+
+ private:
+  [[noreturn]] void fail(const std::string& what) const {
+    throw std::invalid_argument("layout " + std::string(t_) + ": " + what + " at position " +
+                                std::to_string(i_ + 1));
+  }
+  void skip_blanks() {
+    while (i_ < t_.size() && t_[i_] == ' ') ++i_;
+  }
+  char peek() {
+    skip_blanks();
+    return i_ < t_.size() ? t_[i_] : '\0';
+  }
+  void expect(char c) {
+    if (peek() != c) fail(std::string("expected '") + c + "'");
+    ++i_;
+  }
+  bool digit_next() { return std::isdigit(static_cast<unsigned char>(peek())) != 0; }
+  int number() {
+    if (!digit_next()) fail("expected a number");
+    long long v = 0;
+    while (digit_next()) {
+      v = v * 10 + (t_[i_++] - '0');
+      if (v > 1000000) fail("number too large");
+    }
+    return static_cast<int>(v);
+  }
+
+  // Items up to and including the closing parenthesis of the current level.
+  void parse_list(std::vector<Layout::Code>& codes, int depth, int& reversion) {
+    bool need_separator = false;
+    while (true) {
+      char c = peek();
+      if (c == '\0') fail("missing ')'");
+      if (c == ')') {
+        ++i_;
+        return;
+      }
+      if (c == ',') {
+        ++i_;
+        need_separator = false;
+        continue;
+      }
+      if (c == '/') {
+        ++i_;
+        codes.push_back({Layout::Op::Slash});
+        need_separator = false;
+        continue;
+      }
+      if (need_separator) fail("expected ',' between items");
+      parse_item(codes, depth, reversion);
+      // A scale factor may run straight into the code it applies to (1PE10.3).
+      need_separator = codes.back().op != Layout::Op::Scale;
+    }
+  }
+
+  void parse_item(std::vector<Layout::Code>& codes, int depth, int& reversion) {
+    bool negative = false;
+    if (peek() == '-' || peek() == '+') {
+      negative = t_[i_] == '-';
+      ++i_;
+    }
+    int count = 1;
+    bool counted = false;
+    if (digit_next()) {
+      count = number();
+      counted = true;
+    }
+    char c = static_cast<char>(std::toupper(static_cast<unsigned char>(peek())));
+    if (negative && c != 'P') fail("sign outside a scale factor");
+    if (c == '\'' || c == '"') {
+      if (counted) fail("repeat count before a literal");
+      codes.push_back({Layout::Op::Literal, 1, 0, 0, 0, literal(t_[i_])});
+      return;
+    }
+    if (c == '(') {
+      ++i_;
+      int open = static_cast<int>(codes.size());
+      if (depth == 0) reversion = open;
+      codes.push_back({Layout::Op::Open, count});
+      int unused = 0;
+      parse_list(codes, depth + 1, unused);
+      int close = static_cast<int>(codes.size());
+      codes.push_back({Layout::Op::Close, 1, 0, 0, open});
+      codes[static_cast<std::size_t>(open)].target = close;
+      return;
+    }
+    ++i_;
+    switch (c) {
+      case 'P':
+        if (!counted) fail("scale factor without a number");
+        codes.push_back({Layout::Op::Scale, 1, 0, negative ? -count : count});
+        return;
+      case 'X':
+        codes.push_back({Layout::Op::Skip, count});
+        return;
+      case 'I':
+        codes.push_back({Layout::Op::Int, count, width()});
+        return;
+      case 'F':
+      case 'E': {
+        int w = width();
+        expect('.');
+        int d = number();
+        codes.push_back({c == 'F' ? Layout::Op::Fixed : Layout::Op::Expo, count, w, d});
+        return;
+      }
+      case 'A':
+        codes.push_back({Layout::Op::Chars, count, digit_next() ? width() : 0});
+        return;
+      default:
+        fail(std::string("unknown edit code '") + c + "'");
+    }
+  }
+
+  int width() {
+    int w = number();
+    if (w == 0) fail("field width 0");
+    return w;
+  }
+
+  std::string literal(char quote) {
+    ++i_;
+    std::string s;
+    while (true) {
+      if (i_ >= t_.size()) fail("unterminated literal");
+      char c = t_[i_++];
+      if (c == quote) {
+        if (i_ < t_.size() && t_[i_] == quote) {
+          s.push_back(quote);
+          ++i_;
+          continue;
+        }
+        return s;
+      }
+      s.push_back(c);
+    }
+  }
+
+  std::string_view t_;
+  std::size_t i_ = 0;
+};
+
+}  // namespace
+
+Layout::Layout(std::string_view text) : text_(text) {
+  codes_ = LayoutParser(text).parse(reversion_);
+}
+
+const Layout& layout(std::string_view text) {
+  static std::unordered_map<std::string, std::unique_ptr<Layout>> cache;
+  auto it = cache.find(std::string(text));
+  if (it != cache.end()) return *it->second;
+  auto parsed = std::make_unique<Layout>(text);
+  const Layout& ref = *parsed;
+  cache.emplace(std::string(text), std::move(parsed));
+  return ref;
+}
+
+// ---------------------------------------------------------------------------
+// The scan shared by writing and reading: walks the codes, repeats groups,
+// and tells the caller about each code to act on.
+
+namespace {
+
+class Scan {
+ public:
+  explicit Scan(const Layout& layout) : codes_(layout.codes()), reversion_(layout.reversion()) {}
+
+  // The next code to act on, with value codes handed out once per repetition.
+  // Null when the final parenthesis is reached.
+  const Layout::Code* next() {
+    while (true) {
+      if (repeat_left_ > 0) {
+        --repeat_left_;
+        return current_;
+      }
+      if (pc_ >= codes_.size()) return nullptr;
+      const Layout::Code& c = codes_[pc_];
+      switch (c.op) {
+        case Layout::Op::Open:
+          stack_.push_back({pc_, c.count});
+          ++pc_;
+          continue;
+        case Layout::Op::Close: {
+          Frame& f = stack_.back();
+          if (--f.left > 0) {
+            pc_ = f.open + 1;
+          } else {
+            stack_.pop_back();
+            ++pc_;
+          }
+          continue;
+        }
+        case Layout::Op::Int:
+        case Layout::Op::Fixed:
+        case Layout::Op::Expo:
+        case Layout::Op::Chars:
+          ++pc_;
+          current_ = &c;
+          repeat_left_ = c.count - 1;
+          return &c;
+        default:
+          ++pc_;
+          return &c;
+      }
+    }
+  }
+
+  // Resume after the final parenthesis: at the last top-level group, or at the start.
+  void revert() {
+    pc_ = static_cast<std::size_t>(reversion_);
+    stack_.clear();
+    repeat_left_ = 0;
+  }
+
+  // Puts back the value code just handed out (the items ran out before it).
+  static bool is_value(const Layout::Code& c) {
+    return c.op == Layout::Op::Int || c.op == Layout::Op::Fixed || c.op == Layout::Op::Expo ||
+           c.op == Layout::Op::Chars;
+  }
+
+ private:
+  struct Frame {
+    std::size_t open;
+    int left;
+  };
+  const std::vector<Layout::Code>& codes_;
+  int reversion_;
+  std::size_t pc_ = 0;
+  std::vector<Frame> stack_;
+  const Layout::Code* current_ = nullptr;
+  int repeat_left_ = 0;
+};
+
+[[noreturn]] void item_mismatch(const Layout& layout, const char* what) {
+  throw std::logic_error("layout " + layout.text() + ": " + what);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Writing
+
+void write(TextOut& out, const Layout& layout, std::initializer_list<Out> items) {
+  write(out, layout, std::span<const Out>(items.begin(), items.size()));
+}
+
+void write(TextOut& out, const Layout& layout, std::span<const Out> items) {
+  OutCursor cursor(items);
+  Scan scan(layout);
+  std::string& line = out.scratch();
+  line.clear();
+  std::size_t pending_skip = 0;  // a skip lengthens the record only if something follows
+  int scale = 0;
+  bool consumed_in_pass = false;
+  auto place = [&] {
+    if (pending_skip) line.append(pending_skip, ' ');
+    pending_skip = 0;
+  };
+  while (true) {
+    const Layout::Code* c = scan.next();
+    if (!c) {
+      if (cursor.done()) break;
+      if (!consumed_in_pass) item_mismatch(layout, "items left but no value code to take them");
+      out.put(line);
+      line.clear();
+      pending_skip = 0;
+      consumed_in_pass = false;
+      scan.revert();
+      continue;
+    }
+    if (Scan::is_value(*c) && cursor.done()) break;
+    switch (c->op) {
+      case Layout::Op::Literal:
+        place();
+        line.append(c->text);
+        break;
+      case Layout::Op::Skip:
+        pending_skip += static_cast<std::size_t>(c->count);
+        break;
+      case Layout::Op::Slash:
+        out.put(line);
+        line.clear();
+        pending_skip = 0;
+        break;
+      case Layout::Op::Scale:
+        scale = c->d;
+        break;
+      case Layout::Op::Int: {
+        OutCursor::Item it = cursor.next();
+        if (it.type != OutCursor::Item::Type::Int) item_mismatch(layout, "I code for a non-integer");
+        place();
+        format_int(line, it.i, c->w);
+        consumed_in_pass = true;
+        break;
+      }
+      case Layout::Op::Fixed:
+      case Layout::Op::Expo: {
+        OutCursor::Item it = cursor.next();
+        if (it.type != OutCursor::Item::Type::Real) item_mismatch(layout, "F or E code for a non-real");
+        place();
+        if (c->op == Layout::Op::Fixed) {
+          format_fixed(line, it.r, c->w, c->d, scale);
+        } else {
+          format_expo(line, it.r, c->w, c->d, scale);
+        }
+        consumed_in_pass = true;
+        break;
+      }
+      case Layout::Op::Chars: {
+        OutCursor::Item it = cursor.next();
+        if (it.type != OutCursor::Item::Type::Text) item_mismatch(layout, "A code for a non-text");
+        place();
+        std::size_t w = c->w == 0 ? it.s.size() : static_cast<std::size_t>(c->w);
+        if (it.s.size() >= w) {
+          line.append(it.s.substr(0, w));
+        } else {
+          line.append(w - it.s.size(), ' ');
+          line.append(it.s);
+        }
+        consumed_in_pass = true;
+        break;
+      }
+      default:
+        break;
+    }
+  }
+  out.put(line);
+  line.clear();
+}
+
+// ---------------------------------------------------------------------------
+// Reading
+
+namespace {
+
+class FieldReader {
+ public:
+  FieldReader(TextIn& in, const Layout& layout) : in_(in), layout_(layout) {}
+
+  void next_record() {
+    if (!in_.next(record_)) in_.fail_end("a record for the layout " + layout_.text());
+    pos_ = 0;
+  }
+  void skip(std::size_t n) { pos_ += n; }
+  // w columns from the current position; columns past the end read as blanks.
+  std::string_view field(std::size_t w, std::string& padded) {
+    std::size_t start = pos_;
+    pos_ += w;
+    if (start >= record_.size()) return {};
+    if (start + w <= record_.size()) return record_.substr(start, w);
+    padded.assign(record_.substr(start));
+    padded.append(start + w - record_.size(), ' ');
+    return padded;
+  }
+  int column() const { return static_cast<int>(pos_) + 1; }
+  TextIn& in() { return in_; }
+
+ private:
+  TextIn& in_;
+  const Layout& layout_;
+  std::string_view record_;
+  std::size_t pos_ = 0;
+};
+
+void read_value(FieldReader& r, const Layout& layout, const Layout::Code& c, int scale,
+                const InCursor::Target& t) {
+  std::string padded;
+  int column = r.column();
+  if (c.op == Layout::Op::Chars) {
+    if (t.type != InCursor::Target::Type::Text) item_mismatch(layout, "A code for a non-text");
+    std::size_t w = c.w == 0 ? t.len : static_cast<std::size_t>(c.w);
+    std::string_view f = r.field(w, padded);
+    char* dst = static_cast<char*>(t.p);
+    // A short item takes the rightmost characters; a long one is blank-filled.
+    std::string full(f);
+    full.resize(w, ' ');
+    if (t.len <= w) {
+      full.copy(dst, t.len, w - t.len);
+    } else {
+      full.copy(dst, w, 0);
+      std::fill(dst + w, dst + t.len, ' ');
+    }
+    return;
+  }
+  std::string_view f = r.field(static_cast<std::size_t>(c.w), padded);
+  if (c.op == Layout::Op::Int) {
+    if (!is_int_target(t)) item_mismatch(layout, "I code for a non-integer");
+    auto v = parse_int(f);
+    if (!v) r.in().fail_field(f, "integer", column);
+    store_int(t, *v);
+    return;
+  }
+  if (!is_real_target(t)) item_mismatch(layout, "F or E code for a non-real");
+  switch (parse_real(f, c.d, scale, t)) {
+    case RealParse::Ok:
+      return;
+    case RealParse::Invalid:
+      r.in().fail_field(f, "real number", column);
+    case RealParse::OutOfRange:
+      r.in().fail_field(f, "real number (out of range)", column);
+  }
+}
+
+}  // namespace
+
+void read(TextIn& in, const Layout& layout, std::initializer_list<In> items) {
+  read(in, layout, std::span<const In>(items.begin(), items.size()));
+}
+
+void read(TextIn& in, const Layout& layout, std::span<const In> items) {
+  InCursor cursor(items);
+  Scan scan(layout);
+  FieldReader r(in, layout);
+  r.next_record();
+  int scale = 0;
+  bool consumed_in_pass = false;
+  while (true) {
+    const Layout::Code* c = scan.next();
+    if (!c) {
+      if (cursor.done()) return;
+      if (!consumed_in_pass) item_mismatch(layout, "items left but no value code to take them");
+      r.next_record();
+      consumed_in_pass = false;
+      scan.revert();
+      continue;
+    }
+    if (Scan::is_value(*c) && cursor.done()) return;
+    switch (c->op) {
+      case Layout::Op::Skip:
+        r.skip(static_cast<std::size_t>(c->count));
+        break;
+      case Layout::Op::Slash:
+        r.next_record();
+        break;
+      case Layout::Op::Scale:
+        scale = c->d;
+        break;
+      case Layout::Op::Literal:
+        item_mismatch(layout, "literal in a layout used for reading");
+      default:
+        read_value(r, layout, *c, scale, cursor.next());
+        consumed_in_pass = true;
+        break;
+    }
+  }
+}
+
+}  // namespace cov

@@ -1,0 +1,154 @@
+// The layout notation of every printed line and fixed-column record: a layout
+// such as (1X,1P10E10.3) is parsed once into a Layout and then drives formatted
+// writes and reads of item lists. This is the only code that turns numbers into
+// text and text into numbers.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "records/words.hpp"
+
+namespace cov {
+
+class TextOut;
+class TextIn;
+
+// One item of a write, or a sequence of items taken element by element.
+class Out {
+ public:
+  enum class Kind : std::uint8_t { Int, Real, Text, Ints, Reals4, Reals8, WordReals, WordInts, Pieces };
+
+  Out(int v) : kind_(Kind::Int), i_(v) {}
+  Out(float v) : kind_(Kind::Real), r_(v), real8_(false) {}
+  Out(double v) : kind_(Kind::Real), r_(v), real8_(true) {}
+  Out(std::string_view s) : kind_(Kind::Text), p_(s.data()), n_(s.size()) {}
+  Out(const char* s) : Out(std::string_view(s)) {}
+  Out(const std::string& s) : Out(std::string_view(s)) {}
+  Out(std::span<const int> v) : kind_(Kind::Ints), p_(v.data()), n_(v.size()) {}
+  Out(std::span<const float> v) : kind_(Kind::Reals4), p_(v.data()), n_(v.size()) {}
+  Out(std::span<const double> v) : kind_(Kind::Reals8), p_(v.data()), n_(v.size()) {}
+  Out(RealView v) : kind_(Kind::WordReals), p_(v.words()), n_(v.size()) {}
+  Out(IntView v) : kind_(Kind::WordInts), p_(v.words()), n_(v.size()) {}
+  // The text cut into consecutive items of `piece` characters (a title of 80
+  // characters as 20 items of 4 for a 20A4 layout).
+  static Out pieces(std::string_view s, std::size_t piece);
+
+  Kind kind() const { return kind_; }
+  // Number of single items this entry stands for.
+  std::size_t count() const;
+
+ private:
+  friend class OutCursor;
+  Out() = default;
+  Kind kind_ = Kind::Int;
+  int i_ = 0;
+  double r_ = 0;
+  bool real8_ = false;
+  const void* p_ = nullptr;
+  std::size_t n_ = 0;
+  std::size_t piece_ = 0;
+};
+
+// One item of a read, or a sequence of items filled element by element.
+class In {
+ public:
+  enum class Kind : std::uint8_t { Int, Real4, Real8, Text, Ints, Reals4, Reals8, WordReals, WordInts, Pieces };
+
+  In(int& v) : kind_(Kind::Int), p_(&v), n_(1) {}
+  In(float& v) : kind_(Kind::Real4), p_(&v), n_(1) {}
+  In(double& v) : kind_(Kind::Real8), p_(&v), n_(1) {}
+  // A character item as long as the string is (its size is kept).
+  In(std::string& s) : kind_(Kind::Text), p_(s.data()), n_(s.size()) {}
+  In(std::span<int> v) : kind_(Kind::Ints), p_(v.data()), n_(v.size()) {}
+  In(std::span<float> v) : kind_(Kind::Reals4), p_(v.data()), n_(v.size()) {}
+  In(std::span<double> v) : kind_(Kind::Reals8), p_(v.data()), n_(v.size()) {}
+  In(RealView v) : kind_(Kind::WordReals), p_(v.words()), n_(v.size()) {}
+  In(IntView v) : kind_(Kind::WordInts), p_(v.words()), n_(v.size()) {}
+  // The string's characters as consecutive items of `piece` characters.
+  static In pieces(std::string& s, std::size_t piece);
+
+  Kind kind() const { return kind_; }
+  std::size_t count() const;
+
+ private:
+  friend class InCursor;
+  In() = default;
+  Kind kind_ = Kind::Int;
+  void* p_ = nullptr;
+  std::size_t n_ = 0;
+  std::size_t piece_ = 0;
+};
+
+// A parsed layout. Build it once (a static object or the cache of layout())
+// and use it for every record it describes.
+class Layout {
+ public:
+  enum class Op : std::uint8_t {
+    Int,      // Iw
+    Fixed,    // Fw.d
+    Expo,     // Ew.d
+    Chars,    // Aw, or A (width 0: the item's own length)
+    Skip,     // nX
+    Literal,  // 'text'
+    Slash,    // /
+    Scale,    // kP
+    Open,     // start of a group, repeated `count` times
+    Close,    // end of the group opened at `target`
+  };
+  struct Code {
+    Code(Op op_, int count_ = 1, int w_ = 0, int d_ = 0, int target_ = 0, std::string text_ = {})
+        : op(op_), count(count_), w(w_), d(d_), target(target_), text(std::move(text_)) {}
+    Op op;
+    int count = 1;  // repeat count of a value code or a group, or n of nX
+    int w = 0;
+    int d = 0;      // digits after the point; the scale factor k for kP
+    int target = 0; // Close: index of its Open; Open: index of its Close
+    std::string text;
+  };
+
+  explicit Layout(std::string_view text);
+
+  const std::vector<Code>& codes() const { return codes_; }
+  // Where the scan resumes when the final parenthesis is reached with items left.
+  int reversion() const { return reversion_; }
+  const std::string& text() const { return text_; }
+
+ private:
+  std::string text_;
+  std::vector<Code> codes_;
+  int reversion_ = 0;
+};
+
+// The layout for this text, parsed at its first use and kept for the run.
+const Layout& layout(std::string_view text);
+
+// Formatted write of one operation: a new record, then as many records as the
+// layout and the items make.
+void write(TextOut& out, const Layout& layout, std::initializer_list<Out> items);
+inline void write(TextOut& out, std::string_view text, std::initializer_list<Out> items) {
+  write(out, layout(text), items);
+}
+void write(TextOut& out, const Layout& layout, std::span<const Out> items);
+
+// Formatted read of one operation, starting at the next record.
+void read(TextIn& in, const Layout& layout, std::initializer_list<In> items);
+inline void read(TextIn& in, std::string_view text, std::initializer_list<In> items) {
+  read(in, layout(text), items);
+}
+void read(TextIn& in, const Layout& layout, std::span<const In> items);
+
+// Free-form read: starts at the next record, continues over records until every
+// item has a value; a slash ends it early; null values keep the old value.
+void read_free(TextIn& in, std::initializer_list<In> items);
+void read_free(TextIn& in, std::span<const In> items);
+
+// Free-form write of one record: a leading blank, texts as they stand, a blank
+// before a number that follows a text, integers right-justified in 11 columns.
+void write_free(TextOut& out, std::initializer_list<Out> items);
+
+}  // namespace cov

@@ -1,0 +1,33 @@
+// Numbers to text under one edit code, and text to numbers, with exact
+// rounding (std::to_chars / std::from_chars). Internal to records/; the rest of
+// the system goes through the layout engine.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "records/items.hpp"
+
+namespace cov {
+
+// Append the field to `line`. A value that does not fit is w asterisks.
+void format_int(std::string& line, long long value, int w);
+void format_fixed(std::string& line, double value, int w, int d, int scale);
+void format_expo(std::string& line, double value, int w, int d, int scale);
+
+// Integer field or token: blanks ignored (fixed columns only pass them in),
+// optional sign, digits; empty reads 0. Empty optional when invalid or out of
+// the 32-bit range.
+std::optional<std::int32_t> parse_int(std::string_view text);
+
+enum class RealParse { Ok, Invalid, OutOfRange };
+// Real field or token into the target: blanks ignored; optional sign, digits
+// with an optional point, optional exponent ("E" or "D" and a signed or
+// unsigned integer, or a sign and an integer). Without a point the last
+// `implied` digits are the fraction; without an exponent the value is divided
+// by 10^scale. Empty reads 0.
+RealParse parse_real(std::string_view text, int implied, int scale, const InCursor::Target& into);
+
+}  // namespace cov

@@ -1,0 +1,46 @@
+#include "records/program.hpp"
+
+#include <cstring>
+#include <exception>
+#include <string>
+
+#include "records/stop.hpp"
+
+namespace cov {
+
+namespace {
+constexpr int kInternalError = 70;
+}
+
+std::optional<int> handle_arguments(const ProgramInfo& info, int argc, char** argv) {
+  if (argc <= 1) return std::nullopt;
+  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+    std::fputs(info.usage, stdout);
+    return 0;
+  }
+  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    std::printf("%s %s\n", info.name, COV_VERSION);
+    return 0;
+  }
+  std::fprintf(stderr, "%s: unexpected argument '%s'\n", info.name, argv[1]);
+  std::fputs(info.usage, stderr);
+  return 2;
+}
+
+int run_guarded(const std::function<void()>& body, std::FILE* err) {
+  try {
+    body();
+    return 0;
+  } catch (const Stop& s) {
+    std::string message = s.message();
+    if (!message.empty()) std::fprintf(err, "%s\n", message.c_str());
+    std::fflush(err);
+    return s.exit_status();
+  } catch (const std::exception& e) {
+    std::fprintf(err, "internal error: %s\n", e.what());
+    std::fflush(err);
+    return kInternalError;
+  }
+}
+
+}  // namespace cov

@@ -1,0 +1,26 @@
+// What both programs do around their run: the command line (--help,
+// --version, nothing else), and the one place where a stop becomes a message
+// on standard error and an exit status.
+#pragma once
+
+#include <cstdio>
+#include <functional>
+#include <optional>
+
+namespace cov {
+
+struct ProgramInfo {
+  const char* name;
+  const char* usage;  // printed by --help, and on standard error for a bad argument
+};
+
+// Returns the exit status when the arguments end the program (help, version:
+// 0; anything else: the usage on standard error and 2), empty when it runs.
+std::optional<int> handle_arguments(const ProgramInfo& info, int argc, char** argv);
+
+// Runs `body`. A stop ends it: its message goes to `err` as one line and its
+// exit status is returned. An internal failure (a program error) is reported
+// the same way with status 70. 0 after a normal end.
+int run_guarded(const std::function<void()>& body, std::FILE* err);
+
+}  // namespace cov

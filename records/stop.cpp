@@ -1,0 +1,36 @@
+#include "records/stop.hpp"
+
+namespace cov {
+
+std::string Stop::message() const {
+  switch (kind_) {
+    case Kind::Text:
+    case Kind::Io:
+      return text_;
+    case Kind::Code:
+      return std::to_string(code_);
+    case Kind::Silent:
+      break;
+  }
+  return {};
+}
+
+int Stop::exit_status() const {
+  switch (kind_) {
+    case Kind::Code:
+      return code_ >= 1 && code_ <= 255 ? code_ : 1;
+    case Kind::Io:
+      return 2;
+    case Kind::Text:
+    case Kind::Silent:
+      break;
+  }
+  return 1;
+}
+
+void stop(std::string_view text) { throw Stop(Stop::Kind::Text, std::string(text), 0); }
+void stop(int code) { throw Stop(Stop::Kind::Code, {}, code); }
+void stop() { throw Stop(Stop::Kind::Silent, {}, 0); }
+void io_failure(std::string message) { throw Stop(Stop::Kind::Io, std::move(message), 0); }
+
+}  // namespace cov

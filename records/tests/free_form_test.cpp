@@ -1,0 +1,106 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "records/layout.hpp"
+#include "records/stop.hpp"
+#include "records/text_io.hpp"
+
+namespace cov {
+namespace {
+
+TEST(FreeFormRead, RepeatsNullValuesAndSeparators) {
+  auto in = TextIn::from_memory("3*0.5,,2\n", "deck", 5);
+  std::vector<float> v{9, 9, 9, 9, 9};
+  read_free(*in, {std::span<float>(v)});
+  EXPECT_EQ(v, (std::vector<float>{0.5f, 0.5f, 0.5f, 9, 2}));
+}
+
+TEST(FreeFormRead, SlashKeepsTheRemainingItems) {
+  auto in = TextIn::from_memory("1 2 /\n", "deck", 5);
+  std::vector<int> v{7, 7, 7, 7};
+  read_free(*in, {std::span<int>(v)});
+  EXPECT_EQ(v, (std::vector<int>{1, 2, 7, 7}));
+}
+
+TEST(FreeFormRead, ValuesRunOverRecordsAndTheRestOfTheLastIsIgnored) {
+  auto in = TextIn::from_memory("  10 , 20\r\n\n  30 40 50\n60\n", "deck", 5);
+  int a = 0, b = 0, c = 0, d = 0;
+  read_free(*in, {a, b, c});
+  read_free(*in, {d});
+  EXPECT_EQ(a, 10);
+  EXPECT_EQ(b, 20);
+  EXPECT_EQ(c, 30);
+  EXPECT_EQ(d, 60);  // 40 and 50 were on the last record of the previous read
+}
+
+TEST(FreeFormRead, CommaAtTheEndOfARecordIsOneSeparator) {
+  auto in = TextIn::from_memory("1,\n2\n", "deck", 5);
+  int a = 0, b = 0;
+  read_free(*in, {a, b});
+  EXPECT_EQ(a, 1);
+  EXPECT_EQ(b, 2);
+}
+
+TEST(FreeFormRead, RealsTakeEveryFixedFieldFormWithoutImpliedFraction) {
+  auto in = TextIn::from_memory("92235 92235.0 1.5-3 2D1 -4.e0 2*\n", "deck", 5);
+  float za = 0, b = 0, c = 0, d = 0, e = 0, f = 8, g = 8;
+  read_free(*in, {za, b, c, d, e, f, g});
+  EXPECT_EQ(za, 92235.0f);
+  EXPECT_EQ(b, 92235.0f);
+  EXPECT_EQ(c, 1.5e-3f);
+  EXPECT_EQ(d, 20.0f);
+  EXPECT_EQ(e, -4.0f);
+  EXPECT_EQ(f, 8);  // r* is r null values
+  EXPECT_EQ(g, 8);
+}
+
+TEST(FreeFormRead, HugeRepeatCountFillsOnlyTheItems) {
+  auto in = TextIn::from_memory("2000000000*1.0\n", "deck", 5);
+  std::vector<float> v(3);
+  read_free(*in, {std::span<float>(v)});
+  EXPECT_EQ(v, (std::vector<float>{1, 1, 1}));
+}
+
+TEST(FreeFormRead, FailuresNameUnitRecordAndWhatWasExpected) {
+  struct Case {
+    const char* deck;
+    const char* message;
+  };
+  for (const Case& c : {
+           Case{"1 2\n", "end of input on unit 5 (standard input) after record 1: expected 3 "
+                         "values in free form"},
+           Case{"1 2.5 3\n", "invalid integer '2.5' on unit 5 (standard input), record 1, "
+                             "column 3"},
+           Case{"1 x 3\n", "invalid integer 'x' on unit 5 (standard input), record 1, column 3"},
+           Case{"1 0*4 3\n", "invalid repeat count '0*4' on unit 5 (standard input), record 1, "
+                             "column 3"},
+           Case{"1 3000000000 3\n", "invalid integer '3000000000' on unit 5 (standard input), "
+                                    "record 1, column 3"},
+       }) {
+    auto in = TextIn::from_memory(c.deck, "standard input", 5);
+    int a = 0, b = 0, d = 0;
+    try {
+      read_free(*in, {a, b, d});
+      ADD_FAILURE() << c.deck;
+    } catch (const Stop& s) {
+      EXPECT_EQ(s.kind(), Stop::Kind::Io);
+      EXPECT_EQ(s.text(), c.message);
+    }
+  }
+}
+
+TEST(FreeFormWrite, LeadingBlankTextsAndElevenColumnIntegers) {
+  TextOut out;
+  write_free(out, {" MATD=", 9228, " MTS/MTS2=", 1, 1});
+  write_free(out, {"N=", 3});
+  write_free(out, {"  EIGENVALUES [%]:"});
+  EXPECT_EQ(out.text(),
+            "  MATD=        9228 MTS/MTS2=           1          1\n"
+            " N=           3\n"
+            "   EIGENVALUES [%]:\n");
+}
+
+}  // namespace
+}  // namespace cov

@@ -1,0 +1,172 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "records/layout.hpp"
+#include "records/text_io.hpp"
+
+namespace cov {
+namespace {
+
+std::string written(std::string_view layout_text, std::initializer_list<Out> items) {
+  TextOut out;
+  write(out, layout_text, items);
+  return out.text();
+}
+
+struct WriteCase {
+  const char* layout;
+  std::vector<double> reals;  // written as 4-byte reals unless the case says otherwise
+  const char* expected;
+};
+
+class SingleRealField : public ::testing::TestWithParam<WriteCase> {};
+
+TEST_P(SingleRealField, WritesTheFieldExactly) {
+  const WriteCase& c = GetParam();
+  TextOut out;
+  std::vector<Out> items;
+  for (double r : c.reals) items.emplace_back(static_cast<float>(r));
+  write(out, layout(c.layout), items);
+  EXPECT_EQ(out.text(), std::string(c.expected) + "\n") << c.layout;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, SingleRealField,
+    ::testing::Values(
+        WriteCase{"(1PE10.3)", {-123400}, "-1.234E+05"},
+        WriteCase{"(1PE10.3)", {0.01234}, " 1.234E-02"},
+        WriteCase{"(1PE13.5)", {12.34567}, "  1.23457E+01"},
+        WriteCase{"(1PE10.2)", {1.0}, "  1.00E+00"},
+        WriteCase{"(1PE10.3)", {0.0}, " 0.000E+00"},
+        WriteCase{"(1PE10.3)", {-0.000123}, "-1.230E-04"},
+        WriteCase{"(1PE10.3)", {1.0e10}, " 1.000E+10"},
+        WriteCase{"(1PE10.3)", {9.9996}, " 1.000E+01"},  // rounding carries into the exponent
+        WriteCase{"(1PE9.3)", {-1.0}, "*********"},
+        WriteCase{"(E10.4)", {1.2345}, "0.1235E+01"},   // no scale factor: 0.dddd
+        WriteCase{"(E9.4)", {1.2345}, ".1235E+01"},     // the optional zero dropped
+        WriteCase{"(F8.3)", {0.5}, "   0.500"},
+        WriteCase{"(F4.3)", {0.5}, ".500"},
+        WriteCase{"(F8.3)", {-0.0001}, "  -0.000"},
+        WriteCase{"(F8.3)", {50.0}, "  50.000"},
+        WriteCase{"(F8.3)", {100000.0}, "********"},
+        WriteCase{"(F9.6)", {5.0}, " 5.000000"},
+        WriteCase{"(F7.4)", {-1.23456}, "-1.2346"},
+        // Halfway cases: 0.125 and 0.375 are exact binary values; ties go to even.
+        WriteCase{"(F5.2)", {0.125}, " 0.12"},
+        WriteCase{"(F5.2)", {0.375}, " 0.38"},
+        WriteCase{"(1PE9.1)", {2.5}, "  2.5E+00"},
+        WriteCase{"(1PE8.0)", {2.5}, "  2.E+00"}));
+
+TEST(LayoutWrite, ValuesWithoutDigitsAsTheFortranRuntimeWritesThem) {
+  float inf = std::numeric_limits<float>::infinity();
+  float nan = std::numeric_limits<float>::quiet_NaN();
+  EXPECT_EQ(written("(F8.3)", {inf}), "Infinity\n");
+  EXPECT_EQ(written("(F8.3)", {-inf}), "    -Inf\n");
+  EXPECT_EQ(written("(F8.3)", {nan}), "     NaN\n");
+  EXPECT_EQ(written("(1PE12.5)", {-inf}), "   -Infinity\n");
+  EXPECT_EQ(written("(F2.1)", {nan}), "**\n");
+}
+
+TEST(LayoutWrite, ThreeDigitExponentReplacesTheLetter) {
+  EXPECT_EQ(written("(1PE13.5)", {1.0e-120}), "  1.00000-120\n");
+  EXPECT_EQ(written("(1PE13.5)", {1.0e-40f}), "  9.99995E-41\n");  // a 4-byte subnormal
+}
+
+TEST(LayoutWrite, IntegersRightJustifiedOrAsterisks) {
+  EXPECT_EQ(written("(I5)", {123456}), "*****\n");
+  EXPECT_EQ(written("(I5)", {-1234}), "-1234\n");
+  EXPECT_EQ(written("(I5)", {0}), "    0\n");
+  EXPECT_EQ(written("(I3)", {-100}), "***\n");
+}
+
+TEST(LayoutWrite, CharactersTruncatedOrRightJustified) {
+  EXPECT_EQ(written("(A4,'|',A2,'|',A)", {"ab", "abcd", "xyz"}), "  ab|ab|xyz\n");
+}
+
+TEST(LayoutWrite, LiteralAfterTheLastValueIsWrittenButNothingAfterTheNextCode) {
+  EXPECT_EQ(written("(' N=',I3,I3,I3,' )',11X,F9.3,'S')", {1, 2, 3}), " N=  1  2  3 )\n");
+  EXPECT_EQ(written("(' RELATIVE COVARIANCE ( MAT-',I6,'  , MT',I4,'/MT',I4,' )',11X,F9.3,'S'"
+                    "/1X,50('-')//)",
+                    {9228, 1, 18}),
+            " RELATIVE COVARIANCE ( MAT-  9228  , MT   1/MT  18 )\n");
+}
+
+TEST(LayoutWrite, WarningLineStartsWithItsLiteral) {
+  EXPECT_EQ(written("('0*** WARNING: GROUP',I4,' NOT WITHIN INPUT ENERGY RANGE. CORRELATIONS OF "
+                    "NEAREST GROUP ASSUMED')",
+                    {7}),
+            "0*** WARNING: GROUP   7 NOT WITHIN INPUT ENERGY RANGE. CORRELATIONS OF NEAREST GROUP "
+            "ASSUMED\n");
+}
+
+TEST(LayoutWrite, ReversionStartsNewRecordsAtTheLastGroup) {
+  std::vector<float> v(25);
+  for (int k = 0; k < 25; ++k) v[static_cast<std::size_t>(k)] = static_cast<float>(k + 1);
+  std::string line10;
+  TextOut out;
+  write(out, "(1X,1P10E10.3)", {std::span<const float>(v)});
+  EXPECT_EQ(out.text(),
+            "  1.000E+00 2.000E+00 3.000E+00 4.000E+00 5.000E+00 6.000E+00 7.000E+00 8.000E+00 "
+            "9.000E+00 1.000E+01\n"
+            "  1.100E+01 1.200E+01 1.300E+01 1.400E+01 1.500E+01 1.600E+01 1.700E+01 1.800E+01 "
+            "1.900E+01 2.000E+01\n"
+            "  2.100E+01 2.200E+01 2.300E+01 2.400E+01 2.500E+01\n");
+  // With a group, the scan resumes at the group and the scale factor stays.
+  TextOut grouped;
+  write(grouped, "('#',1P,E10.3,(E10.3,'|'))", {1.0f, 2.0f, 3.0f, 4.0f});
+  EXPECT_EQ(grouped.text(), "# 1.000E+00 2.000E+00|\n 3.000E+00|\n 4.000E+00|\n");
+  // Two integers per pass of (I3,2X): the skip does not lengthen the record.
+  EXPECT_EQ(written("(I3,2X)", {1, 2}), "  1\n  2\n");
+}
+
+TEST(LayoutWrite, SlashesEndRecordsAndTrailingSlashesGiveEmptyRecords) {
+  std::string title(80, ' ');
+  title.replace(0, 5, "TITLE");
+  TextOut out;
+  write(out, "('1',20A4/1X,80('=')//)", {Out::pieces(title, 4)});
+  EXPECT_EQ(out.text(), "1" + title + "\n " + std::string(80, '=') + "\n\n\n");
+  EXPECT_EQ(written("(/,' ***FATAL')", {}), "\n ***FATAL\n");
+}
+
+TEST(LayoutWrite, DanglingLiteralBeforeTheNextValueCode) {
+  EXPECT_EQ(written("(5(1X,'K(',I3,')=',F8.3))", {1, 50.0f, 2, 16.667f}),
+            " K(  1)=  50.000 K(  2)=  16.667 K(\n");
+}
+
+TEST(LayoutWrite, SkipNotFollowedByAnythingDoesNotLengthenTheRecord) {
+  EXPECT_EQ(written("(I3,5X)", {1}), "  1\n");
+  EXPECT_EQ(written("(I3,5X,'|')", {1}), "  1     |\n");
+  EXPECT_EQ(written("('a  ')", {}), "a  \n");  // blanks of a literal belong to the record
+}
+
+TEST(LayoutWrite, PoolViewsAndIntegerArraysAreItemSequences) {
+  std::vector<Word> words(3);
+  RealView reals(words.data(), 3);
+  reals[0] = 1.5f;
+  reals[1] = -2.0f;
+  reals[2] = 0.25f;
+  EXPECT_EQ(written("(3F6.2)", {reals}), "  1.50 -2.00  0.25\n");
+  std::vector<int> ints{10, 20};
+  EXPECT_EQ(written("(10I4)", {std::span<const int>(ints)}), "  10  20\n");
+}
+
+TEST(LayoutParse, RejectsMalformedLayouts) {
+  for (const char* bad : {"I5", "(I5", "(Q5)", "(I5 I5)", "(F8)", "('abc)", "(3'x')"}) {
+    EXPECT_THROW(Layout{bad}, std::invalid_argument) << bad;
+  }
+  EXPECT_NO_THROW(Layout{"(   F9.6,A1,I1, 55X,I4,I2,I3,I5)"});
+  EXPECT_NO_THROW(Layout{"(/,/,/,' INDEX OF STORED ARRAYS ',/,'     NR','    ID')"});
+}
+
+TEST(LayoutParse, LayoutsAreParsedOnce) {
+  const Layout& a = layout("(I6,1P8E13.5)");
+  const Layout& b = layout(std::string("(I6,1P8E13.5)"));
+  EXPECT_EQ(&a, &b);
+}
+
+}  // namespace
+}  // namespace cov

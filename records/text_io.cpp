@@ -1,0 +1,123 @@
+#include "records/text_io.hpp"
+
+#include <cerrno>
+#include <cstring>
+
+#include "records/stop.hpp"
+
+namespace cov {
+
+namespace {
+// No record of any file the programs read comes near this; a longer one means
+// the file is not text of the kind expected.
+constexpr std::size_t kMaxRecord = 1 << 20;
+constexpr std::size_t kFlushAt = 1 << 16;
+}  // namespace
+
+std::string describe_unit(int unit, std::string_view name) {
+  return "unit " + std::to_string(unit) + " (" + std::string(name) + ")";
+}
+
+TextIn::TextIn(std::unique_ptr<Source> source, std::string name, int unit)
+    : source_(std::move(source)), name_(std::move(name)), unit_(unit) {}
+
+std::unique_ptr<TextIn> TextIn::open(const std::string& path, int unit) {
+  errno = 0;
+  auto source = Source::open_file(path);
+  if (!source) {
+    io_failure("cannot open " + path + " on unit " + std::to_string(unit) + ": " +
+               (errno ? std::strerror(errno) : "not a readable file"));
+  }
+  return std::make_unique<TextIn>(std::move(source), path, unit);
+}
+
+std::unique_ptr<TextIn> TextIn::from_memory(std::string content, std::string name, int unit) {
+  return std::make_unique<TextIn>(Source::from_memory(std::move(content)), std::move(name), unit);
+}
+
+bool TextIn::next(std::string_view& record) {
+  record_.clear();
+  int c = source_->get();
+  if (c < 0) return false;
+  while (c >= 0 && c != '\n') {
+    if (record_.size() >= kMaxRecord) {
+      ++record_number_;
+      io_failure("record " + std::to_string(record_number_) + " on " + describe() +
+                 " is longer than " + std::to_string(kMaxRecord) +
+                 " characters: not a text file of the expected kind");
+    }
+    record_.push_back(static_cast<char>(c));
+    c = source_->get();
+  }
+  if (!record_.empty() && record_.back() == '\r') record_.pop_back();
+  ++record_number_;
+  record = record_;
+  return true;
+}
+
+bool TextIn::at_end() {
+  std::uint64_t here = source_->tell();
+  int c = source_->get();
+  if (c < 0) return true;
+  source_->seek(here);
+  return false;
+}
+
+void TextIn::seek(std::uint64_t offset, long record_number) {
+  source_->seek(offset);
+  record_number_ = record_number;
+}
+
+std::string TextIn::describe() const { return describe_unit(unit_, name_); }
+
+void TextIn::fail_end(std::string_view expected) const {
+  io_failure("end of input on " + describe() + " after record " + std::to_string(record_number_) +
+             ": expected " + std::string(expected));
+}
+
+void TextIn::fail_field(std::string_view field, std::string_view expected, int column) const {
+  io_failure("invalid " + std::string(expected) + " '" + std::string(field) + "' on " +
+             describe() + ", record " + std::to_string(record_number_) + ", column " +
+             std::to_string(column));
+}
+
+TextOut::TextOut(std::FILE* file, std::string name, int unit)
+    : file_(file), name_(std::move(name)), unit_(unit) {}
+
+TextOut::TextOut(std::string name, int unit) : name_(std::move(name)), unit_(unit) {}
+
+TextOut::~TextOut() {
+  if (file_ && !buf_.empty()) {
+    std::fwrite(buf_.data(), 1, buf_.size(), file_);
+    std::fflush(file_);
+  }
+}
+
+void TextOut::put(std::string_view record) {
+  buf_.append(record);
+  buf_.push_back('\n');
+  ++records_;
+  if (file_ && buf_.size() >= kFlushAt) flush();
+}
+
+void TextOut::flush() {
+  if (!file_) return;
+  if (!buf_.empty()) {
+    std::size_t n = std::fwrite(buf_.data(), 1, buf_.size(), file_);
+    if (n != buf_.size()) {
+      int err = errno;
+      buf_.clear();
+      io_failure("cannot write to " + describe() + ": " + std::strerror(err));
+    }
+    flushed_ += n;
+    buf_.clear();
+  }
+  if (std::fflush(file_) != 0) {
+    int err = errno;
+    io_failure("cannot write to " + describe() + ": " + std::strerror(err));
+  }
+}
+
+std::string TextOut::describe() const { return describe_unit(unit_, name_); }
+
+}  // namespace cov

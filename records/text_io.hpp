@@ -1,0 +1,91 @@
+// Text units: records (lines) read from or written to a file, a standard
+// stream or memory. A record is a line without its line end; output records
+// end with the platform line end, input accepts LF and CRLF.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "records/source.hpp"
+
+namespace cov {
+
+class TextIn {
+ public:
+  // `name` is what diagnostics call the file ("standard input", "cova.lib").
+  TextIn(std::unique_ptr<Source> source, std::string name, int unit);
+  // Opens an existing file; a missing or unreadable file ends the run with
+  // the open diagnostic.
+  static std::unique_ptr<TextIn> open(const std::string& path, int unit);
+  static std::unique_ptr<TextIn> from_memory(std::string content, std::string name, int unit);
+
+  // The next record; false at the end of the input (nothing is consumed).
+  bool next(std::string_view& record);
+  // Number of records read so far, which is the number of the last one read.
+  long record_number() const { return record_number_; }
+  // Byte offset of the next record, and a way back to it.
+  std::uint64_t offset() const { return source_->tell(); }
+  void seek(std::uint64_t offset, long record_number);
+  void rewind() { seek(0, 0); }
+  bool at_end();
+
+  int unit() const { return unit_; }
+  const std::string& name() const { return name_; }
+  // "unit 20 (cova.lib)"
+  std::string describe() const;
+  // Ends the run: end of input while `expected` was being read.
+  [[noreturn]] void fail_end(std::string_view expected) const;
+  // Ends the run: a field that is not what its item needs, in the last record read.
+  [[noreturn]] void fail_field(std::string_view field, std::string_view expected, int column) const;
+
+ private:
+  std::unique_ptr<Source> source_;
+  std::string name_;
+  int unit_;
+  long record_number_ = 0;
+  std::string record_;
+};
+
+class TextOut {
+ public:
+  // Lines go to `file`, which stays the caller's; `name` is for diagnostics.
+  TextOut(std::FILE* file, std::string name, int unit);
+  // Lines are kept in memory (see text()).
+  explicit TextOut(std::string name = "memory", int unit = 6);
+  ~TextOut();
+  TextOut(const TextOut&) = delete;
+  TextOut& operator=(const TextOut&) = delete;
+
+  // Appends one record and its line end.
+  void put(std::string_view record);
+  // Writes what is buffered to the file; a failing write ends the run.
+  void flush();
+  // Everything written so far (memory units).
+  const std::string& text() const { return buf_; }
+  std::uint64_t bytes() const { return flushed_ + buf_.size(); }
+  std::uint64_t records() const { return records_; }
+
+  int unit() const { return unit_; }
+  const std::string& name() const { return name_; }
+  std::string describe() const;
+
+  // Scratch record used by the layout engine while it builds a line.
+  std::string& scratch() { return scratch_; }
+
+ private:
+  std::FILE* file_ = nullptr;
+  std::string name_;
+  int unit_;
+  std::string buf_;
+  std::string scratch_;
+  std::uint64_t flushed_ = 0;
+  std::uint64_t records_ = 0;
+};
+
+// "unit 5 (standard input)"
+std::string describe_unit(int unit, std::string_view name);
+
+}  // namespace cov
