@@ -1,0 +1,369 @@
+#include "endf/records.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "endf/tests/endf_lines.hpp"
+#include "records/stop.hpp"
+
+namespace cov::endf {
+namespace {
+
+using testing::blank_line;
+using testing::line;
+using testing::lines_of;
+
+// A record head placed in file 33, section 1 of material 2631.
+class EndfRecords : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    s.cont.MAT = 2631;
+    s.cont.MF = 33;
+    s.cont.MT = 1;
+    s.cont.NS = 0;
+  }
+  std::vector<std::string> written() const { return lines_of(out.text()); }
+
+  EndfState s;
+  TextOut out{"cova.new", 10};
+};
+
+// ---- cxfp -----------------------------------------------------------------
+
+struct SplitCase {
+  float x;
+  float f;
+  char s;
+  int e;
+};
+
+class CxfpSplit : public ::testing::TestWithParam<SplitCase> {};
+
+TEST_P(CxfpSplit, SplitsIntoMantissaSignAndExponent) {
+  const SplitCase& c = GetParam();
+  float f = -99;
+  char s = '?';
+  int e = -99;
+  cxfp(c.x, f, s, e);
+  EXPECT_FLOAT_EQ(f, c.f) << c.x;
+  EXPECT_EQ(s, c.s) << c.x;
+  EXPECT_EQ(e, c.e) << c.x;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, CxfpSplit,
+    ::testing::Values(SplitCase{0.05f, 5.0f, '-', 2}, SplitCase{123.4f, 1.234f, '+', 2},
+                      SplitCase{-2.5e-11f, -2.5f, '-', 11}, SplitCase{0.0f, 0.0f, '+', 0},
+                      SplitCase{1.0e5f, 1.0f, '+', 5}, SplitCase{0.5f, 5.0f, '-', 1},
+                      SplitCase{-26.0f, -2.6f, '+', 1},
+                      // 0.01 first gives f = 9.9999998: at the threshold, so
+                      // the exponent moves.
+                      SplitCase{0.01f, 1.0f, '-', 2},
+                      // f = 9.99999905 is at the threshold 9.999999 (not 10).
+                      SplitCase{9.99999905f, 0.999999905f, '+', 1},
+                      // Just below 1: the exponent becomes 0 and the sign '+'.
+                      SplitCase{0.99999994f, 0.99999994f, '+', 0}));
+
+TEST(Cxfp, ComparesTheMantissaBeforeRoundingToSingle) {
+  // 0.99999988 gives f = 9.9999988 (below the threshold), which rounds to the
+  // single 9.99999905 (above it): the split keeps e = 1.
+  float f = 0;
+  char s = '?';
+  int e = -1;
+  cxfp(0.99999988f, f, s, e);
+  EXPECT_EQ(s, '-');
+  EXPECT_EQ(e, 1);
+  EXPECT_FLOAT_EQ(f, 9.99999905f);
+}
+
+// ---- data lines -------------------------------------------------------------
+
+struct FieldCase {
+  float x;
+  const char* field;
+};
+
+class DataLineField : public ::testing::TestWithParam<FieldCase> {};
+
+TEST_P(DataLineField, WritesElevenColumnsWithoutLetterE) {
+  EndfState s;
+  s.cont.MAT = 2631;
+  s.cont.MF = 33;
+  s.cont.MT = 1;
+  s.cont.NS = 12;
+  TextOut out("cova.new", 10);
+  s.line.n = 1;
+  s.line.values[0] = GetParam().x;
+  lineio(s, &out);
+  EXPECT_EQ(out.text(), line(GetParam().field, "263133  1   12") + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, DataLineField,
+    ::testing::Values(FieldCase{0.05f, " 5.000000-2"}, FieldCase{123.4f, " 1.234000+2"},
+                      FieldCase{-2.5e-11f, "-2.50000-11"}, FieldCase{0.0f, " 0.000000+0"},
+                      FieldCase{-0.09f, "-9.000000-2"}, FieldCase{2.0e7f, " 2.000000+7"},
+                      FieldCase{1.0e-5f, " 1.000000-5"}, FieldCase{3.5e12f, " 3.50000+12"},
+                      // The mantissa 9.999996 would read 10.00000 under F8.5: it
+                      // is carried into the exponent.
+                      FieldCase{9.999996e-11f, " 1.00000-10"},
+                      FieldCase{-9.999996e-11f, "-1.00000-10"}));
+
+TEST_F(EndfRecords, DataLineHoldsItsValuesThenBlanks) {
+  s.cont.NS = 7;
+  s.line.n = 4;
+  s.line.values = {0.05f, 123.4f, -2.5e-11f, 0.0f, 99.0f, 99.0f};
+  lineio(s, &out);
+  EXPECT_EQ(written(), std::vector<std::string>{
+                           line(" 5.000000-2 1.234000+2-2.50000-11 0.000000+0", "263133  1    7")});
+  EXPECT_EQ(s.cont.NS, 8);
+}
+
+TEST_F(EndfRecords, LineOfNoValuesOrMoreThanSixEndsTheRun) {
+  for (int n : {0, 7, -1}) {
+    s.line.n = n;
+    EXPECT_THROW(lineio(s, &out), Stop) << n;
+  }
+  EXPECT_EQ(out.text(), "");
+}
+
+// ---- CONT lines -------------------------------------------------------------
+
+struct ContFieldCase {
+  float C1;
+  const char* field;
+};
+
+class ContLineField : public ::testing::TestWithParam<ContFieldCase> {};
+
+TEST_P(ContLineField, AlwaysWritesTwoColumnExponent) {
+  EndfState s;
+  s.cont.MAT = 2631;
+  s.cont.MF = 1;
+  s.cont.MT = 451;
+  TextOut out("cova.new", 10);
+  std::vector<float> a = {GetParam().C1, 0, 0, 0, 0, 0};
+  int nb = -1, nw = -1;
+  contio(s, &out, a, nb, nw);
+  EXPECT_EQ(out.text(), line(std::string(GetParam().field) +
+                                 " 0.00000+ 0          0          0          0          0",
+                             "2631 1451    0") +
+                            "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, ContLineField,
+    ::testing::Values(ContFieldCase{26.0f, " 2.60000+ 1"}, ContFieldCase{0.0f, " 0.00000+ 0"},
+                      ContFieldCase{26056.0f, " 2.60560+ 4"}, ContFieldCase{0.05f, " 5.00000- 2"},
+                      ContFieldCase{-2.5e-11f, "-2.50000-11"},
+                      ContFieldCase{1.0e-11f, " 1.00000-11"},
+                      // Mantissas that would read 10.00000 carry into the exponent.
+                      ContFieldCase{9.999996f, " 1.00000+ 1"},
+                      ContFieldCase{-9.999996f, "-1.00000+ 1"},
+                      ContFieldCase{0.9999996f, " 1.00000+ 0"}));
+
+TEST_F(EndfRecords, ContioWritesTheHeadAndStoresTheConvertedIntegers) {
+  s.cont.MF = 1;
+  s.cont.MT = 451;
+  s.cont.NS = 1;
+  std::vector<float> a = {26056.0f, 55.5f, -10.97f, 2.95f, 0.04f, 306.0f};
+  int nb = -1, nw = -1;
+  contio(s, &out, a, nb, nw);
+  EXPECT_EQ(written(), std::vector<std::string>{line(
+                           " 2.60560+ 4 5.55000+ 1        -11          3          0        306",
+                           "2631 1451    1")});
+  EXPECT_EQ(nb, 0);
+  EXPECT_EQ(nw, 6);
+  EXPECT_EQ(a[2], -11.0f);
+  EXPECT_EQ(a[3], 3.0f);
+  EXPECT_EQ(a[4], 0.0f);
+  EXPECT_EQ(a[5], 306.0f);
+  EXPECT_EQ(s.cont.L1, -11);
+  EXPECT_EQ(s.cont.N2, 306);
+  EXPECT_EQ(s.cont.NS, 2);
+}
+
+struct ClosingCase {
+  int MAT, MF, MT;
+  const char* tail;
+};
+
+class ContioClosing : public ::testing::TestWithParam<ClosingCase> {};
+
+TEST_P(ContioClosing, WritesTheClosingLineTheHeadStandsFor) {
+  EndfState s;
+  s.cont.MAT = GetParam().MAT;
+  s.cont.MF = GetParam().MF;
+  s.cont.MT = GetParam().MT;
+  s.cont.NS = 40;
+  TextOut out("cova.new", 10);
+  std::vector<float> a = {26.0f, 1.0f, 1, 2, 3, 4};
+  int nb = -1, nw = -1;
+  contio(s, &out, a, nb, nw);
+  EXPECT_EQ(out.text(), blank_line(GetParam().tail) + "\n");
+  EXPECT_EQ(s.cont.NS, 41);
+}
+
+INSTANTIATE_TEST_SUITE_P(Heads, ContioClosing,
+                         ::testing::Values(ClosingCase{2631, 33, 0, "263133  0   40"},   // SEND
+                                           ClosingCase{2631, 0, 0, "2631 0  0   40"},    // FEND
+                                           ClosingCase{2631, 0, 451, "2631 0  0   40"},  // FEND
+                                           ClosingCase{0, 33, 1, "   0 0  0   40"},      // MEND
+                                           ClosingCase{-1, 33, 1, "  -1 0  0   40"}));   // TEND
+
+TEST_F(EndfRecords, ClosingRoutinesSetTheirFieldsAndWriteBlankLines) {
+  asend(s, &out);
+  EXPECT_EQ(s.cont.MT, 0);
+  s.cont.MT = 1;
+  afend(s, &out);
+  EXPECT_EQ(s.cont.MF, 0);
+  EXPECT_EQ(s.cont.MT, 0);
+  amend(s, &out);
+  EXPECT_EQ(s.cont.MAT, 0);
+  atend(s, &out);
+  EXPECT_EQ(s.cont.MAT, -1);
+  EXPECT_EQ(written(),
+            (std::vector<std::string>{blank_line("263133  0    0"), blank_line("2631 0  0    1"),
+                                      blank_line("   0 0  0    2"), blank_line("  -1 0  0    3")}));
+  EXPECT_EQ(s.cont.NS, 4);
+}
+
+// ---- tape identification and sequence numbers ------------------------------------
+
+TEST_F(EndfRecords, HeadAfterTapeIdentificationCarriesSequenceOne) {
+  std::string text = "COVARIANCE TAPE OF COVREGRID, GROUP-WISE, MODE 3 --------- 66 CHAR";
+  ASSERT_EQ(text.size(), 66u);
+  s.cont.MAT = 1;
+  s.cont.MF = 0;
+  s.cont.MT = 0;
+  tpidio(s, &out, text);
+  s.cont.MAT = 2631;
+  s.cont.MF = 1;
+  s.cont.MT = 451;
+  std::vector<float> a = {26056.0f, 55.5f, 0, 0, -11, 0};
+  int nb = 0, nw = 0;
+  contio(s, &out, a, nb, nw);
+  EXPECT_EQ(written(),
+            (std::vector<std::string>{
+                line("COVARIANCE TAPE OF COVREGRID, GROUP-WISE, MODE 3 --------- 66 CHAR",
+                     "   1 0  0    0"),
+                line(" 2.60560+ 4 5.55000+ 1          0          0        -11          0",
+                     "2631 1451    1")}));
+}
+
+TEST_F(EndfRecords, TapeIdentificationTakesSixtySixCharacters) {
+  std::string text(70, 'X');
+  text.replace(0, 4, "ABCD");
+  tpidio(s, &out, text);
+  tpidio(s, &out, std::string("SHORT"));
+  EXPECT_EQ(written(), (std::vector<std::string>{
+                           line(std::string("ABCD") + std::string(62, 'X'), "263133  1    0"),
+                           line("SHORT", "263133  1    1")}));
+}
+
+TEST_F(EndfRecords, SequenceNumberGoesOnAtZeroAfter99998) {
+  s.cont.NS = 99997;
+  asend(s, &out);
+  asend(s, &out);
+  asend(s, &out);
+  EXPECT_EQ(written(),
+            (std::vector<std::string>{blank_line("263133  099997"), blank_line("263133  099998"),
+                                      blank_line("263133  0    0")}));
+  EXPECT_EQ(s.cont.NS, 1);
+}
+
+TEST_F(EndfRecords, NullUnitWritesNothingButNumbersOn) {
+  std::vector<float> a = {1, 2, 0, 0, 7, 0, 1, 2, 3, 4, 5, 6, 7};
+  int nb = 0, nw = 0;
+  listio(s, nullptr, a, nb, nw);
+  asend(s, nullptr);
+  s.line.n = 1;
+  lineio(s, nullptr);
+  tpidio(s, nullptr, std::string(66, ' '));
+  repoz(nullptr);
+  EXPECT_EQ(s.cont.NS, 6);
+  EXPECT_EQ(s.cont.N1, 7);
+  EXPECT_EQ(s.cont.MT, 0);
+  EXPECT_EQ(nw, 13);
+  EXPECT_EQ(nb, 0);
+}
+
+TEST_F(EndfRecords, RepozIsNothingBeforeTheFirstLineAndEndsTheRunAfter) {
+  repoz(&out);
+  EXPECT_EQ(out.text(), "");
+  asend(s, &out);
+  EXPECT_THROW(repoz(&out), Stop);
+}
+
+// ---- LIST records -----------------------------------------------------------
+
+std::vector<float> list_record(int NPL) {
+  std::vector<float> a = {0, 0, 3, 1, static_cast<float>(NPL), 9};
+  for (int i = 1; i <= NPL; ++i) a.push_back(static_cast<float>(i));
+  return a;
+}
+
+const char* const kListHead = " 0.00000+ 0 0.00000+ 0          3          1";
+
+TEST_F(EndfRecords, ListOfNoValuesWritesOnlyItsHead) {
+  std::vector<float> a = list_record(0);
+  int nb = -1, nw = -1;
+  listio(s, &out, a, nb, nw);
+  EXPECT_EQ(written(), std::vector<std::string>{line(
+                           std::string(kListHead) + "          0          9", "263133  1    0")});
+  EXPECT_EQ(nw, 6);
+  EXPECT_EQ(nb, 0);
+}
+
+TEST_F(EndfRecords, ListOfSevenValuesEndsWithALineOfOne) {
+  std::vector<float> a = list_record(7);
+  int nb = -1, nw = -1;
+  listio(s, &out, a, nb, nw);
+  EXPECT_EQ(written(),
+            (std::vector<std::string>{
+                line(std::string(kListHead) + "          7          9", "263133  1    0"),
+                line(" 1.000000+0 2.000000+0 3.000000+0 4.000000+0 5.000000+0 6.000000+0",
+                     "263133  1    1"),
+                line(" 7.000000+0", "263133  1    2")}));
+  EXPECT_EQ(written()[2].substr(11, 55), std::string(55, ' '));
+  EXPECT_EQ(nw, 13);
+  EXPECT_EQ(nb, 0);
+}
+
+TEST_F(EndfRecords, ListOf400ValuesComesInPagesOf306) {
+  s.util.npage = 306;
+  std::vector<float> a = list_record(400);
+  int nb = -1, nw = -1;
+  listio(s, &out, a, nb, nw);
+  EXPECT_EQ(nw, 312);
+  EXPECT_EQ(nb, 94);
+  std::vector<std::string> first = written();
+  ASSERT_EQ(first.size(), 1u + 51u);
+  EXPECT_EQ(first[51], line(" 3.010000+2 3.020000+2 3.030000+2 3.040000+2 3.050000+2 3.060000+2",
+                            "263133  1   51"));
+
+  moreio(s, &out, std::span(a).subspan(312), nb, nw);
+  EXPECT_EQ(nw, 94);
+  EXPECT_EQ(nb, 0);
+  std::vector<std::string> all = written();
+  ASSERT_EQ(all.size(), 1u + 51u + 16u);
+  EXPECT_EQ(all[52], line(" 3.070000+2 3.080000+2 3.090000+2 3.100000+2 3.110000+2 3.120000+2",
+                          "263133  1   52"));
+  EXPECT_EQ(all[67], line(" 3.970000+2 3.980000+2 3.990000+2 4.000000+2", "263133  1   67"));
+  for (const std::string& l : all) EXPECT_EQ(l.size(), 80u) << l;
+}
+
+TEST_F(EndfRecords, ListLongerThanItsRecordEndsTheRunBeforeWriting) {
+  std::vector<float> a = list_record(7);
+  a.resize(10);
+  int nb = 0, nw = 0;
+  EXPECT_THROW(listio(s, &out, a, nb, nw), Stop);
+  EXPECT_EQ(out.text(), "");
+  std::vector<float> head = {0, 0};
+  EXPECT_THROW(contio(s, &out, head, nb, nw), Stop);
+}
+
+}  // namespace
+}  // namespace cov::endf
