@@ -1,0 +1,79 @@
+#include "probe/eigenvalues.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "records/stop.hpp"
+
+// LAPACK, Fortran calling convention: every argument by reference, and the
+// lengths of the two character arguments passed by value at the end.
+extern "C" void dgeev_(const char* JOBVL, const char* JOBVR, const int* N, double* A,
+                       const int* LDA, double* WR, double* WI, double* VL, const int* LDVL,
+                       double* VR, const int* LDVR, double* WORK, const int* LWORK, int* INFO,
+                       std::size_t JOBVL_len, std::size_t JOBVR_len);
+
+namespace cov::probe {
+
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+// The routine's own error handler ends the process for arguments it refuses,
+// and its balancing step refuses a matrix holding a not-a-number; neither
+// must ever reach it.
+bool all_finite(std::span<const double> A) {
+  return std::all_of(A.begin(), A.end(), [](double v) { return std::isfinite(v); });
+}
+
+// Workspace for the largest order, asked of the routine once and kept for the
+// run; any size from 3N up gives the same eigenvalues.
+std::vector<double>& workspace() {
+  static std::vector<double> work = [] {
+    const int n = kMaxOrder, one = 1, query = -1;
+    std::vector<double> a(static_cast<std::size_t>(n) * n), wr(n), wi(n);
+    double vl = 0, vr = 0, optimal = 0;
+    int info = 0;
+    dgeev_("N", "N", &n, a.data(), &n, wr.data(), wi.data(), &vl, &one, &vr, &one, &optimal, &query,
+           &info, 1, 1);
+    std::size_t size = 3 * static_cast<std::size_t>(n);
+    if (info == 0 && optimal > static_cast<double>(size)) size = static_cast<std::size_t>(optimal);
+    return std::vector<double>(size);
+  }();
+  return work;
+}
+
+}  // namespace
+
+void eigenvalues(int N, std::span<double> A, std::span<double> WR, std::span<double> WI) {
+  const std::size_t n = static_cast<std::size_t>(N);
+  if (N < 1 || N > kMaxOrder || A.size() < n * n || WR.size() < n || WI.size() < n) {
+    stop("MATRIX DIAGNOSTICS: no eigenvalues for a matrix of order " + std::to_string(N) +
+         " (1 to " + std::to_string(kMaxOrder) + " allowed)");
+  }
+  if (N == 1) {
+    WR[0] = A[0];
+    WI[0] = 0;
+    return;
+  }
+  // An eigenvalue the iteration did not reach is left as it is by the
+  // routine; starting from not-a-number keeps such a value from looking real.
+  std::fill_n(WR.begin(), n, kNaN);
+  std::fill_n(WI.begin(), n, kNaN);
+  if (!all_finite(A.first(n * n))) return;
+
+  std::vector<double>& work = workspace();
+  const int one = 1;
+  const int LWORK = static_cast<int>(work.size());
+  double VL = 0, VR = 0;
+  int INFO = 0;
+  dgeev_("N", "N", &N, A.data(), &N, WR.data(), WI.data(), &VL, &one, &VR, &one, work.data(),
+         &LWORK, &INFO, 1, 1);
+  // INFO > 0: the QR iteration failed for the first INFO eigenvalues, which stay
+  // not-a-number. INFO < 0 cannot happen with the arguments checked above.
+}
+
+}  // namespace cov::probe
