@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,9 @@ struct SplitCase {
   char s;
   int e;
 };
+std::ostream& operator<<(std::ostream& o, const SplitCase& c) {
+  return o << c.x;
+}
 
 class CxfpSplit : public ::testing::TestWithParam<SplitCase> {};
 
@@ -84,6 +88,9 @@ struct FieldCase {
   float x;
   const char* field;
 };
+std::ostream& operator<<(std::ostream& o, const FieldCase& c) {
+  return o << c.x;
+}
 
 class DataLineField : public ::testing::TestWithParam<FieldCase> {};
 
@@ -135,6 +142,9 @@ struct ContFieldCase {
   float C1;
   const char* field;
 };
+std::ostream& operator<<(std::ostream& o, const ContFieldCase& c) {
+  return o << c.C1;
+}
 
 class ContLineField : public ::testing::TestWithParam<ContFieldCase> {};
 
@@ -189,6 +199,9 @@ struct ClosingCase {
   int MAT, MF, MT;
   const char* tail;
 };
+std::ostream& operator<<(std::ostream& o, const ClosingCase& c) {
+  return o << c.tail;
+}
 
 class ContioClosing : public ::testing::TestWithParam<ClosingCase> {};
 
