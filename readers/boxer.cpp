@@ -1,0 +1,288 @@
+#include "readers/boxer.hpp"
+
+#include <algorithm>
+#include <string_view>
+
+#include "records/layout.hpp"
+#include "records/stop.hpp"
+
+namespace cov::readers {
+
+namespace {
+
+// The keys of one request.
+struct Request {
+  int ITYPE, MAT, MT, MAT1, MT1;
+};
+
+// Value-line layouts (codes 7 to 14) and control-line layouts (codes 1 to 6),
+// each a 12-character text.
+constexpr std::string_view kLayouts[14] = {
+    "(80I1)      ", "(40I2)      ", "(26I3)      ", "(20I4)      ", "(16I5)      ",
+    "(13I6)      ", "(11F7.4)    ", "(10F8.5)    ", "(1P8E9.2)   ", "(1P8E10.3)  ",
+    "(1P7E11.4)  ", "(1P6E12.5)  ", "(1P6E13.6)  ", "(1P5E14.7)  ",
+};
+
+// The decoded matrix is 200 x 200; element (row, column), both from 1.
+float& element(BoxerState& state, int row, int column) {
+  return state.decoded[static_cast<std::size_t>(column - 1) * kBoxerMaxGroups + (row - 1)];
+}
+
+// Reads the header card at the current position; false at the end of the file.
+bool read_header(TextIn& file, BoxerHeader& h) {
+  static const Layout kHeader("(I1,A3,8A4,2(I5,I4),2(I4,I3),3I4)");
+  if (file.at_end()) return false;
+  std::string head(3, ' ');
+  std::string rest(32, ' ');
+  read(file, kHeader,
+       {h.ITYPE, head, In::pieces(rest, 4), h.MAT, h.MT, h.MAT1, h.MT1, h.NVAL, h.NVF, h.NCTL,
+        h.NCF, h.LCONT, h.NROW, h.NCOL});
+  h.label = head + rest;
+  return true;
+}
+
+// The value and control lists must fit the working storage; checked before
+// anything of the box is read.
+void check_list_sizes(const BoxerHeader& h) {
+  if (h.NVAL > kBoxerMaxValues) stop(3);
+  if (h.NCTL > kBoxerMaxControls) stop(4);
+}
+
+// Reads the value list and the control list of the box whose header was just
+// read. Every box is read in full so that the next header card is found.
+void read_lists(BoxerState& state, const BoxerIo& io) {
+  const BoxerHeader& h = state.header;
+  check_list_sizes(h);
+  setfor(h.NVF, h.NCF, io.listing, state.FMTV, state.FMTC);
+  if (h.NVAL > 0) {
+    read(io.file, layout(state.FMTV),
+         {std::span<float>(state.values.data(), static_cast<std::size_t>(h.NVAL))});
+  }
+  if (h.NCTL > 0) {
+    read(io.file, layout(state.FMTC),
+         {std::span<int>(state.controls.data(), static_cast<std::size_t>(h.NCTL))});
+  }
+}
+
+bool matches(const BoxerHeader& h, const Request& r) {
+  if (h.ITYPE != r.ITYPE) return false;
+  if (r.ITYPE == 0) return h.MAT == r.MAT;
+  if (h.MAT != r.MAT || h.MT != r.MT) return false;
+  if (r.ITYPE == 1 || r.ITYPE == 2) return true;
+  return h.MAT1 == r.MAT1 && h.MT1 == r.MT1;
+}
+
+void check_groups(int NROW, int c, TextOut& listing) {
+  if (NROW <= kBoxerMaxGroups && c <= kBoxerMaxGroups) return;
+  write(listing, "(/' ***ERROR IN BOXR*** NUMBER OF GROUPS EXCEEDS',I4)", {kBoxerMaxGroups});
+  stop();
+}
+
+void write_not_found(TextOut& listing, const Request& r, bool zero_assumed) {
+  if (zero_assumed) {
+    write(listing,
+          "(/' ***ERROR IN BOXR***CANNOT FIND ITYPE,MAT,MT,MAT1,','MT1 =',5I5/"
+          "' ****   ZERO ASSUMED   ****')",
+          {r.ITYPE, r.MAT, r.MT, r.MAT1, r.MT1});
+  } else {
+    write(listing, "(/' ***ERROR IN BOXR***CANNOT FIND ITYPE,MAT,MT,MAT1,','MT1 =',5I5)",
+          {r.ITYPE, r.MAT, r.MT, r.MAT1, r.MT1});
+  }
+}
+
+// A request without a material cannot name a box.
+void require_material(int MAT) {
+  if (MAT == 0) stop("INPUT ERROR: the BOXER reader needs a MAT number (MAT = 0 requested)");
+}
+
+// Decodes the box just read (state.header, values, controls) and the boxes that
+// continue it into the decoded matrix. `rows_seen`, when given, receives the
+// NROW of every continuation header read. Returns the shape decoded.
+BoxerFound decode(BoxerState& state, const BoxerIo& io, int* rows_seen) {
+  // Elements that a malformed box never sets read as zero, not as what an
+  // earlier request left behind.
+  std::fill(state.decoded.begin(), state.decoded.end(), 0.0f);
+  int j = 1;        // current row
+  int i = 0;        // current column, 0 before the first element
+  long long k = 0;  // elements stored, mirrored ones included
+  int a = 1;        // first row of the current box
+  for (;;) {
+    const BoxerHeader& h = state.header;
+    const bool symmetric = h.NCOL == 0;
+    const int c = symmetric ? h.NROW : h.NCOL;
+    check_groups(h.NROW, c, io.listing);
+    int next_value = 0;
+    for (int w = 0; w < h.NCTL; ++w) {
+      const int n = state.controls[static_cast<std::size_t>(w)];
+      if (n == 0) stop(6);
+      float value = 0.0f;
+      if (n < 0) {
+        if (next_value >= h.NVAL) stop(7);
+        value = state.values[static_cast<std::size_t>(next_value++)];
+      }
+      const long long run = n < 0 ? -static_cast<long long>(n) : n;
+      for (long long e = 0; e < run; ++e) {
+        if (++i > c) {
+          if (++j > h.NROW) stop(10);
+          i = symmetric ? j : 1;
+        }
+        // Indices stay within 1..200: j only grows by a wrap, which is checked
+        // against NROW; i stays within c (or is j) of a box that passed
+        // check_groups.
+        if (n > 0) value = j <= a ? 0.0f : element(state, j - 1, i);
+        element(state, j, i) = value;
+        ++k;
+        if (symmetric && i != j) {
+          element(state, i, j) = value;
+          ++k;
+        }
+      }
+    }
+    if (h.LCONT == 0) break;
+    if (i != c) stop(11);
+    if (!read_header(io.file, state.header)) {
+      io.file.fail_end("the continuation box of a BOXER matrix");
+    }
+    if (rows_seen) *rows_seen = state.header.NROW;
+    state.continuation_label = state.header.label;
+    read_lists(state, io);
+    a = j + 1;
+  }
+  const BoxerHeader& h = state.header;
+  const int c = h.NCOL == 0 ? h.NROW : h.NCOL;
+  if (k != static_cast<long long>(h.NROW) * c) stop(12);
+  return {h.NROW, c};
+}
+
+// Where element (g, s) of the result goes, and whether it all fits the room the
+// caller gave. The file's group order is reversed in both indices, except for
+// ITYPE 4 requests with MT1 0.
+struct Placement {
+  BoxerFound shape;
+  long long leading;  // leading dimension of the result
+  bool reversed;
+
+  bool is_vector() const { return shape.ncol == 1; }
+  long long needed() const {
+    if (shape.NROW <= 0 || shape.ncol <= 0) return 0;
+    return is_vector() ? shape.NROW : (shape.ncol - 1) * leading + shape.NROW;
+  }
+  bool fits(std::size_t room) const {
+    if (shape.NROW <= 0 || shape.ncol <= 0) return true;
+    if (!is_vector() && shape.NROW > leading) return false;
+    return needed() <= static_cast<long long>(room);
+  }
+};
+
+std::string box_name(const BoxerHeader& h) {
+  return "the BOXER box ITYPE=" + std::to_string(h.ITYPE) + " MAT=" + std::to_string(h.MAT) +
+         " MT=" + std::to_string(h.MT) + " MAT1=" + std::to_string(h.MAT1) +
+         " MT1=" + std::to_string(h.MT1);
+}
+
+// A result larger than the caller's array is never stored.
+void check_room(const Placement& p, std::size_t room, const BoxerHeader& found,
+                const TextIn& file) {
+  if (p.fits(room)) return;
+  std::string text = "INPUT ERROR: " + box_name(found) + " on " + file.name();
+  if (p.is_vector()) {
+    text += " holds " + std::to_string(p.shape.NROW) + " values; there is room for " +
+            std::to_string(room);
+  } else {
+    text += " is a " + std::to_string(p.shape.NROW) + " x " + std::to_string(p.shape.ncol) +
+            " matrix; there is room for " + std::to_string(p.leading) + " rows and " +
+            std::to_string(room) + " values";
+  }
+  stop(text);
+}
+
+template <class Put>
+void store_result(BoxerState& state, const Placement& p, Put put) {
+  const int NROW = p.shape.NROW;
+  const int c = p.shape.ncol;
+  if (p.reversed && p.is_vector()) {
+    for (int g = 1; g <= NROW; ++g) put(g - 1, element(state, NROW + 1 - g, 1));
+    return;
+  }
+  for (int s = 1; s <= c; ++s) {
+    for (int g = 1; g <= NROW; ++g) {
+      const float v = p.reversed ? element(state, NROW + 1 - g, c + 1 - s) : element(state, g, s);
+      put(static_cast<std::size_t>((s - 1) * p.leading + (g - 1)), v);
+    }
+  }
+}
+
+bool returned_reversed(const Request& r) {
+  return !(r.ITYPE == 4 && r.MT1 == 0);
+}
+
+}  // namespace
+
+void setfor(int NVF, int NCF, TextOut& NOUT, std::string& FMTV, std::string& FMTC) {
+  if (NVF >= 7 && NVF <= 14 && NCF >= 1 && NCF <= 6) {
+    FMTV = kLayouts[NVF - 1];
+    FMTC = kLayouts[NCF - 1];
+    return;
+  }
+  write(NOUT, "(/' ***ERROR IN SETFOR***NVF (=',I3,') OR NCF (=',I3,') IS ILLEGAL.')", {NVF, NCF});
+  stop();
+}
+
+BoxerFound boxr(BoxerState& state, const BoxerIo& io, int ITYPE, int MAT, int MT, int MAT1, int MT1,
+                int NDIM, RealView OUT, int& IFLAG) {
+  const Request request{ITYPE, MAT, MT, MAT1, MT1};
+  require_material(MAT);
+  IFLAG = 0;
+  io.file.rewind();
+  for (;;) {
+    if (!read_header(io.file, state.header) || state.header.ITYPE == 9) {
+      write_not_found(io.listing, request, true);
+      IFLAG = 1;
+      return {};
+    }
+    read_lists(state, io);
+    if (matches(state.header, request)) break;
+  }
+  const BoxerHeader found = state.header;
+  state.first_label = found.label;
+  const BoxerFound shape = decode(state, io, nullptr);
+  const Placement placement{shape, NDIM, returned_reversed(request)};
+  check_room(placement, OUT.size(), found, io.file);
+  store_result(state, placement, [&](std::size_t at, float v) { OUT.set(at, v); });
+  return shape;
+}
+
+void boxr(BoxerState& state, const BoxerIo& io, int ITYPE, int MAT, int MT, int MAT1, int MT1,
+          int& NDIM, std::span<double> OUT) {
+  const Request request{ITYPE, MAT, MT, MAT1, MT1};
+  require_material(MAT);
+  // The search goes on from where the previous request left the file and
+  // rewinds once at its end.
+  state.rewound_once = false;
+  for (;;) {
+    if (!read_header(io.file, state.header)) {
+      if (state.rewound_once) break;
+      io.file.rewind();
+      state.rewound_once = true;
+      continue;
+    }
+    NDIM = state.header.NROW;
+    if (state.header.ITYPE == 9) break;
+    read_lists(state, io);
+    if (matches(state.header, request)) {
+      const BoxerHeader found = state.header;
+      state.first_label = found.label;
+      const BoxerFound shape = decode(state, io, &NDIM);
+      // Stored with its own row count as leading dimension, the order that the
+      // checker then works with.
+      const Placement placement{shape, shape.NROW, returned_reversed(request)};
+      check_room(placement, OUT.size(), found, io.file);
+      store_result(state, placement, [&](std::size_t at, float v) { OUT[at] = v; });
+      return;
+    }
+  }
+  write_not_found(io.listing, request, false);
+  stop();
+}
+
+}  // namespace cov::readers
