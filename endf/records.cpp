@@ -54,7 +54,7 @@ RealField real_field(float x, bool cont_line) {
   RealField r;
   cxfp(x, r.f, r.s, r.e);
   r.wide = cont_line || r.e >= 10;
-  if (!rounds_to_ten(r.f, r.wide ? 5 : 6)) return r;
+  if (!std::isfinite(r.f) || !rounds_to_ten(r.f, r.wide ? 5 : 6)) return r;
   int exponent = (r.s == '-' ? -r.e : r.e) + 1;
   r.f = std::copysign(1.0f, r.f);
   r.s = exponent < 0 ? '-' : '+';

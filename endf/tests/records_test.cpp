@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -126,6 +127,19 @@ TEST_F(EndfRecords, DataLineHoldsItsValuesThenBlanks) {
   EXPECT_EQ(written(), std::vector<std::string>{
                            line(" 5.000000-2 1.234000+2-2.50000-11 0.000000+0", "263133  1    7")});
   EXPECT_EQ(s.cont.NS, 8);
+}
+
+TEST_F(EndfRecords, NonFiniteValueKeepsItsFieldAndIsNotCarried) {
+  s.line.n = 2;
+  s.line.values[0] = std::numeric_limits<float>::infinity();
+  s.line.values[1] = 1.0e-45f;  // the smallest subnormal: a two-digit exponent
+  lineio(s, &out);
+  ASSERT_EQ(written().size(), 1u);
+  const std::string l = written()[0];
+  EXPECT_EQ(l.size(), 80u);
+  EXPECT_NE(l.substr(0, 11), " 1.000000+1");
+  EXPECT_EQ(l.substr(11, 11), " 1.40130-45");
+  EXPECT_EQ(l.substr(66), "263133  1    0");
 }
 
 TEST_F(EndfRecords, LineOfNoValuesOrMoreThanSixEndsTheRun) {
