@@ -1,0 +1,170 @@
+#include "probe/driver.hpp"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "probe/diagnostics.hpp"
+#include "probe/eigenvalues.hpp"
+#include "records/layout.hpp"
+#include "records/stop.hpp"
+
+namespace cov::probe {
+
+namespace {
+
+constexpr int kCovFile = 20;
+constexpr int kBoxerInput = 0;
+constexpr int kCoverxInput = 1;
+
+// Step 2: the covariance file must exist before anything is read or written.
+void open_covariance_file(ProbeState& s) {
+  std::string path = s.directory.empty() || s.directory == "." ? std::string("cova.lib")
+                                                               : s.directory + "/cova.lib";
+  s.file = TextIn::open(path, kCovFile);
+}
+
+// Steps 3 and 4: the title block and the note.
+void title_block(ProbeState& s) {
+  read(s.deck, "(20A4)", {In::pieces(s.title, 4)});
+  write(s.listing, "('1',20A4/80('=')//)", {Out::pieces(s.title, 4)});
+  write(s.listing, "(/' NOTE:  ONLY SELF-CORRELATIONS WILL BE TESTED !!!!!!'//)", {});
+}
+
+// Step 6: MATD, ZA and NCAS reaction numbers in one free-form read, of which
+// at most the first 100 are kept. The rest are read into a small buffer used
+// over and over, so that a huge NCAS costs no memory.
+void read_identification(ProbeState& s) {
+  constexpr int kChunk = 4096;
+  std::vector<int> discarded;
+  std::vector<In> items{In(s.MATD), In(s.ZA)};
+  int kept = std::clamp(s.NCAS, 0, kMaxCases);
+  if (kept > 0) items.emplace_back(std::span<int>(s.MTS.data(), kept));
+  if (s.NCAS > kMaxCases) {
+    discarded.resize(kChunk);
+    for (int left = s.NCAS - kMaxCases; left > 0; left -= kChunk) {
+      items.emplace_back(std::span<int>(discarded.data(), std::min(left, kChunk)));
+    }
+  }
+  read_free(s.deck, std::span<const In>(items));
+}
+
+// Step 7: ZA, when given, identifies the material in place of MATD.
+void material_identification(ProbeState& s) {
+  if (s.ZA == 0) {
+    s.MAT = s.MATD;
+    return;
+  }
+  if (s.MATD != 0) stop("INPUT ERROR: Either MATD or ZA should be given, not both");
+  // Truncation toward zero; a value outside the integer range names no material.
+  if (!(std::fabs(s.ZA) < 2147483648.0f)) {
+    stop("INPUT ERROR: ZA = " + std::to_string(s.ZA) + " is not a material identification");
+  }
+  s.MAT = static_cast<int>(s.ZA);
+}
+
+readers::CaseList case_list(ProbeState& s) {
+  return {s.NCAS, std::span<int>(s.MTS)};
+}
+
+// Step 8: the group boundaries (BOXER; IGO becomes their count minus 1) or the
+// check of the group count and, with NCAS = 0, the reaction list (COVERX).
+void preparation_read(ProbeState& s) {
+  std::span<double> scratch(s.scratch);
+  switch (s.IBOX) {
+    case kBoxerInput: {
+      int NDIM = s.IGO;
+      readers::boxr(s.boxer, {*s.file, s.listing}, 0, s.MATD, 0, 0, 0, NDIM, scratch);
+      s.IGO = NDIM - 1;
+      break;
+    }
+    case kCoverxInput:
+      readers::rdcvx(s.coverx, *s.file, s.listing, case_list(s), s.MAT, 0, 0, 0, s.IGO, scratch,
+                     scratch, scratch, scratch);
+      break;
+    default:
+      // No reader serves such a deck, and the checker only works on matrices it read.
+      stop("INPUT ERROR: IBOX must be 0 (BOXER file) or 1 (COVERX file), not " +
+           std::to_string(s.IBOX));
+  }
+}
+
+// Step 9: at most 100 reactions, from the deck or from the COVERX file.
+void check_case_count(ProbeState& s) {
+  if (s.NCAS <= kMaxCases) return;
+  write(s.listing,
+        "(/' *** error message main ***'/' number of MT/MT2 exceeded.'/' maxmt=',I6,'   "
+        "NCAS=',I6)",
+        {kMaxCases, s.NCAS});
+  stop(103);
+}
+
+void case_heading(ProbeState& s, int MT) {
+  write(s.listing, "(/' RELATIVE COVARIANCE ( MAT-',I6,'  , MT',I4,'/MT',I4,' )'/)",
+        {s.MAT, MT, MT});
+}
+
+// A COVERX request that finds no matrix stores nothing and says nothing about
+// it. The matrix store is filled with a not-a-number whose low bits no widened
+// single-precision value can have; any element changed means a matrix was
+// stored.
+constexpr std::uint64_t kUnreadBits = 0x7FF8'0000'0BAD'F00Dull;
+
+void mark_unread(std::span<double> COV) {
+  std::fill(COV.begin(), COV.end(), std::bit_cast<double>(kUnreadBits));
+}
+
+bool anything_stored(std::span<const double> COV) {
+  return std::any_of(COV.begin(), COV.end(),
+                     [](double v) { return std::bit_cast<std::uint64_t>(v) != kUnreadBits; });
+}
+
+// Step 10.2: the self-covariance matrix of reaction MT into COV. Returns false
+// when the case has no matrix (COVERX only; BOXER stops the run itself).
+bool read_case(ProbeState& s, int MT) {
+  std::span<double> COV(s.COV);
+  if (s.IBOX == kBoxerInput) {
+    // On return IGO holds the row count of the box, the order of the matrix.
+    readers::boxr(s.boxer, {*s.file, s.listing}, 3, s.MATD, MT, s.MATD, MT, s.IGO, COV);
+    return true;
+  }
+  std::span<double> scratch(s.scratch);
+  mark_unread(COV);
+  readers::rdcvx(s.coverx, *s.file, s.listing, case_list(s), s.MAT, MT, s.MAT, MT, s.IGO, scratch,
+                 scratch, scratch, COV);
+  if (anything_stored(COV)) return true;
+  write(s.listing, "(1X,'*** NO MATRIX FOUND ON THE COVERX FILE: THIS CASE IS SKIPPED')", {});
+  return false;
+}
+
+// The order handed to the diagnostics comes from the deck or the file.
+void check_order(int IGO) {
+  if (IGO < 1 || IGO > kMaxOrder) {
+    stop("INPUT ERROR: the order of the matrices (IGO = " + std::to_string(IGO) +
+         ") must be 1 to " + std::to_string(kMaxOrder));
+  }
+}
+
+}  // namespace
+
+void covprobe(ProbeState& s) {
+  open_covariance_file(s);
+  title_block(s);
+  read_free(s.deck, {s.IGO, s.IGM, s.NCAS, s.IBOX});
+  read_identification(s);
+  material_identification(s);
+  preparation_read(s);
+  check_case_count(s);
+  for (int k = 0; k < s.NCAS; ++k) {
+    int MT = s.MTS[k];
+    case_heading(s, MT);
+    if (!read_case(s, MT)) continue;
+    check_order(s.IGO);
+    diagnose(s.IGO, std::span<double>(s.COV), s.listing);
+  }
+}
+
+}  // namespace cov::probe

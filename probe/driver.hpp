@@ -1,0 +1,54 @@
+// The covprobe driver: opens the covariance file, reads the control deck,
+// reads the self-covariance matrix of every requested reaction through the
+// BOXER or COVERX reader and hands it to the matrix diagnostics.
+#pragma once
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "readers/boxer.hpp"
+#include "readers/coverx.hpp"
+#include "records/text_io.hpp"
+
+namespace cov::probe {
+
+inline constexpr int kMaxCases = 100;       // maxmt
+inline constexpr int kMatrixStore = 40000;  // 200 x 200
+inline constexpr int kScratchStore = 20000;
+
+// Everything one run of the checker holds, from the start to the end.
+struct ProbeState {
+  ProbeState(TextIn& deck, TextOut& listing, std::string directory = ".")
+      : deck(deck), listing(listing), directory(std::move(directory)) {}
+
+  // Units: 5 the control deck, 6 the listing, 20 "cova.lib" (opened by the run
+  // in `directory`).
+  TextIn& deck;
+  TextOut& listing;
+  std::string directory;
+  std::unique_ptr<TextIn> file;
+
+  // The control deck.
+  std::string title = std::string(80, ' ');
+  int IGO = 0, IGM = 0, NCAS = 0, IBOX = 0;
+  int MATD = 0;
+  float ZA = 0;
+  int MAT = 0;
+  std::array<int, kMaxCases> MTS{};
+
+  // The matrix of the current case, column by column with leading dimension
+  // IGO; and what the readers return besides it, which is never looked at.
+  std::vector<double> COV = std::vector<double>(kMatrixStore);
+  std::vector<double> scratch = std::vector<double>(kScratchStore);
+
+  readers::BoxerState boxer;
+  readers::CoverxState coverx;
+};
+
+// One run: the title block, the note, the control records, the preparation
+// read, then one heading, read and diagnosis per reaction.
+void covprobe(ProbeState& state);
+
+}  // namespace cov::probe
