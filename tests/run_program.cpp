@@ -1,0 +1,59 @@
+#include "run_program.hpp"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <vector>
+
+namespace cov::testing {
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + path);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void write_file(const std::string& path, const std::string& content) {
+  std::ofstream out(path, std::ios::binary);
+  out << content;
+  if (!out) throw std::runtime_error("cannot write " + path);
+}
+
+std::string source_file(const std::string& relative) {
+  return read_file(std::string(COV_SOURCE_DIR) + "/" + relative);
+}
+
+std::string ProgramRun::file(const std::string& name) const { return read_file(folder + "/" + name); }
+
+bool ProgramRun::has_file(const std::string& name) const {
+  return access((folder + "/" + name).c_str(), F_OK) == 0;
+}
+
+ProgramRun run_program(const std::string& program, const std::string& deck,
+                       const std::string& cova_lib, const std::string& cova_new) {
+  std::string pattern = (std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp");
+  pattern += "/covrun.XXXXXX";
+  std::vector<char> buf(pattern.begin(), pattern.end());
+  buf.push_back('\0');
+  if (!mkdtemp(buf.data())) throw std::runtime_error("mkdtemp failed");
+  ProgramRun run;
+  run.folder = buf.data();
+  write_file(run.folder + "/deck", deck);
+  if (!cova_lib.empty()) write_file(run.folder + "/cova.lib", cova_lib);
+  if (!cova_new.empty()) write_file(run.folder + "/cova.new", cova_new);
+  std::string command = "cd '" + run.folder + "' && '" + program +
+                        "' < deck > listing 2> errors";
+  int raw = std::system(command.c_str());
+  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  run.listing = read_file(run.folder + "/listing");
+  run.errors = read_file(run.folder + "/errors");
+  return run;
+}
+
+}  // namespace cov::testing
