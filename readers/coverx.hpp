@@ -26,6 +26,7 @@ struct CoverxState {
   std::vector<int> pairs;     // material, reaction, third integer per pair
   std::vector<int> matrices;  // five integers per matrix
   std::vector<int> band, diagonal, block_groups;
+  std::vector<int> bands_record;  // one 8D record as read
   std::vector<float> block;
   std::vector<float> deviations;
 };
