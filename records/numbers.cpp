@@ -84,7 +84,7 @@ void format_expo(std::string& line, double value, int w, int d, int scale) {
   if (!std::isfinite(value)) return format_special(line, value, w);
   int significant = scale <= 0 ? d + scale : d + 1;
   if (significant <= 0 || scale >= d + 2) throw std::logic_error("E edit: scale factor out of range");
-  char buf[64];
+  char buf[kBuf];
   auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific,
                          significant - 1);
   if (r.ec != std::errc()) throw std::logic_error("E edit: number too long");
@@ -99,19 +99,19 @@ void format_expo(std::string& line, double value, int w, int d, int scale) {
                   exponent);
   int printed = value == 0 ? 0 : exponent + 1 - scale;
 
-  char field[128];
-  std::size_t n = 0;
-  if (std::signbit(value)) field[n++] = '-';
-  std::size_t mantissa_start = n;
+  std::string field;
+  field.reserve(digits.size() + 8);
+  if (std::signbit(value)) field.push_back('-');
+  std::size_t mantissa_start = field.size();
   if (scale <= 0) {
-    field[n++] = '0';
-    field[n++] = '.';
-    for (int k = 0; k < -scale; ++k) field[n++] = '0';
-    for (char c : digits) field[n++] = c;
+    field.append("0.");
+    field.append(static_cast<std::size_t>(-scale), '0');
+    field.append(digits);
   } else {
-    for (int k = 0; k < scale; ++k) field[n++] = digits[static_cast<std::size_t>(k)];
-    field[n++] = '.';
-    for (std::size_t k = static_cast<std::size_t>(scale); k < digits.size(); ++k) field[n++] = digits[k];
+    std::size_t whole = static_cast<std::size_t>(scale);
+    field.append(digits, 0, whole);
+    field.push_back('.');
+    field.append(digits, whole, std::string::npos);
   }
   int magnitude = printed < 0 ? -printed : printed;
   if (magnitude > 999) {
@@ -119,24 +119,19 @@ void format_expo(std::string& line, double value, int w, int d, int scale) {
     return;
   }
   if (magnitude <= 99) {
-    field[n++] = 'E';
-    field[n++] = printed < 0 ? '-' : '+';
-    field[n++] = static_cast<char>('0' + magnitude / 10);
-    field[n++] = static_cast<char>('0' + magnitude % 10);
+    field.push_back('E');
+    field.push_back(printed < 0 ? '-' : '+');
   } else {
-    field[n++] = printed < 0 ? '-' : '+';
-    field[n++] = static_cast<char>('0' + magnitude / 100);
-    field[n++] = static_cast<char>('0' + magnitude / 10 % 10);
-    field[n++] = static_cast<char>('0' + magnitude % 10);
+    field.push_back(printed < 0 ? '-' : '+');
+    field.push_back(static_cast<char>('0' + magnitude / 100));
   }
-  std::string_view text(field, n);
-  if (static_cast<int>(n) > w && scale <= 0) {
+  field.push_back(static_cast<char>('0' + magnitude / 10 % 10));
+  field.push_back(static_cast<char>('0' + magnitude % 10));
+  if (static_cast<int>(field.size()) > w && scale <= 0) {
     // Drop the optional zero in front of the point.
-    std::string shorter(text.substr(0, mantissa_start));
-    shorter.append(text.substr(mantissa_start + 1));
-    return right_justify(line, shorter, w);
+    field.erase(mantissa_start, 1);
   }
-  right_justify(line, text, w);
+  right_justify(line, field, w);
 }
 
 std::optional<std::int32_t> parse_int(std::string_view text) {
