@@ -29,7 +29,7 @@ float& element(BoxerState& state, int row, int column) {
 }
 
 // Reads the header card at the current position; false at the end of the file.
-bool read_header(TextIn& file, BoxerHeader& h) {
+bool read_header_card(TextIn& file, BoxerHeader& h) {
   static const Layout kHeader("(I1,A3,8A4,2(I5,I4),2(I4,I3),3I4)");
   if (file.at_end()) return false;
   std::string head(3, ' ');
@@ -40,6 +40,98 @@ bool read_header(TextIn& file, BoxerHeader& h) {
   h.label = head + rest;
   return true;
 }
+
+// ---------------------------------------------------------------------------
+// The index of the boxes met. Every header card and every box end read is
+// noted; a search then passes over the boxes it has met before and cannot use
+// without reading them again. Passing over such a box is what reading it would
+// do: it was read in full once without a stop, and the file does not change
+// during a run.
+
+// The index describes one file; another file starts it afresh.
+void bind_index(BoxerIndex& index, const TextIn& file) {
+  if (index.file == &file) return;
+  index = BoxerIndex{};
+  index.file = &file;
+}
+
+// The entry whose header card is at `offset`, or -1.
+long entry_at(const BoxerIndex& index, std::uint64_t offset) {
+  auto it =
+      std::lower_bound(index.boxes.begin(), index.boxes.end(), offset,
+                       [](const BoxerIndexEntry& e, std::uint64_t at) { return e.offset < at; });
+  if (it == index.boxes.end() || it->offset != offset) return -1;
+  return static_cast<long>(it - index.boxes.begin());
+}
+
+// Whether a header card at `offset` is the box right after the indexed ones.
+bool extends_index(const BoxerIndex& index, std::uint64_t offset) {
+  if (index.boxes.empty()) return offset == 0;
+  const BoxerIndexEntry& last = index.boxes.back();
+  return last.read_in_full && last.next_offset == offset;
+}
+
+void note_header(BoxerIndex& index, std::uint64_t offset, long record, const BoxerHeader& h) {
+  long n = entry_at(index, offset);
+  if (n < 0 && extends_index(index, offset)) {
+    BoxerIndexEntry e;
+    e.offset = offset;
+    e.record = record;
+    e.header = h;
+    e.header.label.clear();
+    index.boxes.push_back(std::move(e));
+    n = static_cast<long>(index.boxes.size()) - 1;
+  }
+  index.current = n;
+}
+
+void note_box_end(BoxerIndex& index, const TextIn& file) {
+  if (index.current < 0) return;
+  BoxerIndexEntry& e = index.boxes[static_cast<std::size_t>(index.current)];
+  if (e.read_in_full) return;
+  e.read_in_full = true;
+  e.next_offset = file.offset();
+  e.next_record = file.record_number();
+}
+
+bool matches(const BoxerHeader& h, const Request& r);
+
+// Moves the file past the indexed boxes, from the current position on, that
+// the search would read and pass over: read in full before, not an end card,
+// not matching. `rows_seen` receives their NROW as if their headers had been
+// read again.
+void skip_known_boxes(const BoxerState& state, TextIn& file, const Request& r, int* rows_seen) {
+  const std::vector<BoxerIndexEntry>& boxes = state.index.boxes;
+  const long first = entry_at(state.index, file.offset());
+  if (first < 0) return;
+  std::size_t n = static_cast<std::size_t>(first);
+  while (n < boxes.size()) {
+    const BoxerIndexEntry& e = boxes[n];
+    if (!e.read_in_full || e.header.ITYPE == 9 || matches(e.header, r)) break;
+    if (rows_seen) *rows_seen = e.header.NROW;
+    ++n;
+  }
+  if (n == static_cast<std::size_t>(first)) return;
+  const BoxerIndexEntry& last = boxes[n - 1];
+  file.seek(last.next_offset, last.next_record);
+}
+
+// Reads the header card at the current position into state.header and notes
+// it in the index; false at the end of the file.
+bool read_header(BoxerState& state, TextIn& file) {
+  const std::uint64_t offset = file.offset();
+  const long record = file.record_number();
+  if (!read_header_card(file, state.header)) {
+    state.index.current = -1;
+    return false;
+  }
+  ++state.index.cards_parsed;
+  note_header(state.index, offset, record, state.header);
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// Reading and decoding
 
 // The value and control lists must fit the working storage; checked before
 // anything of the box is read.
@@ -62,6 +154,7 @@ void read_lists(BoxerState& state, const BoxerIo& io) {
     read(io.file, layout(state.FMTC),
          {std::span<int>(state.controls.data(), static_cast<std::size_t>(h.NCTL))});
   }
+  note_box_end(state.index, io.file);
 }
 
 bool matches(const BoxerHeader& h, const Request& r) {
@@ -140,7 +233,7 @@ BoxerFound decode(BoxerState& state, const BoxerIo& io, int* rows_seen) {
     }
     if (h.LCONT == 0) break;
     if (i != c) stop(11);
-    if (!read_header(io.file, state.header)) {
+    if (!read_header(state, io.file)) {
       io.file.fail_end("the continuation box of a BOXER matrix");
     }
     if (rows_seen) *rows_seen = state.header.NROW;
@@ -233,9 +326,11 @@ BoxerFound boxr(BoxerState& state, const BoxerIo& io, int ITYPE, int MAT, int MT
   const Request request{ITYPE, MAT, MT, MAT1, MT1};
   require_material(MAT);
   IFLAG = 0;
+  bind_index(state.index, io.file);
   io.file.rewind();
   for (;;) {
-    if (!read_header(io.file, state.header) || state.header.ITYPE == 9) {
+    skip_known_boxes(state, io.file, request, nullptr);
+    if (!read_header(state, io.file) || state.header.ITYPE == 9) {
       write_not_found(io.listing, request, true);
       IFLAG = 1;
       return {};
@@ -259,8 +354,10 @@ void boxr(BoxerState& state, const BoxerIo& io, int ITYPE, int MAT, int MT, int 
   // The search goes on from where the previous request left the file and
   // rewinds once at its end.
   state.rewound_once = false;
+  bind_index(state.index, io.file);
   for (;;) {
-    if (!read_header(io.file, state.header)) {
+    skip_known_boxes(state, io.file, request, &NDIM);
+    if (!read_header(state, io.file)) {
       if (state.rewound_once) break;
       io.file.rewind();
       state.rewound_once = true;

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <vector>
@@ -28,6 +29,27 @@ struct BoxerHeader {
   int NVAL = 0, NVF = 0, NCTL = 0, NCF = 0, LCONT = 0, NROW = 0, NCOL = 0;
 };
 
+// Where one box of the file was met and what its header holds. Positions and
+// header fields only (the label is not kept), never values.
+struct BoxerIndexEntry {
+  std::uint64_t offset = 0;  // the header card
+  long record = 0;           // records before the header card
+  BoxerHeader header;
+  bool read_in_full = false;      // its value and control lists were read
+  std::uint64_t next_offset = 0;  // the card after the box, when read in full
+  long next_record = 0;
+};
+
+// The boxes met so far in one file, in file order and contiguous from its first
+// card, so that a later request goes past the boxes it cannot use without
+// reading them again.
+struct BoxerIndex {
+  const TextIn* file = nullptr;  // the file the entries belong to
+  std::vector<BoxerIndexEntry> boxes;
+  long current = -1;      // entry of the header card read last, -1 when not indexed
+  long cards_parsed = 0;  // header cards parsed in this file, a measure of the cost
+};
+
 // Working storage of the reader, kept by the program for the whole run.
 struct BoxerState {
   std::vector<float> decoded = std::vector<float>(kBoxerMaxGroups * kBoxerMaxGroups);
@@ -37,6 +59,7 @@ struct BoxerState {
   std::string first_label, continuation_label;
   std::string FMTV, FMTC;
   bool rewound_once = false;  // covprobe search
+  BoxerIndex index;
 };
 
 // What was found: the shape of the box (rows, and columns as decoded).
@@ -46,16 +69,16 @@ struct BoxerFound {
 };
 
 struct BoxerIo {
-  TextIn& file;       // unit 20
-  TextOut& listing;   // unit 6
+  TextIn& file;      // unit 20
+  TextOut& listing;  // unit 6
 };
 
 // covregrid: IFLAG = 0 when found (OUT filled), 1 when not found (OUT untouched,
 // the not-found message written). MAT = 0 stops the run. A result that does not
 // fit OUT (leading dimension NDIM) stops the run with a message; nothing is
 // written outside OUT.
-BoxerFound boxr(BoxerState& state, const BoxerIo& io, int ITYPE, int MAT, int MT, int MAT1,
-                int MT1, int NDIM, RealView OUT, int& IFLAG);
+BoxerFound boxr(BoxerState& state, const BoxerIo& io, int ITYPE, int MAT, int MT, int MAT1, int MT1,
+                int NDIM, RealView OUT, int& IFLAG);
 
 // covprobe: NDIM is read as the leading dimension and returned holding the NROW
 // of the box found; a request not found stops the run.

@@ -834,5 +834,146 @@ TEST(BoxerCarbonFile, TheCheckerReadsBoundariesThenTheSelfCovariances) {
   EXPECT_EQ(r.listing.text(), "");
 }
 
+// ---------------------------------------------------------------------------
+// The index of the boxes met
+
+TEST(BoxerIndex, NotesEveryBoxMetWithItsPositionAndKeys) {
+  // Each box of kSearch is three records: an 80-column header (81 bytes with
+  // its line end), " 1.000E+00" (11) and " -1" (4), 96 bytes in all.
+  Reader r(kSearch);
+  request(r, {3, 1306, 2, 1306, 2}, 1, 1);
+  ASSERT_EQ(r.state.index.boxes.size(), 7u);
+  const int MT1[] = {2, 0, 2, 18, 4, 2, 2};
+  for (std::size_t n = 0; n < 7; ++n) {
+    SCOPED_TRACE(n);
+    const BoxerIndexEntry& e = r.state.index.boxes[n];
+    EXPECT_EQ(e.offset, 96 * n);
+    EXPECT_EQ(e.record, static_cast<long>(3 * n));
+    EXPECT_TRUE(e.read_in_full);
+    EXPECT_EQ(e.next_offset, 96 * (n + 1));
+    EXPECT_EQ(e.next_record, static_cast<long>(3 * n + 3));
+    EXPECT_EQ(e.header.MT1, MT1[n]);
+    EXPECT_EQ(e.header.label, "");
+  }
+}
+
+TEST(BoxerIndex, LaterRequestsParseOnlyTheCardsTheyHaveNotMet) {
+  Reader r(kSearch);
+  request(r, {3, 1306, 2, 1306, 2}, 1, 1);  // the last box: all 7 cards
+  EXPECT_EQ(r.state.index.cards_parsed, 7);
+  EXPECT_EQ(request(r, {3, 1306, 2, 1306, 2}, 1, 1).out, std::vector<float>{7});
+  EXPECT_EQ(request(r, {2, 1306, 4, 0, 0}, 1, 1).out, std::vector<float>{4});
+  EXPECT_EQ(request(r, {3, 1306, 4, 1306, 2}, 1, 1).IFLAG, 1);  // passes all, parses none
+  EXPECT_EQ(r.state.index.cards_parsed, 9);
+  EXPECT_EQ(r.listing.text(), kNotFoundMessage);
+}
+
+TEST(BoxerIndex, TheCheckerParsesEachCardOfTheCarbonFileOnceBesidesTheBoxesFound) {
+  CarbonReader r;
+  std::vector<double> scratch(20000), cov(40000);
+  int NDIM = 30;
+  boxr(r.state, r.io(), 0, 1306, 0, 0, 0, NDIM, std::span<double>(scratch));  // card 1
+  for (int MT : {4, 2, 4, 2}) {
+    NDIM = 30;
+    boxr(r.state, r.io(), 3, 1306, MT, 1306, MT, NDIM, std::span<double>(cov));
+  }
+  // 4/4: cards 2-8; 2/2: card 4 after one rewind; 4/4 and 2/2 again: one card
+  // each. Without the index the same requests parse 1 + 7 + 4 + 4 + 4 = 20.
+  EXPECT_EQ(r.state.index.cards_parsed, 1 + 7 + 1 + 1 + 1);
+  EXPECT_EQ(NDIM, 30);
+  EXPECT_EQ(cov[0], static_cast<double>(5.825e-3f));
+}
+
+// What a sequence of requests does, written down step by step: values,
+// IFLAG, shape or NDIM, and the stop that ends it.
+struct Step {
+  bool probe;
+  Keys keys;
+};
+
+std::string transcript(const std::string& file, const std::vector<Step>& steps, bool keep_index) {
+  Reader r(file);
+  std::string t;
+  for (const Step& step : steps) {
+    if (!keep_index) r.state.index = BoxerIndex{};
+    const Keys& k = step.keys;
+    int NDIM = 4;
+    try {
+      if (step.probe) {
+        std::vector<double> out(16, kUntouched);
+        boxr(r.state, r.io(), k.ITYPE, k.MAT, k.MT, k.MAT1, k.MT1, NDIM, std::span<double>(out));
+        t += "probe NDIM=" + std::to_string(NDIM);
+        for (double v : out) t += " " + std::to_string(v);
+      } else {
+        Result got = request(r, k, 4, 16);
+        t += "regrid IFLAG=" + std::to_string(got.IFLAG) + " " + std::to_string(got.shape.NROW) +
+             "x" + std::to_string(got.shape.ncol);
+        for (float v : got.out) t += " " + std::to_string(v);
+      }
+      t += " at record " + std::to_string(r.file->record_number()) + "\n";
+    } catch (const Stop& s) {
+      // A probe request that stops leaves NDIM with the NROW of the last card read.
+      t += "stop " + std::to_string(static_cast<int>(s.kind())) + " " + std::to_string(s.code()) +
+           " " + s.text() + " NDIM=" + std::to_string(NDIM) + "\n";
+      break;
+    }
+  }
+  return t + r.listing.text();
+}
+
+TEST(BoxerIndex, RequestsFindTheSameBoxesAndWriteTheSameAsWithoutIt) {
+  const std::string with_end_card = file_of({
+      card("3    LIB TEST CASE                   1306   2 1306   2   1 10   1  3   1   1   1"),
+      " 1.000E+00",
+      " -1",
+      card("9    LIB END CARD READ AS A BOX      1306   2 1306   2   1 10   1  3   0   2   1"),
+      " 2.000E+00",
+      " -1",
+      card("3    LIB TEST CASE                   1306   4 1306   4   1 10   1  3   0   1   1"),
+      " 3.000E+00",
+      " -1",
+      card("9    LIB END OF DATA                    0   0    0   0   0  0   0  0   0   0   0"),
+      card("3    LIB AFTER THE END               1306   4 1306   4   1 10   1  3   0   1   1"),
+      " 4.000E+00",
+      " -1",
+  });
+  const Keys k44{3, 1306, 4, 1306, 4};
+  const Keys k42{3, 1306, 4, 1306, 2};
+  struct Case {
+    const char* why;
+    std::string file;
+    std::vector<Step> steps;
+  } cases[] = {
+      {"covregrid over the search fixture",
+       kSearch,
+       {{false, {3, 1306, 2, 1306, 2}},
+        {false, {0, 1306, 0, 0, 0}},
+        {false, k42},
+        {false, {3, 1306, 2, 1307, 2}},
+        {false, {2, 1306, 4, 0, 0}},
+        {false, {3, 1306, 2, 1306, 2}}}},
+      {"covprobe over repeated keys",
+       kRepeated,
+       {{true, k22}, {true, k22}, {true, k44}, {true, k22}, {true, k22}, {true, k42}}},
+      {"both over an end card read as a continuation box",
+       with_end_card,
+       {{false, k44}, {false, k22}, {false, k44}, {true, k44}, {true, k22}, {true, k22}}},
+      {"covregrid then a stop in a box not met before",
+       file_of({
+           card("3    LIB TEST CASE                   1306   2 1306   2   1 10   1  3   0   1   1"),
+           " 1.000E+00",
+           " -1",
+           card("3    LIB TEST CASE                   1306   4 1306   4   1  3   1  3   0   1   1"),
+       }),
+       {{false, k22}, {false, k22}, {false, k44}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    const std::string plain = transcript(c.file, c.steps, false);
+    EXPECT_EQ(transcript(c.file, c.steps, true), plain);
+    EXPECT_NE(plain.find("\n"), std::string::npos);
+  }
+}
+
 }  // namespace
 }  // namespace cov::readers
