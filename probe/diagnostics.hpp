@@ -10,7 +10,8 @@
 namespace cov::probe {
 
 // COV is N x N, column by column with leading dimension N. It may be rescaled
-// and is overwritten by the eigenvalue computation.
+// and is overwritten by the eigenvalue computation. N must be 1 to 200 and COV
+// hold N * N elements; anything else stops the run before a line is written.
 void diagnose(int N, std::span<double> COV, TextOut& listing);
 
 }  // namespace cov::probe
