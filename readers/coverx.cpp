@@ -1,10 +1,11 @@
 #include "readers/coverx.hpp"
 
-#include <cctype>
+#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <string_view>
 
+#include "readers/coverx_checks.hpp"
 #include "readers/coverx_file.hpp"
 #include "records/layout.hpp"
 #include "records/stop.hpp"
@@ -12,6 +13,8 @@
 namespace cov::readers {
 
 namespace {
+
+using namespace coverx;
 
 // What differs between the readers of the two programs.
 struct Variant {
@@ -31,31 +34,28 @@ struct Request {
 // so both take them exactly.
 class Output {
  public:
-  Output(RealView words) : words_(words), size_(words.size()) {}
-  Output(std::span<double> reals) : reals_(reals.data()), size_(reals.size()) {}
-  std::size_t size() const { return size_; }
+  Output(RealView words) : words_(words) {}
+  Output(std::span<double> reals) : reals_(reals), wide_(true) {}
+  std::size_t size() const { return wide_ ? reals_.size() : words_.size(); }
+  // Callers make sure of the room first (require_room); a slip ends the run
+  // rather than writing past the array.
   void set(std::size_t i, float value) const {
-    if (reals_) {
-      reals_[i] = value;
-    } else {
-      words_.set(i, value);
-    }
+    if (!wide_) return words_.set(i, value);
+    if (i >= reals_.size()) word_index_failure(i, reals_.size());
+    reals_[i] = value;
   }
 
  private:
   RealView words_;
-  double* reals_ = nullptr;
-  std::size_t size_;
+  std::span<double> reals_;
+  bool wide_ = false;
 };
 
 struct Outputs {
   Output EB, SD1, SD2, CV;
 };
 
-// The counts of the 1D record.
-struct Sizes {
-  int ngroup = 0, nngrup = 0, n4d = 0, unused = 0, nmmp = 0, nmtrix = 0, nholl = 0;
-};
+using Sizes = CoverxSizes;
 
 // The identification of a matrix (its 7D record) and the request's.
 struct MatrixId {
@@ -66,111 +66,10 @@ std::size_t count(int n) {
   return n > 0 ? static_cast<std::size_t>(n) : 0;
 }
 
-// ---------------------------------------------------------------------------
-// Messages and checks
-
-void open_message(TextOut& listing) {
-  write(listing, "(/' *** error message from rdcvx ***')", {});
-}
-
-// Labels are accepted in the upper-case or the lower-case spelling, compared whole.
-bool label_is(std::string_view label, std::string_view upper) {
-  if (label == upper) return true;
-  std::string lower(upper);
-  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return label == lower;
-}
-
-void check_label(TextOut& listing, std::string_view label, std::string_view expected) {
-  if (label_is(label, expected)) return;
-  open_message(listing);
-  write(listing,
-        "(' record identification label was different.'/' label=',A,'   reading label=',A)",
-        {expected, label});
-  stop(902);
-}
-
-// Records that come once per pair or per matrix name it (i).
-void check_label(TextOut& listing, std::string_view label, std::string_view expected, int i) {
-  if (label_is(label, expected)) return;
-  open_message(listing);
-  write(listing,
-        "(' record identification label was different.'/' label=',A,'   reading label=',A,"
-        "'  i=',I4)",
-        {expected, label, i});
-  stop(902);
-}
-
-// A 9D record names its matrix (i) and its block (n).
-void check_label(TextOut& listing, std::string_view label, std::string_view expected, int i,
-                 int n) {
-  if (label_is(label, expected)) return;
-  open_message(listing);
-  write(listing,
-        "(' record identification label was different.'/' label=',A,'   reading label=',A,"
-        "'  i=',I4,'  n=',I4)",
-        {expected, label, i, n});
-  stop(902);
-}
-
-[[noreturn]] void exceeded(TextOut& listing, std::string_view layout,
-                           std::initializer_list<Out> items) {
-  open_message(listing);
-  write(listing, layout, items);
-  stop(903);
-}
-
-// The working storage bounds every count of the 1D record that sizes a table
-// or a record; nothing is read before these pass.
-void check_limits(TextOut& listing, const Sizes& s, const Variant& variant) {
-  if (s.ngroup > kCoverxMaxGroups || s.nngrup > kCoverxMaxGroups) {
-    exceeded(listing,
-             "(' number of energy group was exceeded.'/' maxgrp=',I6,'   ngroup=',I6,"
-             "'   nngrup=',I6)",
-             {kCoverxMaxGroups, s.ngroup, s.nngrup});
-  }
-  if (s.nmmp > kCoverxMaxPairs) {
-    exceeded(listing, "(' number of MAT-MT pair was exceeded.'/' mxpair=',I6,'   nmmp=',I6)",
-             {kCoverxMaxPairs, s.nmmp});
-  }
-  if (s.nmtrix > kCoverxMaxMatrices) {
-    exceeded(listing, "(' number of matrixes was exceeded.'/' maxmrx=',I6,'   nmtrix=',I6)",
-             {kCoverxMaxMatrices, s.nmtrix});
-  }
-  if (s.nholl > kCoverxMaxWords) {
-    exceeded(listing, "(' number of description words was exceeded.'/' maxhol=',I6,'   nholl=',I6)",
-             {kCoverxMaxWords, s.nholl});
-  }
-  // The 4D values are read into the block storage and dropped.
-  if (s.n4d >= variant.mxkmax) {
-    exceeded(listing,
-             "(' number of values in the 4D record was exceeded.'/' mxkmax=',I7,'   n4d=',I7)",
-             {variant.mxkmax, s.n4d});
-  }
-}
-
-// The file's group counts must be the caller's: nngrup for the boundaries,
-// ngroup for the deviations and matrices, which are stored with NG rows.
-[[noreturn]] void inconsistent_groups(TextOut& listing, std::string_view name, int count, int NG) {
-  write_free(listing, {name, count, "ng=", NG});
-  stop("inconsistent en. group number in COVERX");
-}
-
 void require_room(const Output& out, std::string_view name, std::size_t needed) {
   if (out.size() >= needed) return;
   stop("rdcvx: the output " + std::string(name) + " holds " + std::to_string(out.size()) +
        " values, the file needs " + std::to_string(needed));
-}
-
-// A matrix has at least one block and at most one per group.
-void check_block_count(TextOut& listing, int nblock, int ngroup, int i) {
-  if (nblock >= 1 && nblock <= ngroup) return;
-  open_message(listing);
-  write(listing,
-        "(' number of blocks of a matrix is not valid.'/' nblock=',I6,'   ngroup=',I6,"
-        "'  i=',I4)",
-        {nblock, ngroup, i});
-  stop("inconsistent matrix blocks in COVERX");
 }
 
 // ---------------------------------------------------------------------------
@@ -181,25 +80,20 @@ void pass_identification(CoverxFile& file, TextOut& listing) {
   std::string label(11, ' '), hname(6, ' '), huse(12, ' ');
   int ivers = 0;
   file.read(kLayout, {label, hname, huse, ivers}, "the COVERX 0V record");
-  if (label_is(label, " 0V COVERX ")) return;
-  open_message(listing);
-  write(listing,
-        "(' first identification label was not \" 0V COVERS \".'/' label=',A,'   hname=',A,"
-        "'   huse=',A,'   ivers=',I6)",
-        {label, hname, huse, ivers});
-  stop(902);
+  check_identification(listing, label, hname, huse, ivers);
 }
 
+// The group count of the boundaries is checked against the caller's before
+// anything else of the 1D record.
 Sizes read_sizes(CoverxFile& file, TextOut& listing, const Variant& variant, int NG) {
   static const Layout kLayout("(A4,7I6)");
   std::string label(4, ' ');
   Sizes s;
   file.read(kLayout, {label, s.ngroup, s.nngrup, s.n4d, s.unused, s.nmmp, s.nmtrix, s.nholl},
             "the COVERX 1D record");
-  if (s.nngrup != NG) inconsistent_groups(listing, " nngrup=", s.nngrup, NG);
+  check_boundary_groups(listing, s, NG);
   check_label(listing, label, " 1D ");
-  check_limits(listing, s, variant);
-  if (s.ngroup != NG || s.ngroup < 0) inconsistent_groups(listing, " ngroup=", s.ngroup, NG);
+  check_limits(listing, s, variant.mxkmax);
   return s;
 }
 
@@ -228,8 +122,9 @@ std::string read_reals(CoverxFile& file, std::span<float> values, std::string_vi
   return label;
 }
 
-void pass_boundaries(CoverxFile& file, TextOut& listing, int nngrup, std::span<float> into) {
-  std::string label = read_reals(file, into.first(count(nngrup) + 1), "the COVERX 3D record");
+void pass_boundaries(CoverxFile& file, TextOut& listing, int nngrup, std::vector<float>& into) {
+  into.assign(count(nngrup) + 1, 0.0f);
+  std::string label = read_reals(file, into, "the COVERX 3D record");
   check_label(listing, label, " 3D ");
 }
 
@@ -270,7 +165,7 @@ int find_pair(const std::vector<int>& pairs, int MAT, int MT) {
   return found;
 }
 
-void store_deviations(std::span<const float> values, const Output& out, std::string_view name) {
+void store_values(std::span<const float> values, const Output& out, std::string_view name) {
   require_room(out, name, values.size());
   for (std::size_t g = 0; g < values.size(); ++g) out.set(g, values[g]);
 }
@@ -281,17 +176,41 @@ void zero_deviations(const Output& out, std::string_view name, int ngroup) {
   for (std::size_t g = 0; g < count(ngroup); ++g) out.set(g, 0.0f);
 }
 
-// Every 6D record is read and checked; those of the two pairs are kept.
-void pass_deviations(CoverxFile& file, TextOut& listing, CoverxState& state, const Sizes& s, int p1,
-                     int p2, const Outputs& out) {
-  std::span<float> record(state.deviations.data(), 2 * count(s.ngroup));
-  std::span<const float> deviations = record.subspan(count(s.ngroup));
-  for (int p = 1; p <= s.nmmp; ++p) {
-    std::string label = read_reals(file, record, "a COVERX 6D record");
-    check_label(listing, label, " 6D ", p);
-    if (p == p1) store_deviations(deviations, out.SD1, "SD1");
-    if (p == p2) store_deviations(deviations, out.SD2, "SD2");
+// The 6D record of pair p, whose standard deviations go to SD1 when it is
+// pair p1 and to SD2 when it is pair p2.
+void read_deviations(CoverxFile& file, TextOut& listing, CoverxState& state, int ngroup, int p,
+                     int p1, int p2, const Outputs& out) {
+  std::span<float> record(state.deviations.data(), 2 * count(ngroup));
+  std::string label = read_reals(file, record, "a COVERX 6D record");
+  check_label(listing, label, " 6D ", p);
+  std::span<const float> deviations = record.subspan(count(ngroup));
+  if (p == p1) store_values(deviations, out.SD1, "SD1");
+  if (p == p2) store_values(deviations, out.SD2, "SD2");
+}
+
+// Every 6D record is read and checked once, and where each starts is noted;
+// after that only the records of the two pairs are read, in file order as before.
+void pass_deviations(CoverxFile& file, TextOut& listing, CoverxState& state, int p1, int p2,
+                     const Outputs& out) {
+  CoverxIndex& index = state.index;
+  const Sizes& s = index.sizes;
+  if (index.deviations_passed) {
+    auto read_again = [&](int p) {
+      file.seek(index.deviations[static_cast<std::size_t>(p - 1)]);
+      read_deviations(file, listing, state, s.ngroup, p, p1, p2, out);
+    };
+    int first = std::min(p1, p2), last = std::max(p1, p2);
+    if (first > 0) read_again(first);
+    if (last > 0 && last != first) read_again(last);
+    return;
   }
+  index.deviations.clear();
+  for (int p = 1; p <= s.nmmp; ++p) {
+    index.deviations.push_back(file.position());
+    read_deviations(file, listing, state, s.ngroup, p, p1, p2, out);
+  }
+  index.deviations_passed = true;
+  index.after_matrices = file.position();
 }
 
 MatrixId read_matrix_id(CoverxFile& file, TextOut& listing, int i) {
@@ -301,38 +220,6 @@ MatrixId read_matrix_id(CoverxFile& file, TextOut& listing, int i) {
   file.read(kLayout, {label, id.MAT, id.MT, id.MAT1, id.MT1, id.nblock}, "a COVERX 7D record");
   check_label(listing, label, " 7D ", i);
   return id;
-}
-
-// A band that does not lie within the groups is refused: B(g) = 1 and
-// B(g) = ngroup are placed whatever D(g) says, any other band from row
-// g - D(g) + 1 on.
-void check_band(TextOut& listing, int g, int b, int d, int ngroup, int i) {
-  bool inside = b == 0 || b == 1 || b == ngroup ||
-                (b > 1 && b < ngroup && g - d + 1 >= 1 && g - d + b <= ngroup);
-  if (inside) return;
-  open_message(listing);
-  write(listing,
-        "(' band of a matrix reaches outside its groups.'/' g=',I4,'   band=',I6,"
-        "'   diagonal=',I6,'   ngroup=',I6,'  i=',I4)",
-        {g, b, d, ngroup, i});
-  stop("band outside the matrix in COVERX");
-}
-
-// The blocks follow one another over the groups and cover each group once.
-void check_block_groups(TextOut& listing, const std::vector<int>& L, int ngroup, int i) {
-  long long covered = 0;
-  bool valid = true;
-  for (int groups : L) {
-    if (groups < 0) valid = false;
-    covered += groups;
-  }
-  if (valid && covered == ngroup) return;
-  open_message(listing);
-  write(listing,
-        "(' blocks of a matrix do not cover its groups.'/' groups=',I6,'   ngroup=',I6,"
-        "'  i=',I4)",
-        {static_cast<int>(covered), ngroup, i});
-  stop("inconsistent matrix blocks in COVERX");
 }
 
 // 8D: B(g) and D(g) interleaved, then one group count per block.
@@ -403,12 +290,7 @@ void pass_blocks(CoverxFile& file, TextOut& listing, CoverxState& state, const V
     int groups = state.block_groups[static_cast<std::size_t>(n - 1)];
     int kmax = 0;
     for (int g = first; g < first + groups; ++g) kmax += state.band[g - 1];
-    if (kmax > variant.mxkmax) {
-      exceeded(listing,
-               "(' number of covariance data in a block was exceeded.'/' mxkmax=',I7,"
-               "'   kmax=',I7)",
-               {variant.mxkmax, kmax});
-    }
+    check_block_size(listing, kmax, variant.mxkmax);
     std::span<float> values(state.block.data(), count(kmax));
     std::string label = read_reals(file, values, "a COVERX 9D record");
     check_label(listing, label, " 9D ", i, n);
@@ -418,44 +300,119 @@ void pass_blocks(CoverxFile& file, TextOut& listing, CoverxState& state, const V
   }
 }
 
-// Reads the matrices up to the requested one and unpacks it; false when the
-// file does not hold it.
+// Matrix i after its 7D record: the 8D and the 9D records. The requested
+// matrix is stored, with zero standard deviations for a pair that the pair
+// table does not hold.
+void pass_matrix(CoverxFile& file, TextOut& listing, CoverxState& state, const Variant& variant,
+                 const MatrixId& id, int i, const Request& rq, int p1, int p2, const Outputs& out) {
+  int ngroup = state.index.sizes.ngroup;
+  read_bands(file, listing, state, ngroup, id.nblock, i);
+  bool requested = is_requested(id, rq);
+  if (requested) {
+    require_room(out.CV, "CV", count(ngroup) * count(ngroup));
+    if (p1 == 0) zero_deviations(out.SD1, "SD1", ngroup);
+    if (p2 == 0) zero_deviations(out.SD2, "SD2", ngroup);
+  }
+  pass_blocks(file, listing, state, variant, id, i, ngroup, rq, requested ? &out.CV : nullptr);
+}
+
+MatrixId matrix_in_table(const CoverxState& state, std::size_t i) {
+  const int* m = &state.matrices[5 * i];
+  return {m[0], m[1], m[2], m[3], m[4]};
+}
+
+// Goes through the matrices in file order up to the requested one and
+// stores it; false when the file does not hold it. The matrices that earlier
+// requests passed are taken from the matrix table (the transposed-matrix
+// warning is written for them as it would be on reading them), the
+// requested one is read again from its 8D record, and the file is read on
+// only past the last matrix passed.
 bool find_matrix(CoverxFile& file, TextOut& listing, CoverxState& state, const Variant& variant,
-                 const Sizes& s, const Request& rq, int p1, int p2, const Outputs& out) {
-  for (int i = 1; i <= s.nmtrix; ++i) {
-    MatrixId id = read_matrix_id(file, listing, i);
-    check_block_count(listing, id.nblock, s.ngroup, i);
-    read_bands(file, listing, state, s.ngroup, id.nblock, i);
-    bool requested = is_requested(id, rq);
-    if (requested) {
-      require_room(out.CV, "CV", count(s.ngroup) * count(s.ngroup));
-      if (p1 == 0) zero_deviations(out.SD1, "SD1", s.ngroup);
-      if (p2 == 0) zero_deviations(out.SD2, "SD2", s.ngroup);
+                 const Request& rq, int p1, int p2, const Outputs& out) {
+  CoverxIndex& index = state.index;
+  for (std::size_t k = 0; k < index.bands.size(); ++k) {
+    MatrixId id = matrix_in_table(state, k);
+    if (is_requested(id, rq)) {
+      file.seek(index.bands[k]);
+      pass_matrix(file, listing, state, variant, id, static_cast<int>(k) + 1, rq, p1, p2, out);
+      return true;
     }
-    pass_blocks(file, listing, state, variant, id, i, s.ngroup, rq, requested ? &out.CV : nullptr);
-    if (requested) return true;
+    warn_if_transposed(listing, id, rq, variant);
+  }
+  file.seek(index.after_matrices);
+  for (int i = static_cast<int>(index.bands.size()) + 1; i <= index.sizes.nmtrix; ++i) {
+    MatrixId id = read_matrix_id(file, listing, i);
+    check_block_count(listing, id.nblock, index.sizes.ngroup, i);
+    CoverxPos bands_at = file.position();
+    pass_matrix(file, listing, state, variant, id, i, rq, p1, p2, out);
+    state.matrices.insert(state.matrices.end(), {id.MAT, id.MT, id.MAT1, id.MT1, id.nblock});
+    index.bands.push_back(bands_at);
+    index.after_matrices = file.position();
+    if (is_requested(id, rq)) return true;
   }
   return false;
 }
 
-// One request of either program; returns IFLAG.
+// The records before the first 6D, in file order.
+enum HeaderRecord { k0V = 1, k1D, k2D, k3D, k4D, k5D };
+
+// Record `passed` has been read and checked; the next one starts here.
+void note_header(CoverxIndex& index, HeaderRecord passed, const CoverxFile& file) {
+  index.header_records = passed;
+  index.after_header = file.position();
+}
+
+// An index describes one file; another file starts an empty one.
+void index_file(CoverxState& state, const void* unit) {
+  if (state.index.unit == unit) return;
+  state.index = CoverxIndex{};
+  state.index.unit = unit;
+  state.pairs.clear();
+  state.matrices.clear();
+}
+
+// One request of either program; returns IFLAG. It goes through the steps
+// as if reading the file from its start; records that an earlier request
+// read and checked are taken from the index, in the same order and with the
+// same checks against the request.
 int read_request(CoverxState& state, CoverxFile& file, TextOut& listing, const Variant& variant,
                  CaseList cases, const Request& rq, const Outputs& out) {
   state.block.resize(count(variant.mxkmax));
   state.deviations.resize(2 * kCoverxMaxGroups);
+  index_file(state, file.unit());
+  CoverxIndex& index = state.index;
+  const Sizes& s = index.sizes;
 
-  file.seek({});
-  pass_identification(file, listing);
-  Sizes s = read_sizes(file, listing, variant, rq.NG);
-  if (s.nholl > 0) pass_words(file, listing, s.nholl);
-  if (s.nngrup > 0) {
-    std::span<float> boundaries(state.block.data(), count(s.nngrup) + 1);
-    pass_boundaries(file, listing, s.nngrup, boundaries);
-    store_deviations(boundaries, out.EB, "EB");
+  file.seek(index.after_header);
+  if (index.header_records < k0V) {
+    pass_identification(file, listing);
+    note_header(index, k0V, file);
   }
+  if (index.header_records < k1D) {
+    index.sizes = read_sizes(file, listing, variant, rq.NG);
+    note_header(index, k1D, file);
+  } else {
+    check_boundary_groups(listing, s, rq.NG);
+  }
+  check_matrix_groups(listing, s, rq.NG);
+  if (index.header_records < k2D) {
+    if (s.nholl > 0) pass_words(file, listing, s.nholl);
+    note_header(index, k2D, file);
+  }
+  if (index.header_records < k3D) {
+    if (s.nngrup > 0) pass_boundaries(file, listing, s.nngrup, index.boundaries);
+    note_header(index, k3D, file);
+  }
+  if (s.nngrup > 0) store_values(index.boundaries, out.EB, "EB");
   if (rq.MAT == 0) return 0;
-  if (s.n4d > 0) pass_extra_values(file, listing, s.n4d, state.block);
-  pass_pairs(file, listing, s.nmmp, state.pairs);
+  if (index.header_records < k4D) {
+    if (s.n4d > 0) pass_extra_values(file, listing, s.n4d, state.block);
+    note_header(index, k4D, file);
+  }
+  if (index.header_records < k5D) {
+    pass_pairs(file, listing, s.nmmp, state.pairs);
+    note_header(index, k5D, file);
+  }
 
   if (cases.NCAS == 0) {
     list_reactions(state.pairs, rq.MAT, cases);
@@ -468,8 +425,8 @@ int read_request(CoverxState& state, CoverxFile& file, TextOut& listing, const V
     write_free(listing, {"MAT/MT on the COVERX file:", rq.MAT, rq.MT, rq.MAT1, rq.MT1});
     return 0;
   }
-  pass_deviations(file, listing, state, s, p1, p2, out);
-  return find_matrix(file, listing, state, variant, s, rq, p1, p2, out) ? 0 : 1;
+  pass_deviations(file, listing, state, p1, p2, out);
+  return find_matrix(file, listing, state, variant, rq, p1, p2, out) ? 0 : 1;
 }
 
 }  // namespace

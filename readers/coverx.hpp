@@ -8,6 +8,7 @@
 #include <span>
 #include <vector>
 
+#include "readers/coverx_file.hpp"
 #include "records/binary.hpp"
 #include "records/text_io.hpp"
 #include "records/words.hpp"
@@ -21,14 +22,39 @@ inline constexpr int kCoverxMaxWords = 131;
 inline constexpr int kCoverxMaxBlockValues = 35000;       // covregrid
 inline constexpr int kCoverxMaxBlockValuesProbe = 30000;  // covprobe
 
+// The counts of the 1D record.
+struct CoverxSizes {
+  int ngroup = 0, nngrup = 0, n4d = 0, unused = 0, nmmp = 0, nmtrix = 0, nholl = 0;
+};
+
+// What earlier requests found on the file: the records before the first 6D
+// as far as they were read and checked (their contents are small tables),
+// where each 6D record starts, and for each matrix read so far where its 8D
+// starts (its 7D is in the matrix table). A request takes from here what it
+// would otherwise read again from the start of the file, so that every
+// record is parsed once per run and only the records a request returns are
+// read again. It holds positions, never matrix values.
+struct CoverxIndex {
+  const void* unit = nullptr;  // the file this index describes
+  int header_records = 0;      // 0V, 1D, 2D, 3D, 4D, 5D passed, in that order
+  CoverxPos after_header;      // the record after the last one passed
+  CoverxSizes sizes;
+  std::vector<float> boundaries;      // the 3D values
+  bool deviations_passed = false;     // every 6D record read and checked
+  std::vector<CoverxPos> deviations;  // the 6D record of each pair
+  std::vector<CoverxPos> bands;       // the 8D record of each matrix passed
+  CoverxPos after_matrices;           // the 7D of the first matrix not passed yet
+};
+
 // Working storage of the reader, kept by the program for the whole run.
 struct CoverxState {
   std::vector<int> pairs;     // material, reaction, third integer per pair
-  std::vector<int> matrices;  // five integers per matrix
+  std::vector<int> matrices;  // five integers per matrix passed
   std::vector<int> band, diagonal, block_groups;
   std::vector<int> bands_record;  // one 8D record as read
   std::vector<float> block;
-  std::vector<float> deviations;
+  std::vector<float> deviations;  // one 6D record
+  CoverxIndex index;
 };
 
 // The file: text for IBOX = 1, binary otherwise (covregrid).

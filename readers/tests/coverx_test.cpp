@@ -787,6 +787,114 @@ TEST(CoverxRegrid, RefusesABlockLargerThanItsStorage) {
 }
 
 // ---------------------------------------------------------------------------
+// One state over a run
+
+TEST(CoverxRegrid, ChecksEachRequestsGroupCountAgainstTheFile) {
+  Unit unit(Form::Text, kSampleText);
+  expect_sample_case(regrid_cases()[1], request(unit, {9228, 1, 9228, 1}));
+  Stopped s = stop_of([&] { request(unit, {9228, 1, 9228, 1}, 4); });
+  expect_ending(s, kInconsistentGroups);
+  EXPECT_EQ(unit.listing.text(), "  nngrup=           3ng=           4\n");
+}
+
+TEST(CoverxRegrid, RequestsAfterAStopStillReadWhatLiesBeforeTheFault) {
+  Unit unit(Form::Text,
+            sample_with(" 7D   9228    18  9228    18     1", " 7X   9228    18  9228    18     1"));
+  expect_ending(stop_of([&] { request(unit, {9228, 51, 9228, 51}); }), k902);
+  EXPECT_EQ(unit.listing.text(), message({" record identification label was different.",
+                                          " label= 7D    reading label= 7X   i=   4"}));
+  expect_sample_case(regrid_cases()[4], request(unit, {9228, 102, 9228, 102}));
+  expect_ending(stop_of([&] { request(unit, {9228, 18, 9228, 18}); }), k902);
+}
+
+TEST(CoverxRegrid, StateFollowsTheFileItIsGiven) {
+  Unit unit(Form::Text, kSampleText);
+  expect_sample_case(regrid_cases()[5], request(unit, {9228, 18, 9228, 18}));
+  Unit lower(Form::Text, kLowerText);
+  Words EB(5), SD1(4), SD2(4), CV(16);
+  std::vector<int> MTS2(1000);
+  int NCAS = 1, IFLAG = -1;
+  rdcvx(unit.state, lower.io(), 1, {NCAS, MTS2}, 1001, 2, 1001, 2, 4, EB.view(), SD1.view(),
+        SD2.view(), CV.view(), IFLAG);
+  EXPECT_EQ(IFLAG, 0);
+  EXPECT_THAT(SD1.values(), Pointwise(FloatEq(), {0.1f, 0.2f, 0.3f, 0.4f}));
+}
+
+// A file of 700 three-group matrices (9228, k, 9228, k), one pair (9228, 1),
+// far longer than what one read of the file brings into memory.
+std::string many_matrices() {
+  TextOut out;
+  write(out, "(A11,A6,1X,A12,1X,I6)", {" 0V COVERX ", "MANY  ", "MATRICES    ", 1});
+  write(out, "(A4,7I6)", {" 1D ", 3, 3, 0, 0, 1, 700, 0});
+  write(out, "(A4,5E12.4/(6E12.4))", {" 3D ", std::span<const float>(kBoundaries)});
+  write(out, "(A4,11I6/(12I6))", {" 5D ", 9228, 1, 0});
+  std::vector<float> deviations = {0.5f, 0.5f, 0.5f, 0.011f, 0.012f, 0.013f};
+  write(out, "(A4,5E12.4/(6E12.4))", {" 6D ", std::span<const float>(deviations)});
+  const std::vector<int> full = {3, 1, 3, 2, 3, 3, 3};
+  for (int k = 1; k <= 700; ++k) {
+    write(out, "(A4,5I6)", {" 7D ", 9228, k, 9228, k, 1});
+    write(out, "(A4,11I6/(12I6))", {" 8D ", std::span<const int>(full)});
+    std::vector<float> values = kMatrix1;
+    values[0] = static_cast<float>(k);
+    write(out, "(A4,5E12.4/(6E12.4))", {" 9D ", std::span<const float>(values)});
+  }
+  return out.text();
+}
+
+// Once a request has gone through the whole file, a request reads again only
+// the records it returns: here every other record is overwritten on disk
+// and the request for matrix 1 still succeeds, while one for matrix 700,
+// whose records are gone, fails.
+TEST(CoverxRegrid, LaterRequestsReadOnlyTheRecordsTheyReturn) {
+  std::string text = many_matrices();
+  ASSERT_GT(text.size(), 1u << 17);
+  std::string path = ::testing::TempDir() + "coverx_many_matrices.lib";
+  {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(text.data(), 1, text.size(), f);
+    std::fclose(f);
+  }
+  auto file = TextIn::open(path, 20);
+  TextOut listing;
+  CoverxState state;
+  auto ask = [&](int MT) {
+    Words EB(4), SD1(3), SD2(3), CV(9);
+    std::vector<int> MTS2(1000);
+    int NCAS = 1, IFLAG = -1;
+    rdcvx(state, {file.get(), nullptr, listing}, 1, {NCAS, MTS2}, 9228, MT, 9228, MT, 3,
+          EB.view(), SD1.view(), SD2.view(), CV.view(), IFLAG);
+    EXPECT_THAT(EB.values(), Pointwise(FloatEq(), kBoundaries));
+    return std::pair(IFLAG, CV.values());
+  };
+  EXPECT_EQ(ask(0).first, 1);  // no such matrix: the whole file is read
+
+  // Keep the 6D record of pair 1 and the 8D and 9D records of matrix 1.
+  std::string kept = text;
+  std::size_t keep_from = text.find(" 6D ");
+  std::size_t keep_to = text.find(" 7D ", keep_from);
+  std::size_t bands_from = text.find(" 8D ", keep_to);
+  std::size_t bands_to = text.find(" 7D ", bands_from);
+  for (std::size_t i = 0; i < kept.size(); ++i) {
+    bool needed = (i >= keep_from && i < keep_to) || (i >= bands_from && i < bands_to);
+    if (!needed && kept[i] != '\n') kept[i] = '#';
+  }
+  {
+    std::FILE* f = std::fopen(path.c_str(), "r+b");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(kept.data(), 1, kept.size(), f);
+    std::fclose(f);
+  }
+  auto [IFLAG, CV] = ask(1);
+  EXPECT_EQ(IFLAG, 0);
+  std::vector<float> matrix1 = kMatrix1;
+  matrix1[0] = 1;
+  EXPECT_THAT(CV, Pointwise(FloatEq(), matrix1));
+  expect_ending(stop_of([&] { ask(700); }), kInputError);
+  std::remove(path.c_str());
+}
+
+// ---------------------------------------------------------------------------
 // covprobe
 
 struct ProbeResult {
