@@ -19,8 +19,7 @@ bool label_is(std::string_view label, std::string_view upper);
 // index n are named for the records that have them. Stop 902.
 void check_label(TextOut& listing, std::string_view label, std::string_view expected);
 void check_label(TextOut& listing, std::string_view label, std::string_view expected, int i);
-void check_label(TextOut& listing, std::string_view label, std::string_view expected, int i,
-                 int n);
+void check_label(TextOut& listing, std::string_view label, std::string_view expected, int i, int n);
 void check_identification(TextOut& listing, std::string_view label, std::string_view hname,
                           std::string_view huse, int ivers);
 

@@ -798,8 +798,8 @@ TEST(CoverxRegrid, ChecksEachRequestsGroupCountAgainstTheFile) {
 }
 
 TEST(CoverxRegrid, RequestsAfterAStopStillReadWhatLiesBeforeTheFault) {
-  Unit unit(Form::Text,
-            sample_with(" 7D   9228    18  9228    18     1", " 7X   9228    18  9228    18     1"));
+  Unit unit(Form::Text, sample_with(" 7D   9228    18  9228    18     1",
+                                    " 7X   9228    18  9228    18     1"));
   expect_ending(stop_of([&] { request(unit, {9228, 51, 9228, 51}); }), k902);
   EXPECT_EQ(unit.listing.text(), message({" record identification label was different.",
                                           " label= 7D    reading label= 7X   i=   4"}));
@@ -862,8 +862,8 @@ TEST(CoverxRegrid, LaterRequestsReadOnlyTheRecordsTheyReturn) {
     Words EB(4), SD1(3), SD2(3), CV(9);
     std::vector<int> MTS2(1000);
     int NCAS = 1, IFLAG = -1;
-    rdcvx(state, {file.get(), nullptr, listing}, 1, {NCAS, MTS2}, 9228, MT, 9228, MT, 3,
-          EB.view(), SD1.view(), SD2.view(), CV.view(), IFLAG);
+    rdcvx(state, {file.get(), nullptr, listing}, 1, {NCAS, MTS2}, 9228, MT, 9228, MT, 3, EB.view(),
+          SD1.view(), SD2.view(), CV.view(), IFLAG);
     EXPECT_THAT(EB.values(), Pointwise(FloatEq(), kBoundaries));
     return std::pair(IFLAG, CV.values());
   };
