@@ -336,7 +336,7 @@ void write(TextOut& out, const Layout& layout, std::span<const Out> items) {
         if (c->op == Layout::Op::Fixed) {
           format_fixed(line, it.r, c->w, c->d, scale);
         } else {
-          format_expo(line, it.r, c->w, c->d, scale);
+          format_expo(line, it.r, c->w, c->d, scale, !it.real8);
         }
         consumed_in_pass = true;
         break;

@@ -1,6 +1,9 @@
 #include "records/numbers.hpp"
 
+#include <algorithm>
 #include <charconv>
+#include <cstring>
+#include <limits>
 #include <cmath>
 #include <stdexcept>
 #include <system_error>
@@ -80,58 +83,183 @@ void format_fixed(std::string& line, double value, int w, int d, int scale) {
   right_justify(line, text, w);
 }
 
-void format_expo(std::string& line, double value, int w, int d, int scale) {
-  if (!std::isfinite(value)) return format_special(line, value, w);
-  int significant = scale <= 0 ? d + scale : d + 1;
-  if (significant <= 0 || scale >= d + 2) throw std::logic_error("E edit: scale factor out of range");
+namespace {
+
+// |value| rounded to `significant` decimal digits: the digits and the decimal
+// exponent of the first one (value = d1.d2d3... x 10^exp).
+struct Rounded {
+  char digits[kBuf];
+  int count = 0;
+  int exp = 0;
+};
+
+// Reads the digits and the exponent of a to_chars scientific form.
+void take_scientific(const char* first, const char* last, Rounded& out) {
+  int count = 0;  // kept local: a char store could alias the struct's counter
+  const char* p = first;
+  for (; p < last && *p != 'e'; ++p)
+    if (*p != '.') out.digits[count++] = *p;
+  bool negative = p + 1 < last && p[1] == '-';
+  int e = 0;
+  for (const char* q = p + 2; q < last; ++q) e = e * 10 + (*q - '0');
+  out.count = count;
+  out.exp = negative ? -e : e;
+}
+
+void round_exactly(double magnitude, int significant, Rounded& out) {
   char buf[kBuf];
-  auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific,
+  auto r = std::to_chars(buf, buf + kBuf, magnitude, std::chars_format::scientific,
                          significant - 1);
   if (r.ec != std::errc()) throw std::logic_error("E edit: number too long");
-  std::string_view sci(buf, static_cast<std::size_t>(r.ptr - buf));
-  std::size_t e_pos = sci.find('e');
-  std::string digits;
-  digits.reserve(static_cast<std::size_t>(significant));
-  for (char c : sci.substr(0, e_pos))
-    if (c != '.') digits.push_back(c);
-  int exponent = 0;
-  std::from_chars(sci.data() + e_pos + (sci[e_pos + 1] == '+' ? 2 : 1), sci.data() + sci.size(),
-                  exponent);
-  int printed = value == 0 ? 0 : exponent + 1 - scale;
+  take_scientific(buf, r.ptr, out);
+}
 
-  std::string field;
-  field.reserve(digits.size() + 8);
-  if (std::signbit(value)) field.push_back('-');
-  std::size_t mantissa_start = field.size();
-  if (scale <= 0) {
-    field.append("0.");
-    field.append(static_cast<std::size_t>(-scale), '0');
-    field.append(digits);
-  } else {
-    std::size_t whole = static_cast<std::size_t>(scale);
-    field.append(digits, 0, whole);
-    field.push_back('.');
-    field.append(digits, whole, std::string::npos);
+// For a 4-byte real and at most six digits, the shortest decimal that reads
+// back as the value (std::to_chars without a precision, about twice as fast)
+// rounds to the same digits as the exact binary value: its distance from the
+// value is below half a unit in the last place of the real, which is smaller
+// than the distance between two seven-digit decimals (for normal numbers;
+// subnormals have fewer bits and take the exact conversion). The one case that
+// cannot be told apart, a shortest form that is exactly halfway between two
+// results, goes to the exact conversion.
+bool round_single_from_shortest(float magnitude, int significant, Rounded& out) {
+  char buf[32];
+  auto r = std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific);
+  take_scientific(buf, r.ptr, out);
+  int k = out.count;
+  if (k <= significant) {
+    std::fill(out.digits + k, out.digits + significant, '0');
+    out.count = significant;
+    return true;
   }
-  int magnitude = printed < 0 ? -printed : printed;
-  if (magnitude > 999) {
+  char first_dropped = out.digits[significant];
+  if (k == significant + 1 && first_dropped == '5') return false;
+  out.count = significant;
+  if (first_dropped < '5') return true;
+  int i = significant - 1;
+  for (; i >= 0 && out.digits[i] == '9'; --i) out.digits[i] = '0';
+  if (i >= 0) {
+    ++out.digits[i];
+  } else {
+    out.digits[0] = '1';
+    ++out.exp;
+  }
+  return true;
+}
+
+}  // namespace
+
+// The listing's common case, a normal 4-byte real under 1PEw.d with d < 6,
+// without the general bookkeeping. Same digits as the general path.
+bool format_expo_single_1p(std::string& line, float value, int w, int d) {
+  float magnitude = std::fabs(value);
+  char buf[32];
+  auto r = std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific);
+  const char* e = buf + 1;
+  while (*e != 'e') ++e;
+  int significant = d + 1;
+  char digits[16];
+  int k = 0;
+  digits[k++] = buf[0];
+  for (const char* p = buf + 2; p < e; ++p) digits[k++] = *p;
+  int exponent = 0;
+  for (const char* q = e + 2; q < r.ptr; ++q) exponent = exponent * 10 + (*q - '0');
+  if (e[1] == '-') exponent = -exponent;
+  if (k <= significant) {
+    for (; k < significant; ++k) digits[k] = '0';
+  } else {
+    char first_dropped = digits[significant];
+    if (k == significant + 1 && first_dropped == '5') return false;  // a tie: exact path
+    if (first_dropped >= '5') {
+      int i = significant - 1;
+      for (; i >= 0 && digits[i] == '9'; --i) digits[i] = '0';
+      if (i >= 0) {
+        ++digits[i];
+      } else {
+        digits[0] = '1';
+        ++exponent;
+      }
+    }
+  }
+  char field[24];
+  int n = 0;
+  if (std::signbit(value)) field[n++] = '-';
+  field[n++] = digits[0];
+  field[n++] = '.';
+  for (int i = 1; i < significant; ++i) field[n++] = digits[i];
+  int m = exponent < 0 ? -exponent : exponent;
+  if (m > 99) return false;  // not reached for 4-byte reals
+  field[n++] = 'E';
+  field[n++] = exponent < 0 ? '-' : '+';
+  field[n++] = static_cast<char>('0' + m / 10);
+  field[n++] = static_cast<char>('0' + m % 10);
+  std::size_t at = line.size();
+  line.resize(at + static_cast<std::size_t>(w), ' ');
+  if (n > w) {
+    std::memset(line.data() + at, '*', static_cast<std::size_t>(w));
+  } else {
+    std::memcpy(line.data() + at + (w - n), field, static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+void format_expo(std::string& line, double value, int w, int d, int scale, bool single) {
+  if (single && scale == 1 && d <= 5 && std::isnormal(static_cast<float>(value)) &&
+      format_expo_single_1p(line, static_cast<float>(value), w, d)) {
+    return;
+  }
+  if (!std::isfinite(value)) return format_special(line, value, w);
+  int significant = scale <= 0 ? d + scale : d + 1;
+  if (significant <= 0 || scale >= d + 2 || significant > 100) {
+    throw std::logic_error("E edit: scale factor or digits out of range");
+  }
+  Rounded r;
+  double magnitude = std::fabs(value);
+  if (magnitude == 0) {
+    std::fill(r.digits, r.digits + significant, '0');
+    r.count = significant;
+    r.exp = 0;
+  } else if (!(single && significant <= 6 && magnitude >= std::numeric_limits<float>::min() &&
+               round_single_from_shortest(static_cast<float>(magnitude), significant, r))) {
+    round_exactly(magnitude, significant, r);
+  }
+  int printed = magnitude == 0 ? 0 : r.exp + 1 - scale;
+  if (printed < -999 || printed > 999) {
     line.append(static_cast<std::size_t>(w), '*');
     return;
   }
-  if (magnitude <= 99) {
-    field.push_back('E');
-    field.push_back(printed < 0 ? '-' : '+');
+
+  char field[kBuf + 16];
+  std::size_t n = 0;
+  if (std::signbit(value)) field[n++] = '-';
+  std::size_t mantissa_start = n;
+  if (scale <= 0) {
+    field[n++] = '0';
+    field[n++] = '.';
+    for (int k = 0; k < -scale; ++k) field[n++] = '0';
+    for (int k = 0; k < r.count; ++k) field[n++] = r.digits[k];
   } else {
-    field.push_back(printed < 0 ? '-' : '+');
-    field.push_back(static_cast<char>('0' + magnitude / 100));
+    for (int k = 0; k < scale; ++k) field[n++] = r.digits[k];
+    field[n++] = '.';
+    for (int k = scale; k < r.count; ++k) field[n++] = r.digits[k];
   }
-  field.push_back(static_cast<char>('0' + magnitude / 10 % 10));
-  field.push_back(static_cast<char>('0' + magnitude % 10));
-  if (static_cast<int>(field.size()) > w && scale <= 0) {
+  int magnitude_exp = printed < 0 ? -printed : printed;
+  if (magnitude_exp <= 99) {
+    field[n++] = 'E';
+    field[n++] = printed < 0 ? '-' : '+';
+  } else {
+    field[n++] = printed < 0 ? '-' : '+';
+    field[n++] = static_cast<char>('0' + magnitude_exp / 100);
+  }
+  field[n++] = static_cast<char>('0' + magnitude_exp / 10 % 10);
+  field[n++] = static_cast<char>('0' + magnitude_exp % 10);
+  std::string_view text(field, n);
+  if (static_cast<int>(n) > w && scale <= 0) {
     // Drop the optional zero in front of the point.
-    field.erase(mantissa_start, 1);
+    std::memmove(field + mantissa_start, field + mantissa_start + 1, n - mantissa_start - 1);
+    text = std::string_view(field, n - 1);
   }
-  right_justify(line, field, w);
+  right_justify(line, text, w);
 }
 
 std::optional<std::int32_t> parse_int(std::string_view text) {

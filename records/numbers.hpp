@@ -15,7 +15,8 @@ namespace cov {
 // Append the field to `line`. A value that does not fit is w asterisks.
 void format_int(std::string& line, long long value, int w);
 void format_fixed(std::string& line, double value, int w, int d, int scale);
-void format_expo(std::string& line, double value, int w, int d, int scale);
+// `single`: the value is a 4-byte real (a faster exact path applies).
+void format_expo(std::string& line, double value, int w, int d, int scale, bool single = false);
 
 // Integer field or token: blanks ignored (fixed columns only pass them in),
 // optional sign, digits; empty reads 0. Empty optional when invalid or out of

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include "records/layout.hpp"
+#include "records/numbers.hpp"
 #include "records/text_io.hpp"
 
 namespace cov {
@@ -166,6 +168,41 @@ TEST(LayoutParse, LayoutsAreParsedOnce) {
   const Layout& a = layout("(I6,1P8E13.5)");
   const Layout& b = layout(std::string("(I6,1P8E13.5)"));
   EXPECT_EQ(&a, &b);
+}
+
+}  // namespace
+}  // namespace cov
+
+namespace cov {
+namespace {
+
+// The fast path for 4-byte reals must give exactly the digits of the exact
+// conversion, ties and carries included.
+TEST(ExponentField, SingleValuesRoundExactlyLikeTheExactConversion) {
+  std::uint32_t bits = 0x12345678;
+  auto next = [&] {
+    bits ^= bits << 13;
+    bits ^= bits >> 17;
+    bits ^= bits << 5;
+    return bits;
+  };
+  std::vector<float> values = {0.125f, 0.375f, 2.5f, 1.5f, 9.5f, 9.9999995e-3f, 999999.5f,
+                               1.0e-45f, 3.4028235e38f, 1.17549435e-38f, 12.34567f, 0.000123f};
+  for (int k = 0; k < 300000; ++k) {
+    float f = std::bit_cast<float>(next());
+    if (std::isfinite(f)) values.push_back(f);
+  }
+  for (int k = 0; k < 20000; ++k) values.push_back(static_cast<float>(k) / 8.0f);  // many ties
+  int mismatches = 0;
+  for (float f : values) {
+    for (int d = 0; d <= 5; ++d) {
+      std::string fast, exact;
+      format_expo(fast, f, 13, d, 1, true);
+      format_expo(exact, f, 13, d, 1, false);
+      if (fast != exact && ++mismatches < 10) ADD_FAILURE() << f << " d=" << d << ": " << fast << " vs " << exact;
+    }
+  }
+  EXPECT_EQ(mismatches, 0);
 }
 
 }  // namespace
