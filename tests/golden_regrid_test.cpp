@@ -3,6 +3,8 @@
 // and checked by hand.
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
 #include <string>
 
 #include "run_program.hpp"
@@ -28,10 +30,34 @@ TEST_P(CovregridGolden, ListingIsExactlyTheExpectedOne) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Decks, CovregridGolden,
-                         ::testing::Values(GoldenRun{"ityp3_iprt", "", 0},
+                         ::testing::Values(GoldenRun{"ncas0", "", 0},
+                                           GoldenRun{"ityp3_iprt", "", 0},
                                            GoldenRun{"entries_compression", "", 0},
                                            GoldenRun{"threshold_debug", "", 0}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+std::string le32(std::uint32_t v) {
+  std::string s;
+  for (int k = 0; k < 4; ++k) s.push_back(static_cast<char>((v >> (8 * k)) & 0xFF));
+  return s;
+}
+std::string real(float v) { return le32(std::bit_cast<std::uint32_t>(v)); }
+
+// Energies of lethargies 0, 1, 2: 1.0E+07 over the 4-byte exp of each.
+float energy_of(float u) {
+  return static_cast<float>(1.0e7 / static_cast<double>(static_cast<float>(std::exp(u))));
+}
+
+TEST(CovregridLibrary, NoCaseLeavesOnlyTheHeaderRecords) {
+  ProgramRun run = run_program(COVREGRID, source_file("tests/golden/ncas0.deck"));
+  ASSERT_EQ(run.status, 0) << run.errors;
+  std::string title = "TEST DECK NCAS 0" + std::string(64, ' ');
+  std::string expected = le32(80) + title + le32(80);
+  // H2: IGM, then XF and XNL, 4 + 8 * (IGM + 1) = 28 bytes.
+  expected += le32(28) + le32(2) + real(1.0e7f) + real(energy_of(1)) + real(energy_of(2)) +
+              real(0) + real(1) + real(2) + le32(28);
+  EXPECT_EQ(run.file("cova.new"), expected);
+}
 
 }  // namespace
 }  // namespace cov::testing
