@@ -46,14 +46,6 @@ void check_input_path(const Var& v) {
   }
 }
 
-// Group counts index every array of the run; they must make sense first.
-void check_group_counts(const Var& v) {
-  if (v.IGO < 1 || v.IGM < 1) {
-    stop("INPUT ERROR: IGO and IGM must be at least 1 (IGO = " + std::to_string(v.IGO) +
-         ", IGM = " + std::to_string(v.IGM) + ")");
-  }
-}
-
 // A length in words for the pool; lengths beyond any pool are passed as one
 // that is still too long, so the pool reports them, but never overflow.
 int words(long long n) { return static_cast<int>(std::min<long long>(n, 2000000000LL)); }
@@ -199,7 +191,6 @@ void covregrid(RegridState& s, const std::string& folder) {
   read_free(deck, {e.MATD, e.ZA,
                    std::span<int>(e.MTS2.data(), static_cast<std::size_t>(std::max(v.NCAS, 0)))});
   check_input_path(v);
-  check_group_counts(v);
 
   // The library and the input covariance file.
   bool text_library = v.MODE == 3 || v.MODE == 4;

@@ -2,6 +2,7 @@
 // structure to another. Reads its control deck from standard input, the
 // matrices from "cova.lib" or the deck, lists on standard output and writes
 // the library "cova.new".
+#include <csignal>
 #include <cstdio>
 #include <memory>
 
@@ -33,6 +34,8 @@ const char* const kUsage =
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A file-size limit must show as a write error on the library, not kill the run.
+  std::signal(SIGXFSZ, SIG_IGN);
   if (auto status = cov::handle_arguments({"covregrid", kUsage}, argc, argv)) return *status;
   cov::TextIn deck(cov::Source::from_stream(stdin), "standard input", 5);
   cov::TextOut listing(stdout, "standard output", 6);
