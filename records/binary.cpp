@@ -120,14 +120,16 @@ void BinaryOut::flush() {
 BinaryIn::BinaryIn(std::unique_ptr<Source> source, std::string name, int unit)
     : source_(std::move(source)), name_(std::move(name)), unit_(unit) {}
 
-std::unique_ptr<BinaryIn> BinaryIn::open(const std::string& path, int unit) {
+std::unique_ptr<BinaryIn> BinaryIn::open(const std::string& path, int unit,
+                                         const std::string& name) {
+  const std::string& shown = name.empty() ? path : name;
   errno = 0;
   auto source = Source::open_file(path);
   if (!source) {
-    io_failure("cannot open " + path + " on unit " + std::to_string(unit) + ": " +
+    io_failure("cannot open " + shown + " on unit " + std::to_string(unit) + ": " +
                (errno ? std::strerror(errno) : "not a readable file"));
   }
-  return std::make_unique<BinaryIn>(std::move(source), path, unit);
+  return std::make_unique<BinaryIn>(std::move(source), shown, unit);
 }
 
 std::unique_ptr<BinaryIn> BinaryIn::from_memory(std::string content, std::string name, int unit) {

@@ -46,7 +46,8 @@ class BinaryIn {
  public:
   BinaryIn(std::unique_ptr<Source> source, std::string name, int unit);
   // Opens an existing file; a missing file ends the run with the open diagnostic.
-  static std::unique_ptr<BinaryIn> open(const std::string& path, int unit);
+  static std::unique_ptr<BinaryIn> open(const std::string& path, int unit,
+                                        const std::string& name = {});
   static std::unique_ptr<BinaryIn> from_memory(std::string content, std::string name, int unit);
 
   // Reads the next record and fills the items from the start of its data; the

@@ -373,7 +373,10 @@ class FieldReader {
   FieldReader(TextIn& in, const Layout& layout) : in_(in), layout_(layout) {}
 
   void next_record() {
-    if (!in_.next(record_)) in_.fail_end("a record for the layout " + layout_.text());
+    if (!in_.next(record_)) {
+      const std::string& t = layout_.text();
+      in_.fail_end("a record for the layout " + t.substr(0, t.find_last_not_of(' ') + 1));
+    }
     pos_ = 0;
   }
   void skip(std::size_t n) { pos_ += n; }

@@ -21,14 +21,15 @@ std::string describe_unit(int unit, std::string_view name) {
 TextIn::TextIn(std::unique_ptr<Source> source, std::string name, int unit)
     : source_(std::move(source)), name_(std::move(name)), unit_(unit) {}
 
-std::unique_ptr<TextIn> TextIn::open(const std::string& path, int unit) {
+std::unique_ptr<TextIn> TextIn::open(const std::string& path, int unit, const std::string& name) {
+  const std::string& shown = name.empty() ? path : name;
   errno = 0;
   auto source = Source::open_file(path);
   if (!source) {
-    io_failure("cannot open " + path + " on unit " + std::to_string(unit) + ": " +
+    io_failure("cannot open " + shown + " on unit " + std::to_string(unit) + ": " +
                (errno ? std::strerror(errno) : "not a readable file"));
   }
-  return std::make_unique<TextIn>(std::move(source), path, unit);
+  return std::make_unique<TextIn>(std::move(source), shown, unit);
 }
 
 std::unique_ptr<TextIn> TextIn::from_memory(std::string content, std::string name, int unit) {

@@ -18,8 +18,9 @@ class TextIn {
   // `name` is what diagnostics call the file ("standard input", "cova.lib").
   TextIn(std::unique_ptr<Source> source, std::string name, int unit);
   // Opens an existing file; a missing or unreadable file ends the run with
-  // the open diagnostic.
-  static std::unique_ptr<TextIn> open(const std::string& path, int unit);
+  // the open diagnostic. Diagnostics call the file `name` (the path when empty).
+  static std::unique_ptr<TextIn> open(const std::string& path, int unit,
+                                      const std::string& name = {});
   static std::unique_ptr<TextIn> from_memory(std::string content, std::string name, int unit);
 
   // The next record; false at the end of the input (nothing is consumed).

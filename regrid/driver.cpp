@@ -202,9 +202,9 @@ void covregrid(RegridState& s, const std::string& folder) {
   std::unique_ptr<BinaryIn> covfile_binary;
   std::string covfile_path = folder + "/cova.lib";
   if (v.IBOX == 0 || v.IBOX == 1) {
-    covfile_text = TextIn::open(covfile_path, s.mainio.covfile);
+    covfile_text = TextIn::open(covfile_path, s.mainio.covfile, "cova.lib");
   } else if (v.IBOX == -1) {
-    covfile_binary = BinaryIn::open(covfile_path, s.mainio.covfile);
+    covfile_binary = BinaryIn::open(covfile_path, s.mainio.covfile, "cova.lib");
   } else {
     std::copy_n(e.MTS2.begin(), std::max(v.NCAS, 0), e.MTS.begin());
   }
