@@ -33,7 +33,10 @@ int run_guarded(const std::function<void()>& body, std::FILE* err) {
     return 0;
   } catch (const Stop& s) {
     std::string message = s.message();
-    if (!message.empty()) std::fprintf(err, "%s\n", message.c_str());
+    if (!message.empty()) {
+      message += '\n';
+      std::fwrite(message.data(), 1, message.size(), err);
+    }
     std::fflush(err);
     return s.exit_status();
   } catch (const std::exception& e) {

@@ -76,8 +76,27 @@ void TextIn::fail_end(std::string_view expected) const {
              ": expected " + std::string(expected));
 }
 
+namespace {
+
+// A field as a message shows it: bytes that a terminal would not print (a
+// binary file read as text) are written as \xNN.
+std::string printable(std::string_view field) {
+  std::string shown;
+  for (unsigned char c : field) {
+    if (c >= 0x20 && c < 0x7F) {
+      shown += static_cast<char>(c);
+    } else {
+      constexpr char kHex[] = "0123456789ABCDEF";
+      shown += {'\\', 'x', kHex[c >> 4], kHex[c & 0xF]};
+    }
+  }
+  return shown;
+}
+
+}  // namespace
+
 void TextIn::fail_field(std::string_view field, std::string_view expected, int column) const {
-  io_failure("invalid " + std::string(expected) + " '" + std::string(field) + "' on " +
+  io_failure("invalid " + std::string(expected) + " '" + printable(field) + "' on " +
              describe() + ", record " + std::to_string(record_number_) + ", column " +
              std::to_string(column));
 }
