@@ -28,7 +28,7 @@ std::string name_of(const std::string& path) {
 }
 
 [[noreturn]] void system_failure(const std::string& what, const std::string& path) {
-  io_failure("cannot " + what + " " + path + ": " + std::strerror(errno));
+  io_failure("cannot " + what + " " + name_of(path) + ": " + std::strerror(errno));
 }
 
 // Mode of a new library: that of the earlier one, or what the umask allows.
@@ -106,18 +106,18 @@ Library::Library(std::string path, Form form) : path_(std::move(path)), form_(fo
 void Library::position_for_append() {
   auto src = Source::open_file(path_);
   if (!src) {
-    stop("INPUT ERROR: NLIB not 0 asks to append to " + path_ + ", which does not exist");
+    stop("INPUT ERROR: NLIB not 0 asks to append to " + name_of(path_) + ", which does not exist");
   }
   if (*src->size() == 0) {
-    stop("INPUT ERROR: NLIB not 0 asks to append to " + path_ + ", which is empty");
+    stop("INPUT ERROR: NLIB not 0 asks to append to " + name_of(path_) + ", which is empty");
   }
-  std::uint64_t keep = form_ == Form::Text ? text_append_point(*src) : binary_append_point(*src, path_);
+  std::uint64_t keep = form_ == Form::Text ? text_append_point(*src) : binary_append_point(*src, name_of(path_));
   src->seek(0);
   char chunk[1 << 16];
   for (std::uint64_t left = keep; left > 0;) {
     std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(left, sizeof chunk));
     if (src->read(chunk, n) != n) system_failure("read", path_);
-    if (std::fwrite(chunk, 1, n, file_) != n) system_failure("write", path_);
+    if (std::fwrite(chunk, 1, n, file_) != n) system_failure("copy for appending", path_);
     left -= n;
   }
 }
