@@ -5,6 +5,7 @@
 
 #include <bit>
 #include <cmath>
+#include <ostream>
 #include <string>
 
 #include "run_program.hpp"
@@ -17,6 +18,8 @@ struct GoldenRun {
   const char* covfile;      // copied to cova.lib, or empty
   int status;
 };
+
+void PrintTo(const GoldenRun& r, std::ostream* os) { *os << r.name; }
 
 class CovregridGolden : public ::testing::TestWithParam<GoldenRun> {};
 

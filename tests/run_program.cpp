@@ -3,7 +3,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -35,8 +37,18 @@ bool ProgramRun::has_file(const std::string& name) const {
   return access((folder + "/" + name).c_str(), F_OK) == 0;
 }
 
+std::vector<std::string> ProgramRun::files() const {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 ProgramRun run_program(const std::string& program, const std::string& deck,
-                       const std::string& cova_lib, const std::string& cova_new) {
+                       const std::string& cova_lib, const std::string& cova_new,
+                       const std::string& shell_setup) {
   std::string pattern = (std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp");
   pattern += "/covrun.XXXXXX";
   std::vector<char> buf(pattern.begin(), pattern.end());
@@ -44,10 +56,15 @@ ProgramRun run_program(const std::string& program, const std::string& deck,
   if (!mkdtemp(buf.data())) throw std::runtime_error("mkdtemp failed");
   ProgramRun run;
   run.folder = buf.data();
+  run.removal = std::shared_ptr<void>(nullptr, [folder = run.folder](void*) {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+  });
   write_file(run.folder + "/deck", deck);
   if (!cova_lib.empty()) write_file(run.folder + "/cova.lib", cova_lib);
   if (!cova_new.empty()) write_file(run.folder + "/cova.new", cova_new);
-  std::string command = "cd '" + run.folder + "' && '" + program +
+  std::string command = "cd '" + run.folder + "' && " +
+                        (shell_setup.empty() ? "" : shell_setup + "; ") + "'" + program +
                         "' < deck > listing 2> errors";
   int raw = std::system(command.c_str());
   run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;

@@ -3,7 +3,9 @@
 // "cova.new") in the working folder. For whole-run tests.
 #pragma once
 
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace cov::testing {
 
@@ -14,11 +16,16 @@ struct ProgramRun {
   std::string folder;   // where it ran; cova.new is there
   std::string file(const std::string& name) const;
   bool has_file(const std::string& name) const;
+  std::vector<std::string> files() const;  // the names in the folder, sorted
+
+  std::shared_ptr<void> removal;  // the folder goes when the last copy of the run does
 };
 
 // `cova_lib` and `cova_new` are written to the folder first when not empty.
+// `shell_setup` runs in the program's shell first (limits such as "ulimit -f 64").
 ProgramRun run_program(const std::string& program, const std::string& deck,
-                       const std::string& cova_lib = {}, const std::string& cova_new = {});
+                       const std::string& cova_lib = {}, const std::string& cova_new = {},
+                       const std::string& shell_setup = {});
 
 std::string read_file(const std::string& path);
 void write_file(const std::string& path, const std::string& content);
