@@ -36,7 +36,8 @@ INSTANTIATE_TEST_SUITE_P(Decks, CovregridGolden,
                          ::testing::Values(GoldenRun{"ncas0", "", 0},
                                            GoldenRun{"ityp3_iprt", "", 0},
                                            GoldenRun{"entries_compression", "", 0},
-                                           GoldenRun{"threshold_debug", "", 0}),
+                                           GoldenRun{"threshold_debug", "", 0},
+                                           GoldenRun{"vitj175", "tests/golden/vitj175.boxer", 0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 std::string le32(std::uint32_t v) {
