@@ -259,6 +259,15 @@ TEST(FileInput, DeviationsNotOnTheFileAreZeroWhileTheMatrixIsFound) {
     EXPECT_NE(run.listing.find(c.case_2 + "  MATD=        2631 MTS/MTS2=           1        102\n"),
               std::string::npos)
         << run.listing;
+    // The BOXER reader is asked for the deviations of MT 2 in cases 1/2, 2/2
+    // and 2/102: once each, as a self-covariance asks for one vector only.
+    std::size_t asked = 0;
+    for (std::size_t at = 0;
+         (at = run.listing.find("MAT1,MT1 =    2 2631    2    0    0\n", at)) != std::string::npos;
+         ++at) {
+      ++asked;
+    }
+    EXPECT_EQ(asked, std::string_view(c.run.name) == "boxer" ? 3u : 0u);
   }
 }
 
