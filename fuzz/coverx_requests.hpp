@@ -1,0 +1,82 @@
+// The COVERX reader (readers/coverx.*) on a fuzzed file, with a few requests
+// one after another on the same file and state, as a run makes them. Shared
+// by the text and the binary targets.
+//
+// Input: byte 0 chooses the reader (bit 0: covprobe's, text only; otherwise
+// covregrid's) and the number of requests (bits 1 to 3, plus 1); byte 1 is NG,
+// the caller's group count; byte 2 NCAS (0 lets the reader fill the case
+// list). Each request is 16 bytes: MAT, MT, MAT1 and MT1, four bytes each,
+// little-endian. The rest of the input is the file. The output arrays have
+// the sizes the programs give them: NG + 1 boundaries, NG deviations twice
+// and NG x NG matrix values.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "fuzz/support.hpp"
+#include "readers/coverx.hpp"
+#include "records/binary.hpp"
+#include "records/stop.hpp"
+#include "records/text_io.hpp"
+#include "records/words.hpp"
+
+namespace cov::fuzz {
+
+inline void coverx_requests(const std::uint8_t* data, std::size_t size, bool binary) {
+  struct Request {
+    int MAT, MT, MAT1, MT1;
+  };
+  Fields f(data, size);
+  const std::uint8_t mode = f.byte();
+  const bool probe = !binary && (mode & 1) != 0;
+  const int requests = ((mode >> 1) & 7) + 1;
+  const int NG = f.byte();
+  int NCAS = f.byte();
+  std::vector<Request> list;
+  for (int k = 0; k < requests; ++k) list.push_back({f.int32(), f.int32(), f.int32(), f.int32()});
+
+  std::unique_ptr<TextIn> text;
+  std::unique_ptr<BinaryIn> bin;
+  if (binary) {
+    bin = BinaryIn::from_memory(std::string(f.rest()), "cova.lib", 20);
+  } else {
+    text = TextIn::from_memory(std::string(f.rest()), "cova.lib", 20);
+  }
+  TextOut listing("standard output", 6);
+  readers::CoverxState state;
+  const std::size_t ng = static_cast<std::size_t>(NG);
+  try {
+    if (probe) {
+      std::array<int, 100> MTS{};
+      std::vector<double> EB(ng + 1), SD1(ng), SD2(ng), CV(ng * ng);
+      for (const Request& r : list) {
+        readers::rdcvx(state, *text, listing, {NCAS, std::span<int>(MTS)}, r.MAT, r.MT, r.MAT1,
+                       r.MT1, NG, EB, SD1, SD2, CV);
+      }
+    } else {
+      std::array<int, 1000> MTS2{};
+      std::vector<Word> EB(ng + 1), SD1(ng), SD2(ng), CV(ng * ng);
+      auto view = [](std::vector<Word>& w) { return RealView(w.data(), w.size()); };
+      const readers::CoverxIo io{text.get(), bin.get(), listing};
+      for (const Request& r : list) {
+        int IFLAG = 0;
+        readers::rdcvx(state, io, binary ? -1 : 1, {NCAS, std::span<int>(MTS2)}, r.MAT, r.MT,
+                       r.MAT1, r.MT1, NG, view(EB), view(SD1), view(SD2), view(CV), IFLAG);
+      }
+    }
+    note_end("coverx", nullptr);
+  } catch (const Stop& s) {
+    note_end("coverx", &s);
+    // A stop is how the reader refuses a file: an expected end.
+  } catch (const std::exception& e) {
+    finding(std::string("internal error: ") + e.what());
+  }
+}
+
+}  // namespace cov::fuzz
