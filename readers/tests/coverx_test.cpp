@@ -110,6 +110,7 @@ struct SampleRecords {
   std::string ident = " 0V COVERX ";
   std::string sizes_label = " 1D ";
   std::vector<int> sizes = {3, 3, 2, 0, 5, 5, 2};
+  std::vector<int> first_bands = {3, 1, 3, 2, 3, 3, 3};  // the 8D of matrix 1
 };
 
 // The sample, record for record, as binary records.
@@ -133,7 +134,7 @@ std::string sample_binary(const SampleRecords& r = {}) {
   reals(" 6D ", {0.5f, 0.5f, 0.5f, 0.041f, 0.042f, 0.043f});
   reals(" 6D ", {0.5f, 0.5f, 0.5f, 0.051f, 0.052f, 0.053f});
   ints(" 7D ", {9228, 1, 9228, 1, 1});
-  ints(" 8D ", {3, 1, 3, 2, 3, 3, 3});
+  ints(" 8D ", r.first_bands);
   reals(" 9D ", {1.1f, 2.1f, 3.1f, 1.2f, 2.2f, 3.2f, 1.3f, 2.3f, 3.3f});
   ints(" 7D ", {9228, 102, 9228, 1, 1});
   ints(" 8D ", {0, 0, 1, 5, 2, 2, 3});
@@ -718,6 +719,13 @@ TEST(CoverxRegrid, RefusesBadBinaryFilesWithTheirMessages) {
        3,
        message({" number of matrixes was exceeded.", " maxmrx=   710   nmtrix=   711"}),
        k903},
+      // Only a binary file holds a D(g) this far from the groups; it must not overflow.
+      {"DiagonalFarBelowTheGroups",
+       {.first_bands = {3, 1, 3, 2, 2, -2147483646, 3}},
+       3,
+       message({" band of a matrix reaches outside its groups.",
+                " g=   3   band=     2   diagonal=******   ngroup=     3  i=   1"}),
+       kBadBand},
   };
   for (const BadBinary& f : files) {
     SCOPED_TRACE(f.name);
