@@ -35,19 +35,14 @@ void title_block(ProbeState& s) {
 }
 
 // Step 6: MATD, ZA and NCAS reaction numbers in one free-form read, of which
-// at most the first 100 are kept. The rest are read into a small buffer used
-// over and over, so that a huge NCAS costs no memory.
+// at most the first 100 are kept. The rest are read, checked and dropped, so
+// that a huge NCAS costs neither memory nor, with repeat counts, time.
 void read_identification(ProbeState& s) {
-  constexpr int kChunk = 4096;
-  std::vector<int> discarded;
   std::vector<In> items{In(s.MATD), In(s.ZA)};
   int kept = std::clamp(s.NCAS, 0, kMaxCases);
   if (kept > 0) items.emplace_back(std::span<int>(s.MTS.data(), kept));
   if (s.NCAS > kMaxCases) {
-    discarded.resize(kChunk);
-    for (int left = s.NCAS - kMaxCases; left > 0; left -= kChunk) {
-      items.emplace_back(std::span<int>(discarded.data(), std::min(left, kChunk)));
-    }
+    items.push_back(In::dropped_ints(static_cast<std::size_t>(s.NCAS - kMaxCases)));
   }
   read_free(s.deck, std::span<const In>(items));
 }

@@ -195,6 +195,7 @@ bool BinaryIn::read_record(std::span<const In> items) {
           *static_cast<Word*>(t.p) = lo;
           break;
         case T::Text:
+        case T::DroppedInt:
           break;
       }
     }

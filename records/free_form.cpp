@@ -85,27 +85,34 @@ void assign(TokenReader& r, std::string_view value, int column, const InCursor::
   }
 }
 
+// The largest repeat count: far more copies than any item list of the
+// programs takes, so that a count is never cut short silently.
+constexpr std::size_t kMaxRepeat = 100000000;
+
+enum class Repeat { Ok, Invalid, TooLarge };
+
 // Splits "r*v" into its count and value; a token without '*' is one value.
-// False when the count is not a positive whole number.
-bool split_repeat(std::string_view token, std::size_t& count, std::string_view& value) {
+// The count must be a positive whole number of at most kMaxRepeat.
+Repeat split_repeat(std::string_view token, std::size_t& count, std::string_view& value) {
   std::size_t star = token.find('*');
   if (star == std::string_view::npos) {
     count = 1;
     value = token;
-    return true;
+    return Repeat::Ok;
   }
   std::string_view r = token.substr(0, star);
-  if (r.empty()) return false;
+  if (r.empty()) return Repeat::Invalid;
   std::size_t n = 0;
   for (char c : r) {
-    if (c < '0' || c > '9') return false;
-    // Counts beyond any item list are as good as infinite; never overflow.
-    n = std::min<std::size_t>(n * 10 + static_cast<std::size_t>(c - '0'), 1u << 30);
+    if (c < '0' || c > '9') return Repeat::Invalid;
+    // Past the limit the digits only tell that it is passed; never overflow.
+    n = std::min(n * 10 + static_cast<std::size_t>(c - '0'), kMaxRepeat + 1);
   }
-  if (n == 0) return false;
+  if (n == 0) return Repeat::Invalid;
+  if (n > kMaxRepeat) return Repeat::TooLarge;
   count = n;
   value = token.substr(star + 1);
-  return true;
+  return Repeat::Ok;
 }
 
 }  // namespace
@@ -130,10 +137,21 @@ void read_free(TextIn& in, std::span<const In> items) {
       case TokenReader::Kind::Value: {
         std::size_t count = 0;
         std::string_view value;
-        if (!split_repeat(token, count, value)) r.in().fail_field(token, "repeat count", column);
-        for (std::size_t k = 0; k < count && !cursor.done(); ++k) {
+        switch (split_repeat(token, count, value)) {
+          case Repeat::Ok:
+            break;
+          case Repeat::Invalid:
+            r.in().fail_field(token, "repeat count", column);
+          case Repeat::TooLarge:
+            r.in().fail_field(token, "repeat count (at most " + std::to_string(kMaxRepeat) + ")",
+                              column);
+        }
+        for (std::size_t k = 0; k < count && !cursor.done();) {
           InCursor::Target t = cursor.next();
           if (!value.empty()) assign(r, value, column, t);
+          ++k;
+          // Dropped items take the same checked value: the rest of the run at once.
+          if (t.type == InCursor::Target::Type::DroppedInt) k += cursor.pass_dropped(count - k);
         }
         break;
       }

@@ -1,5 +1,6 @@
 #include "records/items.hpp"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <stdexcept>
@@ -34,6 +35,13 @@ In In::pieces(std::string& s, std::size_t piece) {
   i.p_ = s.data();
   i.n_ = s.size();
   i.piece_ = piece == 0 ? 1 : piece;
+  return i;
+}
+
+In In::dropped_ints(std::size_t n) {
+  In i;
+  i.kind_ = Kind::DroppedInts;
+  i.n_ = n;
   return i;
 }
 
@@ -162,13 +170,25 @@ InCursor::Target InCursor::next() {
       t = {T::Text, static_cast<char*>(in.p_) + first, std::min(in.piece_, in.n_ - first)};
       break;
     }
+    case In::Kind::DroppedInts:
+      t = {T::DroppedInt, nullptr, 1};
+      break;
   }
   settle();
   return t;
 }
 
+std::size_t InCursor::pass_dropped(std::size_t most) {
+  if (done() || items_[entry_].kind_ != In::Kind::DroppedInts) return 0;
+  std::size_t n = std::min(most, items_[entry_].count() - element_);
+  element_ += n;
+  settle();
+  return n;
+}
+
 bool is_int_target(const InCursor::Target& t) {
-  return t.type == InCursor::Target::Type::Int || t.type == InCursor::Target::Type::WordInt;
+  using T = InCursor::Target::Type;
+  return t.type == T::Int || t.type == T::WordInt || t.type == T::DroppedInt;
 }
 
 bool is_real_target(const InCursor::Target& t) {
@@ -181,6 +201,8 @@ void store_int(const InCursor::Target& t, std::int32_t v) {
     *static_cast<int*>(t.p) = v;
   } else if (t.type == InCursor::Target::Type::WordInt) {
     *static_cast<Word*>(t.p) = std::bit_cast<Word>(v);
+  } else if (t.type == InCursor::Target::Type::DroppedInt) {
+    // Checked by the caller's parse, kept nowhere.
   } else {
     throw std::logic_error("integer value for a non-integer item");
   }

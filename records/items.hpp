@@ -34,7 +34,7 @@ class OutCursor {
 class InCursor {
  public:
   struct Target {
-    enum class Type { Int, Real4, Real8, Text, WordReal, WordInt } type = Type::Int;
+    enum class Type { Int, Real4, Real8, Text, WordReal, WordInt, DroppedInt } type = Type::Int;
     void* p = nullptr;
     std::size_t len = 0;  // Text: number of characters
   };
@@ -44,6 +44,9 @@ class InCursor {
   Target next();
   // Single items still to come.
   std::size_t remaining() const;
+  // When the next item is one of dropped integers, passes up to `most` of
+  // them at once and returns how many; 0 otherwise.
+  std::size_t pass_dropped(std::size_t most);
 
  private:
   void settle();

@@ -57,7 +57,7 @@ class Out {
 // One item of a read, or a sequence of items filled element by element.
 class In {
  public:
-  enum class Kind : std::uint8_t { Int, Real4, Real8, Text, Ints, Reals4, Reals8, WordReals, WordInts, Pieces };
+  enum class Kind : std::uint8_t { Int, Real4, Real8, Text, Ints, Reals4, Reals8, WordReals, WordInts, Pieces, DroppedInts };
 
   In(int& v) : kind_(Kind::Int), p_(&v), n_(1) {}
   In(float& v) : kind_(Kind::Real4), p_(&v), n_(1) {}
@@ -71,6 +71,9 @@ class In {
   In(IntView v) : kind_(Kind::WordInts), p_(v.words()), n_(v.size()) {}
   // The string's characters as consecutive items of `piece` characters.
   static In pieces(std::string& s, std::size_t piece);
+  // `n` integer items that are read and checked like any other and then
+  // dropped: values a program must read but does not keep, however many.
+  static In dropped_ints(std::size_t n);
 
   Kind kind() const { return kind_; }
   std::size_t count() const;

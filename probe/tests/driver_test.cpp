@@ -426,6 +426,26 @@ TEST(CovprobeDeck, MoreThanAHundredReactionsStopWithCode103) {
   EXPECT_EQ(r.deck_records, 3 + 12);  // every reaction number was read
 }
 
+// The largest NCAS, its reaction numbers given by repeat counts: those past
+// the 100th are read and dropped without being stored one by one, so the run
+// reaches its limit message at once; the last value read is the one kept.
+TEST(CovprobeDeck, HugeReactionCountCostsNoMemoryAndNoTime) {
+  std::string deck = "DRIVER TEST\n5 0 2147483647 0\n9228 0.0 99*1 7";
+  for (int k = 0; k < 21; ++k) deck += " 100000000*2";
+  deck += "\n 47483547*3\nnot read\n";
+  Outcome r = run(deck, kBoxer3);
+  ASSERT_TRUE(r.stopped);
+  EXPECT_EQ(r.stopped->code(), 103);
+  EXPECT_EQ(r.listing, kOpening +
+                           "\n"
+                           " *** error message main ***\n"
+                           " number of MT/MT2 exceeded.\n"
+                           " maxmt=   100   NCAS=******\n");
+  EXPECT_EQ(r.MTS[98], 1);
+  EXPECT_EQ(r.MTS[99], 7);
+  EXPECT_EQ(r.deck_records, 4);
+}
+
 TEST(CovprobeDeck, ValuesAfterTheFourthOnTheControlRecordAreIgnored) {
   Outcome r = run("DRIVER TEST\n5 0 0 0 99 98\n9228 0.0\n", kBoxer3);
   ASSERT_FALSE(r.stopped) << r.stopped->message();

@@ -56,11 +56,29 @@ TEST(FreeFormRead, RealsTakeEveryFixedFieldFormWithoutImpliedFraction) {
   EXPECT_EQ(g, 8);
 }
 
-TEST(FreeFormRead, HugeRepeatCountFillsOnlyTheItems) {
-  auto in = TextIn::from_memory("2000000000*1.0\n", "deck", 5);
+TEST(FreeFormRead, RepeatCountUpToTheLimitFillsOnlyTheItems) {
+  auto in = TextIn::from_memory("100000000*1.0\n", "deck", 5);
   std::vector<float> v(3);
   read_free(*in, {std::span<float>(v)});
   EXPECT_EQ(v, (std::vector<float>{1, 1, 1}));
+}
+
+// Values a program reads and does not keep: checked like any other, and a
+// repeat count passes over them at once, however many there are.
+TEST(FreeFormRead, DroppedIntegersAreCheckedAndPassedInRuns) {
+  auto in = TextIn::from_memory("7 100000000*2 100000000*3\n 2*, 50000000*4 9\n", "deck", 5);
+  int first = 0, last = 0;
+  read_free(*in, {first, In::dropped_ints(250000002), last});
+  EXPECT_EQ(first, 7);
+  EXPECT_EQ(last, 9);
+
+  auto bad = TextIn::from_memory("7 100000000*2 2*x 9\n", "standard input", 5);
+  try {
+    read_free(*bad, {first, In::dropped_ints(250000000), last});
+    ADD_FAILURE() << "a non-number among dropped integers was taken";
+  } catch (const Stop& s) {
+    EXPECT_EQ(s.text(), "invalid integer 'x' on unit 5 (standard input), record 1, column 15");
+  }
 }
 
 TEST(FreeFormRead, FailuresNameUnitRecordAndWhatWasExpected) {
@@ -78,6 +96,12 @@ TEST(FreeFormRead, FailuresNameUnitRecordAndWhatWasExpected) {
                              "column 3"},
            Case{"1 3000000000 3\n", "invalid integer '3000000000' on unit 5 (standard input), "
                                     "record 1, column 3"},
+           // More copies than any list takes: refused, not cut short.
+           Case{"1\n 2000000000*1.0\n", "invalid repeat count (at most 100000000) '2000000000*1.0' "
+                                     "on unit 5 (standard input), record 2, column 2"},
+           Case{"99999999999999999999999*1\n", "invalid repeat count (at most 100000000) "
+                                             "'99999999999999999999999*1' on unit 5 (standard "
+                                             "input), record 1, column 1"},
        }) {
     auto in = TextIn::from_memory(c.deck, "standard input", 5);
     int a = 0, b = 0, d = 0;

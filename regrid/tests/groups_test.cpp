@@ -257,6 +257,34 @@ TEST(Readin, StopsWhenTheInputGroupIndexPassesIGO) {
   EXPECT_EQ(stop->text(), " DIMENSIONS EXCEEDED IN READIN 649");
 }
 
+// Group counts on the control card that no pool holds end the run at the
+// reservation, before any group card is read, with the pool's message naming
+// the first array that does not fit; products such as IGO x IGO that pass the
+// integer range count as too long, never as short.
+TEST(Readin, GroupCountsBeyondThePoolEndAtTheReservation) {
+  struct Case {
+    const char* control;
+    const char* need;
+  };
+  for (const Case& c : {
+           Case{" 1000000000 2 1 2 0 0 0 0 0", "    NEED ****** MORE WORDS FOR ID X   ."},
+           Case{" 3 1000000000 1 2 0 0 0 0 0", "    NEED ****** MORE WORDS FOR ID XF  ."},
+           Case{" 46341 2 1 2 0 0 0 0 0", "    NEED ****** MORE WORDS FOR ID COV ."},
+           Case{" 3 46341 1 2 0 0 0 0 0", "    NEED ****** MORE WORDS FOR ID NCOV."},
+       }) {
+    SCOPED_TRACE(c.control);
+    fixture::RunResult r =
+        fixture::run_covregrid(lines({"LIMITS", c.control, " 9228 0.0 1", " 0 1 2 3", " 0 1.5 3"}));
+    ASSERT_TRUE(r.stop);
+    EXPECT_EQ(r.stop->text(), "***FATAL");
+    EXPECT_TRUE(r.listing.ends_with(
+        lines({"", " ***ERROR IN RESERV***STORAGE EXCEEDED.", c.need, " ***FATAL"})))
+        << r.listing;
+    EXPECT_EQ(r.deck->record_number(), 3);  // no group card read
+    EXPECT_EQ(r.folder->names(), std::vector<std::string>{});
+  }
+}
+
 TEST(Readin, TooFewValuesOnTheGroupCardsEndTheInput) {
   auto b = readin_bench(" 0 1 2\n 0 1\n", 2, 2, 0);
   auto stop = b->stop_of([&] { readin(b->s, b->a); });
