@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -31,25 +32,25 @@ const std::vector<float>& covariance() {
   return m;
 }
 
-// K1: the rows of the wot matrix listing, (I6,1P8E13.5), per value.
+// K1: the rows of the wot matrix listing, (I6,1P8E13.5), per value, written
+// as a listing is: through the unit's buffer to a file (here /dev/null).
 void K1_MatrixListingLayout(benchmark::State& state) {
   const cov::Layout& row = cov::layout("(I6,1P8E13.5)");
   const std::vector<float>& values = covariance();
   const std::size_t rows = values.size() / 8;
-  cov::TextOut out;
+  std::FILE* null = std::fopen("/dev/null", "wb");
   std::size_t written = 0;
-  for (auto _ : state) {
-    for (std::size_t r = 0; r < rows; ++r) {
-      cov::write(out, row,
-                 {static_cast<int>(r + 1), std::span<const float>(values.data() + 8 * r, 8)});
+  {
+    cov::TextOut out(null, "/dev/null", 6);
+    for (auto _ : state) {
+      for (std::size_t r = 0; r < rows; ++r) {
+        cov::write(out, row,
+                   {static_cast<int>(r + 1), std::span<const float>(values.data() + 8 * r, 8)});
+      }
+      written += 8 * rows;
     }
-    written += 8 * rows;
-    benchmark::DoNotOptimize(out.text().data());
-    state.PauseTiming();
-    out.~TextOut();
-    new (&out) cov::TextOut();
-    state.ResumeTiming();
   }
+  std::fclose(null);
   state.counters["ns_per_value"] = benchmark::Counter(
       static_cast<double>(written), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }

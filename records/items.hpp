@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "records/layout.hpp"
+#include "records/words.hpp"
 
 namespace cov {
 
@@ -23,6 +24,15 @@ class OutCursor {
   explicit OutCursor(std::span<const Out> items) : items_(items) { settle(); }
   bool done() const { return entry_ == items_.size(); }
   Item next();
+  // When the next items are the rest of an array of 4-byte reals (or of pool
+  // words holding them): where they are and how many are left. Null otherwise.
+  const float* reals4(std::size_t& left) const;
+  const Word* word_reals(std::size_t& left) const;
+  // Passes over n of those items.
+  void skip(std::size_t n) {
+    element_ += n;
+    settle();
+  }
 
  private:
   void settle();

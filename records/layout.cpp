@@ -1,6 +1,7 @@
 #include "records/layout.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <memory>
 #include <stdexcept>
@@ -17,6 +18,9 @@ namespace cov {
 // Parsing
 
 namespace {
+
+// Groups inside groups, at most; the layouts of the programs use two.
+constexpr int kMaxGroupDepth = 8;
 
 class LayoutParser {
  public:
@@ -108,6 +112,7 @@ class LayoutParser {
     }
     if (c == '(') {
       ++i_;
+      if (depth + 1 > kMaxGroupDepth) fail("groups nested too deep");
       int open = static_cast<int>(codes.size());
       if (depth == 0) reversion = open;
       codes.push_back({Layout::Op::Open, count});
@@ -212,15 +217,15 @@ class Scan {
       const Layout::Code& c = codes_[pc_];
       switch (c.op) {
         case Layout::Op::Open:
-          stack_.push_back({pc_, c.count});
+          stack_[depth_++] = {pc_, c.count};
           ++pc_;
           continue;
         case Layout::Op::Close: {
-          Frame& f = stack_.back();
+          Frame& f = stack_[depth_ - 1];
           if (--f.left > 0) {
             pc_ = f.open + 1;
           } else {
-            stack_.pop_back();
+            --depth_;
             ++pc_;
           }
           continue;
@@ -243,9 +248,14 @@ class Scan {
   // Resume after the final parenthesis: at the last top-level group, or at the start.
   void revert() {
     pc_ = static_cast<std::size_t>(reversion_);
-    stack_.clear();
+    depth_ = 0;
     repeat_left_ = 0;
   }
+
+  // Repetitions of the value code handed out last that are still to come,
+  // and a way to take n of them at once.
+  int repeats_left() const { return repeat_left_; }
+  void take_repeats(int n) { repeat_left_ -= n; }
 
   // Puts back the value code just handed out (the items ran out before it).
   static bool is_value(const Layout::Code& c) {
@@ -261,7 +271,9 @@ class Scan {
   const std::vector<Layout::Code>& codes_;
   int reversion_;
   std::size_t pc_ = 0;
-  std::vector<Frame> stack_;
+  // The open groups; the parser bounds their nesting.
+  std::array<Frame, kMaxGroupDepth + 1> stack_{};
+  std::size_t depth_ = 0;
   const Layout::Code* current_ = nullptr;
   int repeat_left_ = 0;
 };
@@ -279,11 +291,31 @@ void write(TextOut& out, const Layout& layout, std::initializer_list<Out> items)
   write(out, layout, std::span<const Out>(items.begin(), items.size()));
 }
 
+namespace {
+
+// Fields of a run of the same 1PEw.d code over an array of 4-byte reals, as
+// many as take the common path; returns how many were written (0 when the
+// items or the code do not suit).
+std::size_t write_expo_run(std::string& line, const Layout::Code& c, int scale,
+                           const OutCursor& cursor, std::size_t most) {
+  if (c.op != Layout::Op::Expo || scale != 1) return 0;
+  std::size_t left = 0;
+  if (const float* reals = cursor.reals4(left)) {
+    return format_expo_single_1p_run(line, reals, std::min(left, most), c.w, c.d);
+  }
+  if (const Word* words = cursor.word_reals(left)) {
+    return format_expo_single_1p_run(line, words, std::min(left, most), c.w, c.d);
+  }
+  return 0;
+}
+
+}  // namespace
+
+// The records are built in place at the end of the unit's buffer.
 void write(TextOut& out, const Layout& layout, std::span<const Out> items) {
   OutCursor cursor(items);
   Scan scan(layout);
-  std::string& line = out.scratch();
-  line.clear();
+  std::string& line = out.record();
   std::size_t pending_skip = 0;  // a skip lengthens the record only if something follows
   int scale = 0;
   bool consumed_in_pass = false;
@@ -296,8 +328,7 @@ void write(TextOut& out, const Layout& layout, std::span<const Out> items) {
     if (!c) {
       if (cursor.done()) break;
       if (!consumed_in_pass) item_mismatch(layout, "items left but no value code to take them");
-      out.put(line);
-      line.clear();
+      out.end_record();
       pending_skip = 0;
       consumed_in_pass = false;
       scan.revert();
@@ -313,8 +344,7 @@ void write(TextOut& out, const Layout& layout, std::span<const Out> items) {
         pending_skip += static_cast<std::size_t>(c->count);
         break;
       case Layout::Op::Slash:
-        out.put(line);
-        line.clear();
+        out.end_record();
         pending_skip = 0;
         break;
       case Layout::Op::Scale:
@@ -322,7 +352,8 @@ void write(TextOut& out, const Layout& layout, std::span<const Out> items) {
         break;
       case Layout::Op::Int: {
         OutCursor::Item it = cursor.next();
-        if (it.type != OutCursor::Item::Type::Int) item_mismatch(layout, "I code for a non-integer");
+        if (it.type != OutCursor::Item::Type::Int)
+          item_mismatch(layout, "I code for a non-integer");
         place();
         format_int(line, it.i, c->w);
         consumed_in_pass = true;
@@ -330,9 +361,17 @@ void write(TextOut& out, const Layout& layout, std::span<const Out> items) {
       }
       case Layout::Op::Fixed:
       case Layout::Op::Expo: {
-        OutCursor::Item it = cursor.next();
-        if (it.type != OutCursor::Item::Type::Real) item_mismatch(layout, "F or E code for a non-real");
         place();
+        const std::size_t most = static_cast<std::size_t>(scan.repeats_left()) + 1;
+        if (std::size_t n = write_expo_run(line, *c, scale, cursor, most)) {
+          cursor.skip(n);
+          scan.take_repeats(static_cast<int>(n) - 1);
+          consumed_in_pass = true;
+          break;
+        }
+        OutCursor::Item it = cursor.next();
+        if (it.type != OutCursor::Item::Type::Real)
+          item_mismatch(layout, "F or E code for a non-real");
         if (c->op == Layout::Op::Fixed) {
           format_fixed(line, it.r, c->w, c->d, scale);
         } else {
@@ -359,8 +398,7 @@ void write(TextOut& out, const Layout& layout, std::span<const Out> items) {
         break;
     }
   }
-  out.put(line);
-  line.clear();
+  out.end_record();
 }
 
 // ---------------------------------------------------------------------------

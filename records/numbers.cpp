@@ -1,10 +1,11 @@
 #include "records/numbers.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <limits>
-#include <cmath>
 #include <stdexcept>
 #include <system_error>
 
@@ -108,8 +109,8 @@ void take_scientific(const char* first, const char* last, Rounded& out) {
 
 void round_exactly(double magnitude, int significant, Rounded& out) {
   char buf[kBuf];
-  auto r = std::to_chars(buf, buf + kBuf, magnitude, std::chars_format::scientific,
-                         significant - 1);
+  auto r =
+      std::to_chars(buf, buf + kBuf, magnitude, std::chars_format::scientific, significant - 1);
   if (r.ec != std::errc()) throw std::logic_error("E edit: number too long");
   take_scientific(buf, r.ptr, out);
 }
@@ -149,64 +150,109 @@ bool round_single_from_shortest(float magnitude, int significant, Rounded& out) 
 
 }  // namespace
 
-// The listing's common case, a normal 4-byte real under 1PEw.d with d < 6,
-// without the general bookkeeping. Same digits as the general path.
-bool format_expo_single_1p(std::string& line, float value, int w, int d) {
-  float magnitude = std::fabs(value);
+namespace {
+
+// One field of a run under 1PEw.d, d < 6, at `field` (w columns, already
+// blank). False when the value needs the general path: not finite, a
+// subnormal, a shortest form exactly halfway between two results, or a
+// rounding that carries into the next power of ten.
+//
+// The shortest form that std::to_chars gives, d[.ddd...]e+XX (a 4-byte real
+// always has a two-digit decimal exponent), is already the field's text up to
+// the rounding of the last digit shown, so it is copied and rounded in place.
+bool expo_field_1p(char* field, float value, int w, int d) {
+  const std::uint32_t bits = std::bit_cast<std::uint32_t>(value);
+  const bool negative = (bits >> 31) != 0;
+  const std::uint32_t biased = (bits >> 23) & 0xFF;
+  const int length = (negative ? 1 : 0) + d + 6;  // [-]d.ddddE+XX
+  if (length > w) {
+    if (biased == 0xFF) return false;
+    std::memset(field, '*', static_cast<std::size_t>(w));
+    return true;
+  }
+  char* out = field + (w - length);
+  if (negative) *out++ = '-';
+  if ((bits & 0x7FFFFFFF) == 0) {
+    out[0] = '0';
+    out[1] = '.';
+    for (int i = 0; i < d; ++i) out[2 + i] = '0';
+    std::memcpy(out + 2 + d, "E+00", 4);
+    return true;
+  }
+  if (biased == 0 || biased == 0xFF) return false;
   char buf[32];
-  auto r = std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific);
-  const char* e = buf + 1;
-  while (*e != 'e') ++e;
-  int significant = d + 1;
-  char digits[16];
-  int k = 0;
-  digits[k++] = buf[0];
-  for (const char* p = buf + 2; p < e; ++p) digits[k++] = *p;
-  int exponent = 0;
-  for (const char* q = e + 2; q < r.ptr; ++q) exponent = exponent * 10 + (*q - '0');
-  if (e[1] == '-') exponent = -exponent;
-  if (k <= significant) {
-    for (; k < significant; ++k) digits[k] = '0';
-  } else {
-    char first_dropped = digits[significant];
-    if (k == significant + 1 && first_dropped == '5') return false;  // a tie: exact path
-    if (first_dropped >= '5') {
-      int i = significant - 1;
-      for (; i >= 0 && digits[i] == '9'; --i) digits[i] = '0';
-      if (i >= 0) {
-        ++digits[i];
-      } else {
-        digits[0] = '1';
-        ++exponent;
-      }
+  const float magnitude = std::bit_cast<float>(bits & 0x7FFFFFFF);
+  const char* end =
+      std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific).ptr;
+  const char* e = end - 4;
+  const int shown = d + 1;                                 // significant digits of the field
+  const int digits = e == buf + 1 ? 1 : int(e - buf) - 1;  // of the shortest form
+  // The significand: the first digit, the point and d digits.
+  out[0] = buf[0];
+  out[1] = '.';
+  if (digits > shown) {
+    if (d >= 2) {
+      // Eight bytes lie within the field, and what passes the significand is
+      // overwritten by the exponent below.
+      std::memcpy(out, buf, 8);
+    } else {
+      for (int i = 2; i < shown + 1; ++i) out[i] = buf[i];
     }
-  }
-  char field[24];
-  int n = 0;
-  if (std::signbit(value)) field[n++] = '-';
-  field[n++] = digits[0];
-  field[n++] = '.';
-  for (int i = 1; i < significant; ++i) field[n++] = digits[i];
-  int m = exponent < 0 ? -exponent : exponent;
-  if (m > 99) return false;  // not reached for 4-byte reals
-  field[n++] = 'E';
-  field[n++] = exponent < 0 ? '-' : '+';
-  field[n++] = static_cast<char>('0' + m / 10);
-  field[n++] = static_cast<char>('0' + m % 10);
-  std::size_t at = line.size();
-  line.resize(at + static_cast<std::size_t>(w), ' ');
-  if (n > w) {
-    std::memset(line.data() + at, '*', static_cast<std::size_t>(w));
+    const char first_dropped = buf[shown + 1];
+    if (first_dropped >= '5') {
+      if (digits == shown + 1 && first_dropped == '5') return false;  // a tie: exact path
+      int i = shown;  // the last digit shown, then the ones before it (the point at 1)
+      while (i >= 0 && (i == 1 || out[i] == '9')) {
+        if (i != 1) out[i] = '0';
+        --i;
+      }
+      if (i < 0) return false;  // 9.99...95 and up: the next power of ten
+      ++out[i];
+    }
   } else {
-    std::memcpy(line.data() + at + (w - n), field, static_cast<std::size_t>(n));
+    for (int i = 2; i < shown + 1; ++i) out[i] = i <= digits ? buf[i] : '0';
   }
+  std::memcpy(out + shown + 1, e, 4);
+  out[shown + 1] = 'E';
   return true;
 }
 
+float as_real(float v) {
+  return v;
+}
+float as_real(Word w) {
+  return std::bit_cast<float>(w);
+}
+
+template <class Element>
+std::size_t expo_run_1p(std::string& line, const Element* values, std::size_t n, int w, int d) {
+  const std::size_t at = line.size();
+  const std::size_t width = static_cast<std::size_t>(w);
+  line.resize(at + n * width, ' ');
+  std::size_t k = 0;
+  for (; k < n; ++k) {
+    if (!expo_field_1p(line.data() + at + k * width, as_real(values[k]), w, d)) break;
+  }
+  line.resize(at + k * width);
+  return k;
+}
+
+}  // namespace
+
+std::size_t format_expo_single_1p_run(std::string& line, const float* values, std::size_t n, int w,
+                                      int d) {
+  return d <= 5 ? expo_run_1p(line, values, n, w, d) : 0;
+}
+
+std::size_t format_expo_single_1p_run(std::string& line, const Word* values, std::size_t n, int w,
+                                      int d) {
+  return d <= 5 ? expo_run_1p(line, values, n, w, d) : 0;
+}
+
 void format_expo(std::string& line, double value, int w, int d, int scale, bool single) {
-  if (single && scale == 1 && d <= 5 && std::isnormal(static_cast<float>(value)) &&
-      format_expo_single_1p(line, static_cast<float>(value), w, d)) {
-    return;
+  if (single && scale == 1) {
+    const float v = static_cast<float>(value);
+    if (format_expo_single_1p_run(line, &v, 1, w, d) == 1) return;
   }
   if (!std::isfinite(value)) return format_special(line, value, w);
   int significant = scale <= 0 ? d + scale : d + 1;
@@ -262,39 +308,105 @@ void format_expo(std::string& line, double value, int w, int d, int scale, bool 
   right_justify(line, text, w);
 }
 
+namespace {
+
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+// The text without the blanks at either end.
+std::string_view trimmed(std::string_view text) {
+  std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(' ') + 1 - first);
+}
+
+}  // namespace
+
 std::optional<std::int32_t> parse_int(std::string_view text) {
-  std::size_t i = 0;
-  auto skip_blanks = [&] {
-    while (i < text.size() && text[i] == ' ') ++i;
-  };
-  skip_blanks();
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-    negative = text[i] == '-';
-    ++i;
+  std::string_view t = trimmed(text);
+  if (t.empty()) return 0;  // a field of blanks reads 0
+  if (t.find(' ') != std::string_view::npos) {
+    // Blanks inside a fixed-column field are ignored.
+    std::string joined;
+    for (char c : t)
+      if (c != ' ') joined.push_back(c);
+    return parse_int(joined);
   }
-  long long value = 0;
-  bool any = false;
-  for (; i < text.size(); ++i) {
-    char c = text[i];
-    if (c == ' ') continue;
-    if (c < '0' || c > '9') return std::nullopt;
-    any = true;
-    value = value * 10 + (c - '0');
-    if (value > 2147483648LL) return std::nullopt;
-  }
-  if (!any) {
-    // A field of blanks reads 0; a sign alone is not a number.
-    return negative || (text.find_first_of("+-") != std::string_view::npos)
-               ? std::nullopt
-               : std::optional<std::int32_t>(0);
-  }
+  bool negative = t[0] == '-';
+  if (t[0] == '+' || t[0] == '-') t.remove_prefix(1);
+  // A sign alone, or a second sign, is not a number.
+  if (t.empty() || !is_digit(t[0])) return std::nullopt;
+  std::int64_t value = 0;
+  auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), value);
+  if (ec != std::errc() || end != t.data() + t.size()) return std::nullopt;
   if (negative) value = -value;
-  if (value > 2147483647LL) return std::nullopt;
+  if (value < std::numeric_limits<std::int32_t>::min() ||
+      value > std::numeric_limits<std::int32_t>::max()) {
+    return std::nullopt;
+  }
   return static_cast<std::int32_t>(value);
 }
 
+namespace {
+
+// A real in the form std::from_chars reads as it stands: an optional sign,
+// digits with at most one point, and an optional exponent of "E" or "e", an
+// optional sign and digits; with a point unless no implied fraction applies,
+// and with an exponent unless no scale factor applies. Anything else (and a
+// value out of the range of the type) is left to the general rules: empty.
+std::optional<RealParse> parse_plain_real(std::string_view t, int implied, int scale,
+                                          const InCursor::Target& into) {
+  std::size_t i = 0;
+  if (t[0] == '+' || t[0] == '-') ++i;
+  const std::size_t mantissa = i;
+  bool point = false;
+  std::size_t digits = 0;
+  for (; i < t.size(); ++i) {
+    if (is_digit(t[i])) {
+      ++digits;
+    } else if (t[i] == '.' && !point) {
+      point = true;
+    } else {
+      break;
+    }
+  }
+  if (digits == 0) return std::nullopt;
+  bool exponent = false;
+  if (i < t.size()) {
+    if (t[i] != 'E' && t[i] != 'e') return std::nullopt;
+    ++i;
+    if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
+    if (i == t.size()) return std::nullopt;
+    for (; i < t.size(); ++i)
+      if (!is_digit(t[i])) return std::nullopt;
+    exponent = true;
+  }
+  if ((!point && implied != 0) || (!exponent && scale != 0)) return std::nullopt;
+  // std::from_chars takes a minus sign but no plus sign.
+  const char* first = t.data() + (t[0] == '-' ? 0 : mantissa);
+  const char* last = t.data() + t.size();
+  std::from_chars_result r;
+  float v4 = 0;
+  double v8 = 0;
+  if (into.type == InCursor::Target::Type::Real8) {
+    r = std::from_chars(first, last, v8);
+  } else {
+    r = std::from_chars(first, last, v4);
+  }
+  if (r.ec != std::errc() || r.ptr != last) return std::nullopt;
+  store_real(into, v4, v8);
+  return RealParse::Ok;
+}
+
+}  // namespace
+
 RealParse parse_real(std::string_view text, int implied, int scale, const InCursor::Target& into) {
+  if (std::string_view t = trimmed(text); !t.empty()) {
+    if (auto plain = parse_plain_real(t, implied, scale, into)) return *plain;
+  }
+  // The general rules: blanks anywhere, "D" and sign-only exponents, implied
+  // fractions and scale factors, rewritten into the form std::from_chars reads.
   std::string canon;
   canon.reserve(text.size() + 16);
   std::size_t i = 0;

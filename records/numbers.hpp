@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "records/items.hpp"
+#include "records/words.hpp"
 
 namespace cov {
 
@@ -17,6 +18,15 @@ void format_int(std::string& line, long long value, int w);
 void format_fixed(std::string& line, double value, int w, int d, int scale);
 // `single`: the value is a 4-byte real (a faster exact path applies).
 void format_expo(std::string& line, double value, int w, int d, int scale, bool single = false);
+
+// Fields of 4-byte reals under 1PEw.d, one after another, while they take the
+// common path (d < 6; normal numbers and zero, no exact tie or carry to the
+// next power of ten); returns how many were written. The others go through
+// format_expo, which gives the same text for every value.
+std::size_t format_expo_single_1p_run(std::string& line, const float* values, std::size_t n, int w,
+                                      int d);
+std::size_t format_expo_single_1p_run(std::string& line, const Word* values, std::size_t n, int w,
+                                      int d);
 
 // Integer field or token: blanks ignored (fixed columns only pass them in),
 // optional sign, digits; empty reads 0. Empty optional when invalid or out of

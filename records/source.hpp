@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace cov {
 
@@ -30,6 +31,14 @@ class Source {
     if (pos_ < end_) return static_cast<unsigned char>(buf_[pos_++]);
     return refill() ? static_cast<unsigned char>(buf_[pos_++]) : -1;
   }
+  // The bytes read ahead after the current position, refilled when none are
+  // left; empty at the end. Valid until the next read, skip or seek.
+  std::string_view buffered() {
+    if (pos_ == end_ && !refill()) return {};
+    return std::string_view(buf_.data() + pos_, end_ - pos_);
+  }
+  // Moves the position over n of the buffered bytes.
+  void consume(std::size_t n) { pos_ += n; }
   // Skips n bytes; returns how many were skipped (fewer at the end).
   std::uint64_t skip(std::uint64_t n);
   std::uint64_t tell() const { return base_ + pos_; }

@@ -11,7 +11,6 @@ namespace {
 // No record of any file the programs read comes near this; a longer one means
 // the file is not text of the kind expected.
 constexpr std::size_t kMaxRecord = 1 << 20;
-constexpr std::size_t kFlushAt = 1 << 16;
 }  // namespace
 
 std::string describe_unit(int unit, std::string_view name) {
@@ -37,22 +36,37 @@ std::unique_ptr<TextIn> TextIn::from_memory(std::string content, std::string nam
 }
 
 bool TextIn::next(std::string_view& record) {
-  record_.clear();
-  int c = source_->get();
-  if (c < 0) return false;
-  while (c >= 0 && c != '\n') {
-    if (record_.size() >= kMaxRecord) {
-      ++record_number_;
-      io_failure("record " + std::to_string(record_number_) + " on " + describe() +
-                 " is longer than " + std::to_string(kMaxRecord) +
-                 " characters: not a text file of the expected kind");
+  std::string_view chunk = source_->buffered();
+  if (chunk.empty()) return false;
+  auto too_long = [&] {
+    ++record_number_;
+    io_failure("record " + std::to_string(record_number_) + " on " + describe() +
+               " is longer than " + std::to_string(kMaxRecord) +
+               " characters: not a text file of the expected kind");
+  };
+  // The record is taken where it lies in the read-ahead buffer; only a record
+  // that runs past the buffer is copied together.
+  std::size_t end = chunk.find('\n');
+  if (end != std::string_view::npos) {
+    if (end > kMaxRecord) too_long();
+    record = chunk.substr(0, end);
+    source_->consume(end + 1);
+  } else {
+    record_.assign(chunk);
+    source_->consume(chunk.size());
+    while (!(chunk = source_->buffered()).empty()) {
+      end = chunk.find('\n');
+      std::size_t take = end == std::string_view::npos ? chunk.size() : end;
+      if (record_.size() + take > kMaxRecord) too_long();
+      record_.append(chunk.substr(0, take));
+      source_->consume(end == std::string_view::npos ? take : take + 1);
+      if (end != std::string_view::npos) break;
     }
-    record_.push_back(static_cast<char>(c));
-    c = source_->get();
+    if (record_.size() > kMaxRecord) too_long();
+    record = record_;
   }
-  if (!record_.empty() && record_.back() == '\r') record_.pop_back();
+  if (!record.empty() && record.back() == '\r') record.remove_suffix(1);
   ++record_number_;
-  record = record_;
   return true;
 }
 
@@ -69,7 +83,9 @@ void TextIn::seek(std::uint64_t offset, long record_number) {
   record_number_ = record_number;
 }
 
-std::string TextIn::describe() const { return describe_unit(unit_, name_); }
+std::string TextIn::describe() const {
+  return describe_unit(unit_, name_);
+}
 
 void TextIn::fail_end(std::string_view expected) const {
   io_failure("end of input on " + describe() + " after record " + std::to_string(record_number_) +
@@ -96,9 +112,8 @@ std::string printable(std::string_view field) {
 }  // namespace
 
 void TextIn::fail_field(std::string_view field, std::string_view expected, int column) const {
-  io_failure("invalid " + std::string(expected) + " '" + printable(field) + "' on " +
-             describe() + ", record " + std::to_string(record_number_) + ", column " +
-             std::to_string(column));
+  io_failure("invalid " + std::string(expected) + " '" + printable(field) + "' on " + describe() +
+             ", record " + std::to_string(record_number_) + ", column " + std::to_string(column));
 }
 
 TextOut::TextOut(std::FILE* file, std::string name, int unit)
@@ -138,6 +153,8 @@ void TextOut::flush() {
   }
 }
 
-std::string TextOut::describe() const { return describe_unit(unit_, name_); }
+std::string TextOut::describe() const {
+  return describe_unit(unit_, name_);
+}
 
 }  // namespace cov

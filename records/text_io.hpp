@@ -23,7 +23,8 @@ class TextIn {
                                       const std::string& name = {});
   static std::unique_ptr<TextIn> from_memory(std::string content, std::string name, int unit);
 
-  // The next record; false at the end of the input (nothing is consumed).
+  // The next record; false at the end of the input (nothing is consumed). The
+  // view is valid until the next read, seek or at_end() on this unit.
   bool next(std::string_view& record);
   // Number of records read so far, which is the number of the last one read.
   long record_number() const { return record_number_; }
@@ -75,11 +76,20 @@ class TextOut {
 
   // Scratch record used by the layout engine while it builds a line.
   std::string& scratch() { return scratch_; }
+  // The record that the layout engine builds in place: what it appends to
+  // record() belongs to the record until end_record() ends it.
+  std::string& record() { return buf_; }
+  void end_record() {
+    buf_.push_back('\n');
+    ++records_;
+    if (file_ && buf_.size() >= kFlushAt) flush();
+  }
 
  private:
   std::FILE* file_ = nullptr;
   std::string name_;
   int unit_;
+  static constexpr std::size_t kFlushAt = 1 << 16;
   std::string buf_;
   std::string scratch_;
   std::uint64_t flushed_ = 0;

@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "records/items.hpp"
 #include "records/layout.hpp"
+#include "records/numbers.hpp"
 #include "records/stop.hpp"
 #include "records/text_io.hpp"
 
@@ -28,16 +34,17 @@ TEST_P(FixedColumnReal, ReadsTheValue) {
 
 INSTANTIATE_TEST_SUITE_P(
     Fields, FixedColumnReal,
-    ::testing::Values(RealReadCase{"(F6.3)", "   950", 0.95f},       // implied decimals
+    ::testing::Values(RealReadCase{"(F6.3)", "   950", 0.95f},  // implied decimals
                       RealReadCase{"(F6.3)", "  .95 ", 0.95f},
-                      RealReadCase{"(F6.3)", "1.5   ", 1.5f},        // a point overrides d
-                      RealReadCase{"(F6.3)", "      ", 0.0f},        // blank reads zero
-                      RealReadCase{"(F6.3)", "", 0.0f},              // past the end: blanks
-                      RealReadCase{"(F8.2)", " 1 2 3 4", 12.34f},    // blanks ignored
+                      RealReadCase{"(F6.3)", "1.5   ", 1.5f},          // a point overrides d
+                      RealReadCase{"(F6.3)", "      ", 0.0f},          // blank reads zero
+                      RealReadCase{"(F6.3)", "", 0.0f},                // past the end: blanks
+                      RealReadCase{"(F8.2)", " 1 2 3 4", 12.34f},      // blanks ignored
                       RealReadCase{"(E10.3)", "  1.5-3   ", 1.5e-3f},  // sign-only exponent
                       RealReadCase{"(E10.3)", "1.5D+02", 150.0f},
                       RealReadCase{"(E10.3)", "1.5e2", 150.0f},
-                      RealReadCase{"(E10.3)", "-25E-1", -0.0025f},  // implied decimals also before an exponent
+                      RealReadCase{"(E10.3)", "-25E-1",
+                                   -0.0025f},  // implied decimals also before an exponent
                       RealReadCase{"(1PE10.3)", "       1.5", 0.15f},   // scale factor, no exponent
                       RealReadCase{"(1PE10.3)", "   1.5E+00", 1.5f},    // exponent: as written
                       RealReadCase{"(1P8E10.3)", "      1500", 0.15f},  // implied then scaled
@@ -124,6 +131,82 @@ TEST(FixedColumnRead, BadFieldsAndEndOfInputEndTheRunNamingUnitAndRecord) {
   auto ints = TextIn::from_memory("   1.5\n", "deck", 5);
   Stop not_int = stop_of([&] { read(*ints, "(I6)", {i}); });
   EXPECT_EQ(not_int.text(), "invalid integer '   1.5' on unit 5 (deck), record 1, column 1");
+}
+
+}  // namespace
+}  // namespace cov
+
+namespace cov {
+namespace {
+
+// Fields that std::from_chars reads as they stand read the same value as the
+// same number written in a form that the general rules rewrite ("D" exponent,
+// plus signs, blanks inside the field), for 4-byte and 8-byte items.
+TEST(RealField, PlainFormsReadAsTheGeneralRulesReadThem) {
+  std::uint32_t bits = 0x2545F491;
+  auto next = [&] {
+    bits ^= bits << 13;
+    bits ^= bits >> 17;
+    bits ^= bits << 5;
+    return bits;
+  };
+  int mismatches = 0;
+  for (int k = 0; k < 20000; ++k) {
+    const float f = std::bit_cast<float>(next());
+    if (!std::isfinite(f)) continue;
+    for (int precision : {3, 6, 9, 17}) {
+      char buf[64];
+      char* end = std::to_chars(buf, buf + sizeof buf, static_cast<double>(f),
+                                std::chars_format::scientific, precision)
+                      .ptr;
+      const std::string plain(buf, end);
+      std::string general = plain;
+      general[general.find('e')] = 'D';
+      if (general[0] != '-') general.insert(0, "+");
+      general.insert(2, " ");
+      float plain4 = 1, general4 = 2;
+      double plain8 = 1, general8 = 2;
+      RealParse a = parse_real(plain, 0, 0, {InCursor::Target::Type::Real4, &plain4, 1});
+      RealParse b = parse_real(general, 0, 0, {InCursor::Target::Type::Real4, &general4, 1});
+      RealParse c = parse_real(plain, 0, 0, {InCursor::Target::Type::Real8, &plain8, 1});
+      RealParse d = parse_real(general, 0, 0, {InCursor::Target::Type::Real8, &general8, 1});
+      if ((a != b || c != d ||
+           std::bit_cast<std::uint32_t>(plain4) != std::bit_cast<std::uint32_t>(general4) ||
+           std::bit_cast<std::uint64_t>(plain8) != std::bit_cast<std::uint64_t>(general8)) &&
+          ++mismatches < 10) {
+        ADD_FAILURE() << plain << " vs " << general;
+      }
+    }
+  }
+  EXPECT_EQ(mismatches, 0);
+}
+
+// What the plain form leaves to the general rules: implied fractions, scale
+// factors without an exponent, values beyond the range.
+TEST(RealField, ImpliedFractionsScaleFactorsAndRangesFollowTheGeneralRules) {
+  struct Case {
+    const char* text;
+    int implied, scale;
+    float expected;
+  };
+  for (const Case& c :
+       {Case{"950", 3, 0, 0.95f}, Case{"-15", 1, 0, -1.5f}, Case{"1.5", 3, 0, 1.5f},
+        Case{"1.5", 0, 1, 0.15f}, Case{"1.5E+00", 0, 1, 1.5f}, Case{"1.5e-3", 2, 1, 1.5e-3f},
+        Case{"1e-60", 0, 0, 0.0f}, Case{"-1e-60", 0, 0, -0.0f}, Case{".5", 0, 0, 0.5f},
+        Case{"5.", 0, 0, 5.0f}, Case{"+7", 0, 0, 7.0f}}) {
+    float v = 99;
+    EXPECT_EQ(parse_real(c.text, c.implied, c.scale, {InCursor::Target::Type::Real4, &v, 1}),
+              RealParse::Ok)
+        << c.text;
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(v), std::bit_cast<std::uint32_t>(c.expected)) << c.text;
+  }
+  float v = 0;
+  EXPECT_EQ(parse_real("1e60", 0, 0, {InCursor::Target::Type::Real4, &v, 1}),
+            RealParse::OutOfRange);
+  for (const char* bad : {"1.5e", "1.5e+", "--1", "+-1", ".", "1.2.3", "1e5x", "inf", "nan"}) {
+    EXPECT_EQ(parse_real(bad, 0, 0, {InCursor::Target::Type::Real4, &v, 1}), RealParse::Invalid)
+        << bad;
+  }
 }
 
 }  // namespace

@@ -207,3 +207,54 @@ TEST(ExponentField, SingleValuesRoundExactlyLikeTheExactConversion) {
 
 }  // namespace
 }  // namespace cov
+
+namespace cov {
+namespace {
+
+// A run of fields over an array of 4-byte reals (or of pool words holding
+// them) is written field by field as the exact conversion writes each value.
+TEST(ExponentField, RunsOfFieldsMatchTheExactConversionOfEachValue) {
+  std::uint32_t bits = 0x9E3779B9;
+  auto next = [&] {
+    bits ^= bits << 13;
+    bits ^= bits >> 17;
+    bits ^= bits << 5;
+    return bits;
+  };
+  std::vector<float> values = {
+      0.0f,        -0.0f,         1234565.0f, 1234575.0f,      999999.5f,
+      9.999996e5f, -9.999996e-5f, 1.0e-45f,   1.17549435e-38f, 3.4028235e38f};
+  for (int k = 0; k < 40000; ++k) {
+    float f = std::bit_cast<float>(next());
+    if (std::isfinite(f)) values.push_back(f);
+  }
+  for (int k = 0; k < 4000; ++k) values.push_back(static_cast<float>(k) / 8.0f - 200.0f);
+  std::vector<Word> words;
+  for (float f : values) words.push_back(std::bit_cast<Word>(f));
+  struct Case {
+    const char* layout;
+    int per_line, w, d;
+  };
+  for (const Case& c :
+       {Case{"(1P8E13.5)", 8, 13, 5}, Case{"(1P6E12.5)", 6, 12, 5}, Case{"(1P8E10.3)", 8, 10, 3},
+        Case{"(1P8E9.2)", 8, 9, 2}, Case{"(1X,1P10E10.3)", 10, 10, 3}, Case{"(1P5E14.7)", 5, 14, 7},
+        Case{"(1P8E7.1)", 8, 7, 1}}) {
+    std::string expected;
+    for (std::size_t k = 0; k < values.size(); ++k) {
+      if (k % c.per_line == 0) {
+        if (k > 0) expected += '\n';
+        if (c.layout[1] == '1' && c.layout[2] == 'X') expected += ' ';
+      }
+      format_expo(expected, static_cast<double>(values[k]), c.w, c.d, 1, false);
+    }
+    expected += '\n';
+    TextOut from_reals, from_words;
+    write(from_reals, c.layout, {std::span<const float>(values)});
+    write(from_words, c.layout, {RealView(words.data(), words.size())});
+    EXPECT_EQ(from_reals.text(), expected) << c.layout;
+    EXPECT_EQ(from_words.text(), expected) << c.layout;
+  }
+}
+
+}  // namespace
+}  // namespace cov
