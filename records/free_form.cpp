@@ -2,6 +2,7 @@
 // repeats; null values; a slash ending the read) and the free-form output
 // lines of the programs.
 #include <algorithm>
+#include <array>
 #include <stdexcept>
 #include <string>
 
@@ -14,8 +15,19 @@ namespace cov {
 
 namespace {
 
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
-bool ends_token(char c) { return is_blank(c) || c == ',' || c == '/'; }
+constexpr bool is_blank(char c) { return c == ' ' || c == '\t'; }
+constexpr bool ends_token(char c) { return is_blank(c) || c == ',' || c == '/'; }
+
+// What a character is to the end of a value token, looked up in one step.
+enum class Class : unsigned char { Other, Ends, Star };
+constexpr std::array<Class, 256> kClass = [] {
+  std::array<Class, 256> k{};
+  for (int c = 0; c < 256; ++c) {
+    if (ends_token(static_cast<char>(c))) k[static_cast<std::size_t>(c)] = Class::Ends;
+  }
+  k['*'] = Class::Star;
+  return k;
+}();
 
 class TokenReader {
  public:
@@ -26,31 +38,47 @@ class TokenReader {
   // What the next value position holds.
   enum class Kind { Value, Null, Slash };
   Kind next(std::string_view& token, int& column) {
+    // The scans work on local pointers: a store through a char pointer could
+    // alias the reader's own members.
+    const char* base = record_.data();
+    const char* end = base + record_.size();
+    const char* p = base + pos_;
     while (true) {
-      while (pos_ < record_.size() && is_blank(record_[pos_])) ++pos_;
-      if (pos_ == record_.size()) {
-        next_record();
-        continue;
-      }
-      break;
+      while (p < end && is_blank(*p)) ++p;
+      if (p < end) break;
+      next_record();
+      base = record_.data();
+      end = base + record_.size();
+      p = base;
     }
-    column = static_cast<int>(pos_) + 1;
-    char c = record_[pos_];
-    if (c == '/') return Kind::Slash;
-    if (c == ',') {
-      ++pos_;
+    column = static_cast<int>(p - base) + 1;
+    if (*p == '/') {
+      pos_ = static_cast<std::size_t>(p - base);
+      return Kind::Slash;
+    }
+    if (*p == ',') {
+      pos_ = static_cast<std::size_t>(p - base) + 1;
       return Kind::Null;
     }
-    std::size_t start = pos_;
-    while (pos_ < record_.size() && !ends_token(record_[pos_])) ++pos_;
-    token = record_.substr(start, pos_ - start);
+    const char* first = p;
+    const char* star = nullptr;
+    for (; p < end; ++p) {
+      const Class k = kClass[static_cast<unsigned char>(*p)];
+      if (k == Class::Ends) break;
+      if (k == Class::Star && !star) star = p;
+    }
+    token = std::string_view(first, static_cast<std::size_t>(p - first));
+    star_ = star ? static_cast<std::size_t>(star - first) : std::string_view::npos;
     // The separator after a value: blanks and at most one comma.
-    while (pos_ < record_.size() && is_blank(record_[pos_])) ++pos_;
-    if (pos_ < record_.size() && record_[pos_] == ',') ++pos_;
+    while (p < end && is_blank(*p)) ++p;
+    if (p < end && *p == ',') ++p;
+    pos_ = static_cast<std::size_t>(p - base);
     return Kind::Value;
   }
 
   TextIn& in() { return in_; }
+  // Where the first '*' of the last value token is, npos when it has none.
+  std::size_t star() const { return star_; }
 
  private:
   void next_record() {
@@ -65,6 +93,7 @@ class TokenReader {
   std::size_t wanted_;
   std::string_view record_;
   std::size_t pos_ = 0;
+  std::size_t star_ = std::string_view::npos;
 };
 
 void assign(TokenReader& r, std::string_view value, int column, const InCursor::Target& t) {
@@ -91,10 +120,10 @@ constexpr std::size_t kMaxRepeat = 100000000;
 
 enum class Repeat { Ok, Invalid, TooLarge };
 
-// Splits "r*v" into its count and value; a token without '*' is one value.
-// The count must be a positive whole number of at most kMaxRepeat.
-Repeat split_repeat(std::string_view token, std::size_t& count, std::string_view& value) {
-  std::size_t star = token.find('*');
+// Splits "r*v" into its count and value; a token without '*' (star is npos)
+// is one value. The count must be a positive whole number of at most kMaxRepeat.
+Repeat split_repeat(std::string_view token, std::size_t star, std::size_t& count,
+                    std::string_view& value) {
   if (star == std::string_view::npos) {
     count = 1;
     value = token;
@@ -137,7 +166,7 @@ void read_free(TextIn& in, std::span<const In> items) {
       case TokenReader::Kind::Value: {
         std::size_t count = 0;
         std::string_view value;
-        switch (split_repeat(token, count, value)) {
+        switch (split_repeat(token, r.star(), count, value)) {
           case Repeat::Ok:
             break;
           case Repeat::Invalid:
@@ -145,6 +174,13 @@ void read_free(TextIn& in, std::span<const In> items) {
           case Repeat::TooLarge:
             r.in().fail_field(token, "repeat count (at most " + std::to_string(kMaxRepeat) + ")",
                               column);
+        }
+        if (count == 1 && !value.empty()) {
+          // The common item of a long list: the next element of an array of reals.
+          if (float* element = cursor.next_real4()) {
+            assign(r, value, column, {InCursor::Target::Type::Real4, element, 1});
+            break;
+          }
         }
         for (std::size_t k = 0; k < count && !cursor.done();) {
           InCursor::Target t = cursor.next();

@@ -52,6 +52,15 @@ class InCursor {
   explicit InCursor(std::span<const In> items) : items_(items) { settle(); }
   bool done() const { return entry_ == items_.size(); }
   Target next();
+  // The next item when it is an element of an array of 4-byte reals, taken;
+  // null otherwise (and nothing is taken).
+  float* next_real4() {
+    if (done() || items_[entry_].kind() != In::Kind::Reals4) return nullptr;
+    const In& in = items_[entry_];
+    float* p = static_cast<float*>(in.p_) + element_;
+    if (++element_ >= in.n_) settle();
+    return p;
+  }
   // Single items still to come.
   std::size_t remaining() const;
   // When the next item is one of dropped integers, passes up to `most` of

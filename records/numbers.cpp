@@ -350,13 +350,42 @@ std::optional<std::int32_t> parse_int(std::string_view text) {
 
 namespace {
 
+// Whether a field was read by the plain form (a bool rather than an optional
+// result: this is the innermost step of every real read).
+bool from_chars_into(const char* first, const char* last, const InCursor::Target& into) {
+  std::from_chars_result r;
+  float v4 = 0;
+  double v8 = 0;
+  if (into.type == InCursor::Target::Type::Real8) {
+    r = std::from_chars(first, last, v8);
+  } else {
+    r = std::from_chars(first, last, v4);
+  }
+  if (r.ec != std::errc() || r.ptr != last) return false;
+  if (into.type == InCursor::Target::Type::Real4) {
+    *static_cast<float*>(into.p) = v4;
+  } else {
+    store_real(into, v4, v8);
+  }
+  return true;
+}
+
+// Without implied fractions and scale factors every form that std::from_chars
+// reads whole means what the rules say it means, except its words for
+// infinities and not-a-number, which are no numbers here.
+bool from_chars_as_it_stands(std::string_view t, const InCursor::Target& into) {
+  const std::size_t lead = t[0] == '-' || t[0] == '+' ? 1 : 0;
+  if (lead == t.size() || !(is_digit(t[lead]) || t[lead] == '.')) return false;
+  return from_chars_into(t.data() + (t[0] == '+' ? 1 : 0), t.data() + t.size(), into);
+}
+
 // A real in the form std::from_chars reads as it stands: an optional sign,
 // digits with at most one point, and an optional exponent of "E" or "e", an
 // optional sign and digits; with a point unless no implied fraction applies,
 // and with an exponent unless no scale factor applies. Anything else (and a
-// value out of the range of the type) is left to the general rules: empty.
-std::optional<RealParse> parse_plain_real(std::string_view t, int implied, int scale,
-                                          const InCursor::Target& into) {
+// value out of the range of the type) is left to the general rules: false.
+bool parse_plain_real(std::string_view t, int implied, int scale, const InCursor::Target& into) {
+  if (implied == 0 && scale == 0) return from_chars_as_it_stands(t, into);
   std::size_t i = 0;
   if (t[0] == '+' || t[0] == '-') ++i;
   const std::size_t mantissa = i;
@@ -371,39 +400,28 @@ std::optional<RealParse> parse_plain_real(std::string_view t, int implied, int s
       break;
     }
   }
-  if (digits == 0) return std::nullopt;
+  if (digits == 0) return false;
   bool exponent = false;
   if (i < t.size()) {
-    if (t[i] != 'E' && t[i] != 'e') return std::nullopt;
+    if (t[i] != 'E' && t[i] != 'e') return false;
     ++i;
     if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
-    if (i == t.size()) return std::nullopt;
+    if (i == t.size()) return false;
     for (; i < t.size(); ++i)
-      if (!is_digit(t[i])) return std::nullopt;
+      if (!is_digit(t[i])) return false;
     exponent = true;
   }
-  if ((!point && implied != 0) || (!exponent && scale != 0)) return std::nullopt;
+  if ((!point && implied != 0) || (!exponent && scale != 0)) return false;
   // std::from_chars takes a minus sign but no plus sign.
-  const char* first = t.data() + (t[0] == '-' ? 0 : mantissa);
-  const char* last = t.data() + t.size();
-  std::from_chars_result r;
-  float v4 = 0;
-  double v8 = 0;
-  if (into.type == InCursor::Target::Type::Real8) {
-    r = std::from_chars(first, last, v8);
-  } else {
-    r = std::from_chars(first, last, v4);
-  }
-  if (r.ec != std::errc() || r.ptr != last) return std::nullopt;
-  store_real(into, v4, v8);
-  return RealParse::Ok;
+  return from_chars_into(t.data() + (t[0] == '-' ? 0 : mantissa), t.data() + t.size(), into);
 }
 
 }  // namespace
 
 RealParse parse_real(std::string_view text, int implied, int scale, const InCursor::Target& into) {
-  if (std::string_view t = trimmed(text); !t.empty()) {
-    if (auto plain = parse_plain_real(t, implied, scale, into)) return *plain;
+  const bool blank_ends = !text.empty() && (text.front() == ' ' || text.back() == ' ');
+  if (std::string_view t = blank_ends ? trimmed(text) : text; !t.empty()) {
+    if (parse_plain_real(t, implied, scale, into)) return RealParse::Ok;
   }
   // The general rules: blanks anywhere, "D" and sign-only exponents, implied
   // fractions and scale factors, rewritten into the form std::from_chars reads.
