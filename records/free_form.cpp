@@ -15,8 +15,12 @@ namespace cov {
 
 namespace {
 
-constexpr bool is_blank(char c) { return c == ' ' || c == '\t'; }
-constexpr bool ends_token(char c) { return is_blank(c) || c == ',' || c == '/'; }
+constexpr bool is_blank(char c) {
+  return c == ' ' || c == '\t';
+}
+constexpr bool ends_token(char c) {
+  return is_blank(c) || c == ',' || c == '/';
+}
 
 // What a character is to the end of a value token, looked up in one step.
 enum class Class : unsigned char { Other, Ends, Star };
@@ -99,7 +103,8 @@ class TokenReader {
 void assign(TokenReader& r, std::string_view value, int column, const InCursor::Target& t) {
   if (is_int_target(t)) {
     auto v = parse_int(value);
-    if (!v || value.find(' ') != std::string_view::npos) r.in().fail_field(value, "integer", column);
+    if (!v || value.find(' ') != std::string_view::npos)
+      r.in().fail_field(value, "integer", column);
     store_int(t, *v);
     return;
   }
