@@ -101,6 +101,37 @@ TEST(Mesa, IdenticalStructuresGiveTheClippedCorrelationsAndTheInputDeviations) {
                                 " *** ROREDU: UCORR(  1,  3) = 1.00110E+00 ->+-1"}));
 }
 
+// Union groups 1 and 2 lie in input group 1: their columns are the same, and
+// each still gets its own messages, in the order of the elements.
+TEST(Mesa, UnionGroupsOfOneInputGroupGetTheirOwnClipMessages) {
+  Regrouping loud(2, 3, {0.0f, 1.0f, 2.0f, 3.0f}, {1, 1, 2}, {1, 1, 1}, 1, 1, 2);
+  loud.corr({{1.0f, -1.2f}, {1.5f, 1.0f}});
+  loud.std1({0.1f, 0.2f});
+  loud.std2({0.1f, 0.2f});
+  loud.run();
+  EXPECT_EQ(loud.listing(), lines({" *** ROREDU: UCORR(  3,  1) = 1.50000E+00 ->+-1",
+                                   " *** ROREDU: UCORR(  3,  2) = 1.50000E+00 ->+-1",
+                                   " *** ROREDU: UCORR(  1,  3) =-1.20000E+00 ->+-1",
+                                   " *** ROREDU: UCORR(  2,  3) =-1.20000E+00 ->+-1"}));
+  const std::vector<std::vector<float>> expected = {
+      {1.0f, 1.0f, -1.0f}, {1.0f, 1.0f, -1.0f}, {1.0f, 1.0f, 1.0f}};
+  for (int K = 1; K <= 3; ++K)
+    for (int J = 1; J <= 3; ++J)
+      EXPECT_EQ(loud.ncor(K, J),
+                expected[static_cast<std::size_t>(K - 1)][static_cast<std::size_t>(J - 1)])
+          << K << "," << J;
+
+  Regrouping quiet(2, 3, {0.0f, 1.0f, 2.0f, 3.0f}, {1, 1, 2}, {1, 1, 1}, 1, 1, 2);
+  quiet.corr({{1.0f, 0.5f}, {1.0005f, 1.0f}});
+  quiet.std1({0.1f, 0.2f});
+  quiet.std2({0.1f, 0.2f});
+  quiet.run();
+  EXPECT_EQ(quiet.listing(), "");
+  EXPECT_EQ(quiet.ncor(3, 1), 1.0f);
+  EXPECT_EQ(quiet.ncor(3, 2), 1.0f);
+  EXPECT_EQ(quiet.ncor(1, 3), 0.5f);
+}
+
 TEST(Mesa, WeighsStandardDeviationsByLethargyWidthLeavingZeroOnesOut) {
   // One output group made of two union groups of widths 1 and 3.
   Regrouping r(2, 1, {0.0f, 1.0f, 4.0f}, {1, 2}, {2}, 1, 1, 2);
