@@ -28,7 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::vector<std::string> before = folder_names(folder);
 
   auto deck = cov::TextIn::from_memory(std::string(files.deck), "standard input", 5);
-  cov::TextOut listing("standard output", 6);
+  // Streamed like the programs' standard output, so a long listing costs no memory.
+  cov::TextOut listing(null_output(), "standard output", 6);
   auto state = std::make_unique<cov::regrid::RegridState>();
   state->units.deck = deck.get();
   state->units.listing = &listing;

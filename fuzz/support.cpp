@@ -78,6 +78,15 @@ void empty_folder(const std::string& folder) {
   for (const std::string& name : folder_names(folder)) std::remove((folder + "/" + name).c_str());
 }
 
+std::FILE* null_output() {
+  static std::FILE* file = [] {
+    std::FILE* f = std::fopen("/dev/null", "w");
+    if (!f) finding("cannot open /dev/null");
+    return f;
+  }();
+  return file;
+}
+
 void put_file(const std::string& path, std::string_view content) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(content.data(), static_cast<std::streamsize>(content.size()));

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <exception>
 #include <optional>
 #include <string>
@@ -51,6 +52,10 @@ inline constexpr std::string_view kNewMarker{"\0cova.new\0", 10};
 const std::string& scratch_folder();
 // Removes every file of the folder.
 void empty_folder(const std::string& folder);
+
+// A stream that takes everything and keeps nothing (/dev/null), open for the
+// life of the process: the listing of a whole run goes there.
+std::FILE* null_output();
 
 // Writes `content` to `path`.
 void put_file(const std::string& path, std::string_view content);
