@@ -358,6 +358,15 @@ TEST(CovprobeCoverx, GroupCountDifferentFromTheFileStops) {
   EXPECT_EQ(r.listing, kOpening + "  nngrup=           2ng=           3\n");
 }
 
+// IGO sizes nothing of the checker: a count of 10^9 on the control record is
+// compared with the file's before anything is stored, and ends the run there.
+TEST(CovprobeCoverx, HugeGroupCountStopsAtTheFileCheck) {
+  Outcome r = run("DRIVER TEST\n1000000000 0 1 1\n9228 0.0 1\n", kCoverx2);
+  ASSERT_TRUE(r.stopped);
+  EXPECT_EQ(r.stopped->text(), "inconsistent en. group number in COVERX");
+  EXPECT_EQ(r.listing, kOpening + "  nngrup=           2ng=  1000000000\n");
+}
+
 // A material with 101 pairs on the file: the reader keeps 100 reactions and
 // counts 101, and the limit check ends the run. Nothing after the pair list
 // is read for the list, so the file ends there.
