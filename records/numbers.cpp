@@ -173,14 +173,19 @@ bool expo_field_1p(char* field, float value, int w, int d) {
   char* out = field + (w - length);
   if (negative) *out++ = '-';
   if ((bits & 0x7FFFFFFF) == 0) {
-    out[0] = '0';
-    out[1] = '.';
-    for (int i = 0; i < d; ++i) out[2 + i] = '0';
+    if (d >= 2) {
+      std::memcpy(out, "0.000000", 8);  // the exponent overwrites what passes d digits
+    } else {
+      out[0] = '0';
+      out[1] = '.';
+      for (int i = 0; i < d; ++i) out[2 + i] = '0';
+    }
     std::memcpy(out + 2 + d, "E+00", 4);
     return true;
   }
   if (biased == 0 || biased == 0xFF) return false;
   char buf[32];
+  std::memset(buf, '0', 8);  // a short form leaves no unset byte in the first word
   const float magnitude = std::bit_cast<float>(bits & 0x7FFFFFFF);
   const char* end =
       std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific).ptr;
@@ -188,16 +193,24 @@ bool expo_field_1p(char* field, float value, int w, int d) {
   const int shown = d + 1;                                 // significant digits of the field
   const int digits = e == buf + 1 ? 1 : int(e - buf) - 1;  // of the shortest form
   // The significand: the first digit, the point and d digits.
-  out[0] = buf[0];
-  out[1] = '.';
-  if (digits > shown) {
-    if (d >= 2) {
-      // Eight bytes lie within the field, and what passes the significand is
-      // overwritten by the exponent below.
-      std::memcpy(out, buf, 8);
-    } else {
-      for (int i = 2; i < shown + 1; ++i) out[i] = buf[i];
+  if (d >= 2 && std::endian::native == std::endian::little) {
+    // Eight bytes lie within the field (what passes the significand is
+    // overwritten by the exponent below), taken as one word: the characters
+    // of the shortest form, with '0' in place of what follows its digits.
+    std::uint64_t word;
+    std::memcpy(&word, buf, 8);
+    if (digits <= shown) {
+      const std::uint64_t kept = (std::uint64_t{1} << (8 * (digits + 1))) - 1;
+      word = (word & kept) | (0x3030303030303030ULL & ~kept);
     }
+    std::memcpy(out, &word, 8);
+    out[1] = '.';
+  } else {
+    out[0] = buf[0];
+    out[1] = '.';
+    for (int i = 2; i < shown + 1; ++i) out[i] = i <= digits ? buf[i] : '0';
+  }
+  if (digits > shown) {
     const char first_dropped = buf[shown + 1];
     if (first_dropped >= '5') {
       if (digits == shown + 1 && first_dropped == '5') return false;  // a tie: exact path
@@ -209,8 +222,6 @@ bool expo_field_1p(char* field, float value, int w, int d) {
       if (i < 0) return false;  // 9.99...95 and up: the next power of ten
       ++out[i];
     }
-  } else {
-    for (int i = 2; i < shown + 1; ++i) out[i] = i <= digits ? buf[i] : '0';
   }
   std::memcpy(out + shown + 1, e, 4);
   out[shown + 1] = 'E';
