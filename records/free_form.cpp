@@ -3,6 +3,9 @@
 // lines of the programs.
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 
@@ -32,6 +35,30 @@ constexpr std::array<Class, 256> kClass = [] {
   k['*'] = Class::Star;
   return k;
 }();
+
+// The first character from p on that ends a token or is a '*' (end when
+// none is). Eight characters are looked at at once while they lie in the
+// record: a token of a long list is a dozen characters.
+const char* to_special(const char* p, const char* end) {
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ULL, kHigh = 0x8080808080808080ULL;
+    auto equal_bytes = [&](std::uint64_t word, unsigned char c) {
+      const std::uint64_t x = word ^ (kOnes * c);
+      return (x - kOnes) & ~x & kHigh;  // exact up to the lowest byte equal to c
+    };
+    while (end - p >= 8) {
+      std::uint64_t word;
+      std::memcpy(&word, p, 8);
+      const std::uint64_t found = equal_bytes(word, ' ') | equal_bytes(word, '\t') |
+                                  equal_bytes(word, ',') | equal_bytes(word, '/') |
+                                  equal_bytes(word, '*');
+      if (found) return p + std::countr_zero(found) / 8;
+      p += 8;
+    }
+  }
+  while (p < end && kClass[static_cast<unsigned char>(*p)] == Class::Other) ++p;
+  return p;
+}
 
 class TokenReader {
  public:
@@ -66,10 +93,13 @@ class TokenReader {
     }
     const char* first = p;
     const char* star = nullptr;
-    for (; p < end; ++p) {
+    while (p < end) {
+      p = to_special(p, end);
+      if (p == end) break;
       const Class k = kClass[static_cast<unsigned char>(*p)];
       if (k == Class::Ends) break;
       if (k == Class::Star && !star) star = p;
+      ++p;
     }
     token = std::string_view(first, static_cast<std::size_t>(p - first));
     star_ = star ? static_cast<std::size_t>(star - first) : std::string_view::npos;
@@ -100,6 +130,17 @@ class TokenReader {
   std::size_t star_ = std::string_view::npos;
 };
 
+void assign_real(TokenReader& r, std::string_view value, int column, const InCursor::Target& t) {
+  switch (parse_real(value, 0, 0, t)) {
+    case RealParse::Ok:
+      return;
+    case RealParse::Invalid:
+      r.in().fail_field(value, "real number", column);
+    case RealParse::OutOfRange:
+      r.in().fail_field(value, "real number (out of range)", column);
+  }
+}
+
 void assign(TokenReader& r, std::string_view value, int column, const InCursor::Target& t) {
   if (is_int_target(t)) {
     auto v = parse_int(value);
@@ -109,14 +150,7 @@ void assign(TokenReader& r, std::string_view value, int column, const InCursor::
     return;
   }
   if (!is_real_target(t)) throw std::logic_error("free-form read of a character item");
-  switch (parse_real(value, 0, 0, t)) {
-    case RealParse::Ok:
-      return;
-    case RealParse::Invalid:
-      r.in().fail_field(value, "real number", column);
-    case RealParse::OutOfRange:
-      r.in().fail_field(value, "real number (out of range)", column);
-  }
+  assign_real(r, value, column, t);
 }
 
 // The largest repeat count: far more copies than any item list of the
@@ -183,7 +217,7 @@ void read_free(TextIn& in, std::span<const In> items) {
         if (count == 1 && !value.empty()) {
           // The common item of a long list: the next element of an array of reals.
           if (float* element = cursor.next_real4()) {
-            assign(r, value, column, {InCursor::Target::Type::Real4, element, 1});
+            assign_real(r, value, column, {InCursor::Target::Type::Real4, element, 1});
             break;
           }
         }

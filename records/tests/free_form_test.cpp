@@ -17,6 +17,32 @@ TEST(FreeFormRead, RepeatsNullValuesAndSeparators) {
   EXPECT_EQ(v, (std::vector<float>{0.5f, 0.5f, 0.5f, 9, 2}));
 }
 
+// Tokens of every length up to 20 characters, each separator after them, and
+// repeats whose '*' falls anywhere in the token: eight characters are looked
+// at at once, so these cross every position of such a word.
+TEST(FreeFormRead, TokensOfEveryLengthEndAtEverySeparator) {
+  for (const char* separator : {" ", "\t", ",", " , ", "  "}) {
+    std::string text;
+    std::vector<float> expected;
+    for (int length = 1; length <= 20; ++length) {
+      std::string token = "1" + std::string(static_cast<std::size_t>(length - 1), '0');
+      text += token + separator;
+      expected.push_back(std::stof(token));
+      // r*v with the '*' at every place of a token of the same length: a
+      // count of 1 written with leading zeros, then the value.
+      for (int star = 1; star + 1 < length; ++star) {
+        std::string value(static_cast<std::size_t>(length - star - 1), '7');
+        text += std::string(static_cast<std::size_t>(star - 1), '0') + "1*" + value + separator;
+        expected.push_back(std::stof(value));
+      }
+    }
+    auto in = TextIn::from_memory(text + "/\n", "deck", 5);
+    std::vector<float> v(expected.size(), -1.0f);
+    read_free(*in, {std::span<float>(v)});
+    EXPECT_EQ(v, expected) << "separator '" << separator << "'";
+  }
+}
+
 TEST(FreeFormRead, SlashKeepsTheRemainingItems) {
   auto in = TextIn::from_memory("1 2 /\n", "deck", 5);
   std::vector<int> v{7, 7, 7, 7};
