@@ -327,9 +327,10 @@ bool is_digit(char c) {
 
 // The text without the blanks at either end.
 std::string_view trimmed(std::string_view text) {
-  std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(' ') + 1 - first);
+  std::size_t first = 0, last = text.size();
+  while (first < last && text[first] == ' ') ++first;
+  while (last > first && text[last - 1] == ' ') --last;
+  return text.substr(first, last - first);
 }
 
 }  // namespace
@@ -337,20 +338,24 @@ std::string_view trimmed(std::string_view text) {
 std::optional<std::int32_t> parse_int(std::string_view text) {
   std::string_view t = trimmed(text);
   if (t.empty()) return 0;  // a field of blanks reads 0
-  if (t.find(' ') != std::string_view::npos) {
+  bool negative = t[0] == '-';
+  std::string_view digits = t;
+  if (t[0] == '+' || t[0] == '-') digits.remove_prefix(1);
+  // A sign alone, or a second sign, is not a number.
+  if (digits.empty() || !is_digit(digits[0])) {
+    if (digits.empty() || digits[0] != ' ') return std::nullopt;
+  }
+  std::int64_t value = 0;
+  auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+  if (end != digits.data() + digits.size()) {
+    if (t.find(' ') == std::string_view::npos) return std::nullopt;
     // Blanks inside a fixed-column field are ignored.
     std::string joined;
     for (char c : t)
       if (c != ' ') joined.push_back(c);
     return parse_int(joined);
   }
-  bool negative = t[0] == '-';
-  if (t[0] == '+' || t[0] == '-') t.remove_prefix(1);
-  // A sign alone, or a second sign, is not a number.
-  if (t.empty() || !is_digit(t[0])) return std::nullopt;
-  std::int64_t value = 0;
-  auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), value);
-  if (ec != std::errc() || end != t.data() + t.size()) return std::nullopt;
+  if (ec != std::errc()) return std::nullopt;
   if (negative) value = -value;
   if (value < std::numeric_limits<std::int32_t>::min() ||
       value > std::numeric_limits<std::int32_t>::max()) {
