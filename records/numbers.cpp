@@ -192,22 +192,20 @@ bool expo_field_1p(char* field, float value, int w, int d) {
   const char* e = end - 4;
   const int shown = d + 1;                                 // significant digits of the field
   const int digits = e == buf + 1 ? 1 : int(e - buf) - 1;  // of the shortest form
-  // The significand: the first digit, the point and d digits.
-  if (d >= 2 && std::endian::native == std::endian::little) {
-    // Eight bytes lie within the field (what passes the significand is
-    // overwritten by the exponent below), taken as one word: the characters
-    // of the shortest form, with '0' in place of what follows its digits.
-    std::uint64_t word;
-    std::memcpy(&word, buf, 8);
-    if (digits <= shown) {
-      const std::uint64_t kept = (std::uint64_t{1} << (8 * (digits + 1))) - 1;
-      word = (word & kept) | (0x3030303030303030ULL & ~kept);
-    }
-    std::memcpy(out, &word, 8);
-    out[1] = '.';
+  // The significand: the first digit, the point and d digits. With d >= 2
+  // eight characters lie within the field (what passes the significand is
+  // overwritten by the exponent below), so a fixed count of them is copied,
+  // character by character: std::to_chars has just stored them so.
+  out[0] = buf[0];
+  out[1] = '.';
+  if (d >= 2) {
+    out[2] = 2 <= digits ? buf[2] : '0';
+    out[3] = 3 <= digits ? buf[3] : '0';
+    out[4] = 4 <= digits ? buf[4] : '0';
+    out[5] = 5 <= digits ? buf[5] : '0';
+    out[6] = 6 <= digits ? buf[6] : '0';
+    out[7] = 7 <= digits ? buf[7] : '0';
   } else {
-    out[0] = buf[0];
-    out[1] = '.';
     for (int i = 2; i < shown + 1; ++i) out[i] = i <= digits ? buf[i] : '0';
   }
   if (digits > shown) {
@@ -223,8 +221,12 @@ bool expo_field_1p(char* field, float value, int w, int d) {
       ++out[i];
     }
   }
-  std::memcpy(out + shown + 1, e, 4);
+  // The exponent, also character by character (a word load of what was just
+  // stored byte by byte would wait for the stores).
   out[shown + 1] = 'E';
+  out[shown + 2] = e[1];
+  out[shown + 3] = e[2];
+  out[shown + 4] = e[3];
   return true;
 }
 
