@@ -272,7 +272,7 @@ class Scan {
   int reversion_;
   std::size_t pc_ = 0;
   // The open groups; the parser bounds their nesting.
-  std::array<Frame, kMaxGroupDepth + 1> stack_{};
+  std::array<Frame, kMaxGroupDepth + 1> stack_;  // entries below depth_ only are set
   std::size_t depth_ = 0;
   const Layout::Code* current_ = nullptr;
   int repeat_left_ = 0;

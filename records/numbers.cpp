@@ -14,12 +14,13 @@ namespace cov {
 namespace {
 
 void right_justify(std::string& line, std::string_view text, int w) {
-  if (static_cast<int>(text.size()) > w) {
-    line.append(static_cast<std::size_t>(w), '*');
+  const std::size_t at = line.size(), width = static_cast<std::size_t>(w);
+  if (text.size() > width) {
+    line.append(width, '*');
     return;
   }
-  line.append(static_cast<std::size_t>(w) - text.size(), ' ');
-  line.append(text);
+  line.resize(at + width, ' ');
+  std::memcpy(line.data() + at + (width - text.size()), text.data(), text.size());
 }
 
 // What the Fortran runtime writes for values without digits.
@@ -160,7 +161,7 @@ namespace {
 // The shortest form that std::to_chars gives, d[.ddd...]e+XX (a 4-byte real
 // always has a two-digit decimal exponent), is already the field's text up to
 // the rounding of the last digit shown, so it is copied and rounded in place.
-bool expo_field_1p(char* field, float value, int w, int d) {
+[[gnu::always_inline]] inline bool expo_field_1p(char* field, float value, int w, int d) {
   const std::uint32_t bits = std::bit_cast<std::uint32_t>(value);
   const bool negative = (bits >> 31) != 0;
   const std::uint32_t biased = (bits >> 23) & 0xFF;
@@ -242,9 +243,10 @@ std::size_t expo_run_1p(std::string& line, const Element* values, std::size_t n,
   const std::size_t at = line.size();
   const std::size_t width = static_cast<std::size_t>(w);
   line.resize(at + n * width, ' ');
+  char* field = line.data() + at;  // held here: a char store may alias the string
   std::size_t k = 0;
-  for (; k < n; ++k) {
-    if (!expo_field_1p(line.data() + at + k * width, as_real(values[k]), w, d)) break;
+  for (; k < n; ++k, field += width) {
+    if (!expo_field_1p(field, as_real(values[k]), w, d)) break;
   }
   line.resize(at + k * width);
   return k;
