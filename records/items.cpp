@@ -118,18 +118,6 @@ OutCursor::Item OutCursor::next() {
   return it;
 }
 
-const float* OutCursor::reals4(std::size_t& left) const {
-  if (done() || items_[entry_].kind_ != Out::Kind::Reals4) return nullptr;
-  left = items_[entry_].n_ - element_;
-  return static_cast<const float*>(items_[entry_].p_) + element_;
-}
-
-const Word* OutCursor::word_reals(std::size_t& left) const {
-  if (done() || items_[entry_].kind_ != Out::Kind::WordReals) return nullptr;
-  left = items_[entry_].n_ - element_;
-  return static_cast<const Word*>(items_[entry_].p_) + element_;
-}
-
 void InCursor::settle() {
   while (entry_ < items_.size() && element_ >= items_[entry_].count()) {
     ++entry_;

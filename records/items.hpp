@@ -26,12 +26,20 @@ class OutCursor {
   Item next();
   // When the next items are the rest of an array of 4-byte reals (or of pool
   // words holding them): where they are and how many are left. Null otherwise.
-  const float* reals4(std::size_t& left) const;
-  const Word* word_reals(std::size_t& left) const;
-  // Passes over n of those items.
+  const float* reals4(std::size_t& left) const {
+    if (done() || items_[entry_].kind_ != Out::Kind::Reals4) return nullptr;
+    left = items_[entry_].n_ - element_;
+    return static_cast<const float*>(items_[entry_].p_) + element_;
+  }
+  const Word* word_reals(std::size_t& left) const {
+    if (done() || items_[entry_].kind_ != Out::Kind::WordReals) return nullptr;
+    left = items_[entry_].n_ - element_;
+    return static_cast<const Word*>(items_[entry_].p_) + element_;
+  }
+  // Passes over n of those items (of the array that reals4 or word_reals gave).
   void skip(std::size_t n) {
     element_ += n;
-    settle();
+    if (element_ >= items_[entry_].n_) settle();
   }
 
  private:
