@@ -4,6 +4,7 @@
 // for one 200 x 200 matrix (K4).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -21,6 +22,12 @@
 namespace {
 
 using cov::bench::kGroups;
+
+// The least of the repetitions: on a machine shared with other work, the
+// repetition that other work disturbed least.
+double least(const std::vector<double>& v) {
+  return *std::min_element(v.begin(), v.end());
+}
 
 // The self-covariance of the total cross section (MT 1) of the benchmark
 // material, as the readers return it: column by column, groups from the top.
@@ -54,7 +61,7 @@ void K1_MatrixListingLayout(benchmark::State& state) {
   state.counters["ns_per_value"] = benchmark::Counter(
       static_cast<double>(written), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(K1_MatrixListingLayout)->Unit(benchmark::kMicrosecond);
+BENCHMARK(K1_MatrixListingLayout)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", least);
 
 // K2: free-form reading of reals (the full matrix of an ITYP 3 case, six
 // values a card), per value.
@@ -75,7 +82,7 @@ void K2_FreeFormReals(benchmark::State& state) {
   state.counters["ns_per_value"] = benchmark::Counter(
       static_cast<double>(read), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(K2_FreeFormReals)->Unit(benchmark::kMillisecond);
+BENCHMARK(K2_FreeFormReals)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", least);
 
 // K3: mesa for one self-covariance from 200 groups (2.0E+07 to 1.0E-05 eV)
 // onto the 175-group structure, the union grid built by readin.
@@ -142,7 +149,7 @@ void K3_Mesa200To175(benchmark::State& state) {
   }
   state.SetLabel(std::to_string(nu) + " union groups");
 }
-BENCHMARK(K3_Mesa200To175)->Unit(benchmark::kMicrosecond);
+BENCHMARK(K3_Mesa200To175)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", least);
 
 // K4: the eigenvalues of one 200 x 200 relative covariance matrix (the
 // computation overwrites its matrix, so each pass starts from a copy).
@@ -156,7 +163,7 @@ void K4_Eigenvalues200(benchmark::State& state) {
     benchmark::DoNotOptimize(WR.data());
   }
 }
-BENCHMARK(K4_Eigenvalues200)->Unit(benchmark::kMillisecond);
+BENCHMARK(K4_Eigenvalues200)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", least);
 
 }  // namespace
 
