@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <type_traits>
 
 #include "records/layout.hpp"
 
@@ -118,16 +119,17 @@ void reset_threshold_diagonal(const Square<A>& m, int n) {
 // the row groups of one column group are kept side by side, a chunk of row
 // groups at a time, and built column by column of the union grid: each sum
 // still takes its terms in the order n (outer), m (inner), but the sums of
-// neighbouring row groups no longer wait for one another.
-template <class A>
-void collapse_correlations(RegridState& s, const Arrays& a) {
+// neighbouring row groups no longer wait for one another. `width_of` gives
+// the lethargy width of a union group.
+template <class A, class Width>
+void collapse_with(RegridState& s, const Arrays& a, Width width_of) {
   static const Layout kTrace("(' J=',I6,' IL=',I6,' IFL=',I6,' IK=',I6,' IFK=',I6)");
   constexpr int kChunk = 256;
   const Var& v = s.var;
   TextOut& L = *s.units.listing;
   Square<A> ucor(a.UCOR, v.NU), ncor(a.NCOR, v.IGM);
-  int& IFL = s.mesa_IFL;
   double S[kChunk], W[kChunk];
+  int& IFL = s.mesa_IFL;
   int IK = v.IST;
   for (int J = 1; J <= v.IGM; ++J) {
     const int IFK = IK + count<A>(a.IC, J) - 1;
@@ -138,14 +140,14 @@ void collapse_correlations(RegridState& s, const Arrays& a) {
       std::fill(S, S + (K1 - K0 + 1), 0.0);
       std::fill(W, W + (K1 - K0 + 1), 0.0);
       for (int n = IK; n <= IFK; ++n) {
-        const double wn = width<A>(a.XUNL, n);
+        const double wn = width_of(n);
         const bool zero_n = elem<A>(a.UST2, n) == 0.0f;
         int IL = first;
         for (int K = K0; K <= K1; ++K) {
           const int last = IL + count<A>(a.IC, K) - 1;
           double sum = S[K - K0], weight = W[K - K0];
           for (int m = IL; m <= last; ++m) {
-            double w = width<A>(a.XUNL, m) * wn;
+            double w = width_of(m) * wn;
             sum += w * ucor.get(m, n);
             if (!(zero_n && elem<A>(a.UST1, m) == 0.0f)) weight += w;
           }
@@ -165,6 +167,23 @@ void collapse_correlations(RegridState& s, const Arrays& a) {
     IFL = first - 1;
     IK = IFK + 1;
   }
+}
+
+// With direct access the widths of the union groups are worked out once
+// when they fit a table on the stack (the same values: each is one
+// subtraction of two lethargies); checked access keeps every access where
+// it was.
+template <class A>
+void collapse_correlations(RegridState& s, const Arrays& a) {
+  constexpr int kTabulated = 4096;
+  const int NU = s.var.NU;
+  if (!std::is_same_v<A, Direct> || NU > kTabulated) {
+    collapse_with<A>(s, a, [&](int m) { return width<A>(a.XUNL, m); });
+    return;
+  }
+  double widths[kTabulated];
+  for (int m = 1; m <= NU; ++m) widths[m - 1] = width<A>(a.XUNL, m);
+  collapse_with<A>(s, a, [&](int m) { return widths[m - 1]; });
 }
 
 // Step 7: lethargy-weighted standard deviations, zero ones left out of the weights.
