@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -39,11 +41,111 @@ const std::vector<float>& covariance() {
   return m;
 }
 
-// K1: the rows of the wot matrix listing, (I6,1P8E13.5), per value, written
-// as a listing is: through the unit's buffer to a file (here /dev/null).
+// One self-covariance regrouped from 200 groups (2.0E+07 to 1.0E-05 eV)
+// onto the 175-group structure: the run state and the arrays, the union grid
+// built by readin, CORR and the standard deviations of the case filled.
+class Regrouping {
+ public:
+  Regrouping() {
+    using namespace cov::regrid;
+    s_->units.listing = &listing_;
+    Var& v = s_->var;
+    v.IGO = kGroups;
+    v.IGM = 175;
+    v.NSW1 = 2;
+    v.IBOX = 2;  // no covariance file: X is set here
+    v.MODE = 3;  // no binary library header
+    v.IGO1 = v.IGO + 1;
+    v.IGM1 = v.IGM + 1;
+    const std::size_t igo = kGroups, igm = 175;
+    a_.X = reals(igo + 1);
+    a_.XF = reals(igm + 1);
+    a_.XU = reals(igo + igm + 2);
+    a_.XOL = reals(igo + 1);
+    a_.XNL = reals(igm + 1);
+    a_.XUNL = reals(igo + igm + 2);
+    a_.COV = reals(igo * igo);
+    a_.CORR = reals(igo * igo);
+    a_.STD1 = reals(igo);
+    a_.STD2 = reals(igo);
+    a_.NCOV = reals(igm * igm);
+    a_.NCOR = reals(igm * igm);
+    a_.NST1 = reals(igm);
+    a_.NST2 = reals(igm);
+    a_.IG = ints(igo + igm + 2);
+    a_.IC = ints(igm);
+    const int MT[] = {1};
+    cov::bench::Model model(MT);
+    for (std::size_t k = 0; k <= igo; ++k) a_.X.set(k, model.boundaries()[k]);
+    readin(*s_, a_);
+    const std::size_t nu = static_cast<std::size_t>(v.NU);
+    a_.UCOR = reals(nu * nu);
+    a_.UST1 = reals(nu);
+    a_.UST2 = reals(nu);
+    for (int g = 0; g < kGroups; ++g) {
+      a_.STD1.set(g, model.deviation(0, g));
+      a_.STD2.set(g, model.deviation(0, g));
+      for (int h = 0; h < kGroups; ++h) {
+        const std::size_t at = static_cast<std::size_t>(h) * igo + g;
+        a_.COV.set(at, model.covariance(0, g, 0, h));
+        a_.CORR.set(at, static_cast<float>(model.correlation(0, g, 0, h)));
+      }
+    }
+    s_->err.MTS[0] = s_->err.MTS2[0] = 1;
+  }
+
+  void run() { cov::regrid::mesa(*s_, a_, 1); }
+  const cov::regrid::Arrays& arrays() const { return a_; }
+  int union_groups() const { return s_->var.NU; }
+
+ private:
+  cov::RealView reals(std::size_t n) {
+    words_.emplace_back(n, cov::Word{0});
+    return cov::RealView(words_.back().data(), n);
+  }
+  cov::IntView ints(std::size_t n) {
+    words_.emplace_back(n, cov::Word{0});
+    return cov::IntView(words_.back().data(), n);
+  }
+
+  std::unique_ptr<cov::regrid::RegridState> s_ = std::make_unique<cov::regrid::RegridState>();
+  cov::TextOut listing_;
+  std::deque<std::vector<cov::Word>> words_;
+  cov::regrid::Arrays a_;
+};
+
+// K3: mesa for that case.
+void K3_Mesa200To175(benchmark::State& state) {
+  Regrouping case200;
+  for (auto _ : state) {
+    case200.run();
+    benchmark::DoNotOptimize(case200.arrays().NCOV.words());
+  }
+  state.SetLabel(std::to_string(case200.union_groups()) + " union groups");
+}
+BENCHMARK(K3_Mesa200To175)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", least);
+
+// What a case with IPRT = 1 lists, in the order it lists it: the input
+// covariances (four significant digits, as the files hold them) and
+// correlations on 200 groups, the output correlations and covariances on 175.
+const std::vector<float>& listed_case() {
+  static const std::vector<float> values = [] {
+    Regrouping case200;
+    case200.run();
+    const cov::regrid::Arrays& a = case200.arrays();
+    std::vector<float> v;
+    for (cov::RealView m : {a.COV, a.CORR, a.NCOR, a.NCOV})
+      for (std::size_t k = 0; k < m.size(); ++k) v.push_back(m.get(k));
+    return v;
+  }();
+  return values;
+}
+
+// K1: rows of the wot matrix listing, (I6,1P8E13.5), per value, written as a
+// listing is: through the unit's buffer to a file (here /dev/null).
 void K1_MatrixListingLayout(benchmark::State& state) {
   const cov::Layout& row = cov::layout("(I6,1P8E13.5)");
-  const std::vector<float>& values = covariance();
+  const std::vector<float>& values = listed_case();
   const std::size_t rows = values.size() / 8;
   std::FILE* null = std::fopen("/dev/null", "wb");
   std::size_t written = 0;
@@ -84,73 +186,6 @@ void K2_FreeFormReals(benchmark::State& state) {
       static_cast<double>(read), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(K2_FreeFormReals)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", least);
-
-// K3: mesa for one self-covariance from 200 groups (2.0E+07 to 1.0E-05 eV)
-// onto the 175-group structure, the union grid built by readin.
-void K3_Mesa200To175(benchmark::State& state) {
-  using namespace cov::regrid;
-  auto s = std::make_unique<RegridState>();
-  cov::TextOut listing;
-  s->units.listing = &listing;
-  Var& v = s->var;
-  v.IGO = kGroups;
-  v.IGM = 175;
-  v.NSW1 = 2;
-  v.IBOX = 2;  // no covariance file: X is set here
-  v.MODE = 3;  // no binary library header
-  v.IGO1 = v.IGO + 1;
-  v.IGM1 = v.IGM + 1;
-  std::vector<std::vector<cov::Word>> words;
-  auto reals = [&](std::size_t n) {
-    words.emplace_back(n, cov::Word{0});
-    return cov::RealView(words.back().data(), n);
-  };
-  auto ints = [&](std::size_t n) {
-    words.emplace_back(n, cov::Word{0});
-    return cov::IntView(words.back().data(), n);
-  };
-  words.reserve(32);
-  const std::size_t igo = kGroups, igm = 175;
-  Arrays a;
-  a.X = reals(igo + 1);
-  a.XF = reals(igm + 1);
-  a.XU = reals(igo + igm + 2);
-  a.XOL = reals(igo + 1);
-  a.XNL = reals(igm + 1);
-  a.XUNL = reals(igo + igm + 2);
-  a.COV = reals(igo * igo);
-  a.CORR = reals(igo * igo);
-  a.STD1 = reals(igo);
-  a.STD2 = reals(igo);
-  a.NCOV = reals(igm * igm);
-  a.NCOR = reals(igm * igm);
-  a.NST1 = reals(igm);
-  a.NST2 = reals(igm);
-  a.IG = ints(igo + igm + 2);
-  a.IC = ints(igm);
-  const int MT[] = {1};
-  cov::bench::Model model(MT);
-  for (std::size_t k = 0; k <= igo; ++k) a.X.set(k, model.boundaries()[k]);
-  readin(*s, a);
-  const std::size_t nu = static_cast<std::size_t>(v.NU);
-  a.UCOR = reals(nu * nu);
-  a.UST1 = reals(nu);
-  a.UST2 = reals(nu);
-  for (int g = 0; g < kGroups; ++g) {
-    a.STD1.set(g, model.deviation(0, g));
-    a.STD2.set(g, model.deviation(0, g));
-    for (int h = 0; h < kGroups; ++h)
-      a.CORR.set(static_cast<std::size_t>(h) * igo + g,
-                 static_cast<float>(model.correlation(0, g, 0, h)));
-  }
-  s->err.MTS[0] = s->err.MTS2[0] = 1;
-  for (auto _ : state) {
-    mesa(*s, a, 1);
-    benchmark::DoNotOptimize(a.NCOV.words());
-  }
-  state.SetLabel(std::to_string(nu) + " union groups");
-}
-BENCHMARK(K3_Mesa200To175)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", least);
 
 // K4: the eigenvalues of one 200 x 200 relative covariance matrix (the
 // computation overwrites its matrix, so each pass starts from a copy).

@@ -210,9 +210,15 @@ namespace {
     for (int i = 2; i < shown + 1; ++i) out[i] = i <= digits ? buf[i] : '0';
   }
   if (digits > shown) {
+    // Rounding up is as likely as not for a value of full precision, so the
+    // common case adds it without a branch; a tie and a carry past the last
+    // digit shown take the branch.
     const char first_dropped = buf[shown + 1];
-    if (first_dropped >= '5') {
-      if (digits == shown + 1 && first_dropped == '5') return false;  // a tie: exact path
+    const bool up = first_dropped >= '5';
+    const bool tie = (digits == shown + 1) & (first_dropped == '5');
+    const int last = d == 0 ? 0 : shown;  // where the last digit shown stands
+    if (up & (tie | (out[last] == '9'))) {
+      if (tie) return false;  // exactly halfway: the exact path
       int i = shown;  // the last digit shown, then the ones before it (the point at 1)
       while (i >= 0 && (i == 1 || out[i] == '9')) {
         if (i != 1) out[i] = '0';
@@ -220,6 +226,8 @@ namespace {
       }
       if (i < 0) return false;  // 9.99...95 and up: the next power of ten
       ++out[i];
+    } else {
+      out[last] = static_cast<char>(out[last] + up);
     }
   }
   // The exponent, also character by character (a word load of what was just
