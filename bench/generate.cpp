@@ -1,18 +1,19 @@
-// Writes the inputs of the whole-run benchmarks into a folder: BOXER, COVERX
-// text and COVERX binary files of one material with 10 and with 20 reactions
-// on 200 groups (every cross-covariance included), a BOXER file of 44
-// reactions (990 cases, the largest run the case limit allows), a COVERX text
-// file of 100 self-covariances for covprobe, a card deck of 50 ITYP 3 cases,
-// and the control decks of the runs. Every line goes through the layout
-// engine with the layouts the readers read, every binary record through the
-// binary record writer.
+// Writes the inputs of the whole-run benchmarks into a folder: BOXER files
+// (199 groups: a box holds at most 200 rows, the boundaries of 200 groups
+// would be 201) and COVERX text and binary files (200 groups) of one material
+// with 10 and with 20 reactions, every cross-covariance included; a COVERX
+// text file of 100 self-covariances for covprobe; a card deck of 50 ITYP 3
+// cases on 200 groups; a card deck of 990 cases (every pair of 44 reactions,
+// the largest run the case limit allows) in ITYP 1 and 2; and the control
+// decks of the runs. Every line goes through the layout engine with the
+// layouts the readers read, every binary record through the binary record
+// writer.
 //
 //   generate FOLDER
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <memory>
 #include <span>
 #include <string>
 #include <vector>
