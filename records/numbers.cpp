@@ -153,14 +153,34 @@ bool round_single_from_shortest(float magnitude, int significant, Rounded& out) 
 
 namespace {
 
+// The significand and exponent of a field under 1PEw.d (d >= 1) from the
+// exact conversion, at `out`: for a shortest form that could lie exactly
+// halfway between two results. False when the exact form has another shape
+// than d.ddddde+XX.
+bool exact_significand_1p(char* out, float magnitude, int d) {
+  char exact[48];
+  const char* end = std::to_chars(exact, exact + sizeof exact, static_cast<double>(magnitude),
+                                  std::chars_format::scientific, d)
+                        .ptr;
+  if (d < 1 || end - exact != d + 6) return false;
+  for (int i = 0; i < d + 2; ++i) out[i] = exact[i];
+  out[d + 2] = 'E';
+  out[d + 3] = exact[d + 3];
+  out[d + 4] = exact[d + 4];
+  out[d + 5] = exact[d + 5];
+  return true;
+}
+
 // One field of a run under 1PEw.d, d < 6, at `field` (w columns, already
 // blank). False when the value needs the general path: not finite, a
-// subnormal, a shortest form exactly halfway between two results, or a
-// rounding that carries into the next power of ten.
+// subnormal, or a rounding that carries into the next power of ten (and a
+// possible tie when d is 0).
 //
 // The shortest form that std::to_chars gives, d[.ddd...]e+XX (a 4-byte real
 // always has a two-digit decimal exponent), is already the field's text up to
 // the rounding of the last digit shown, so it is copied and rounded in place.
+// A shortest form that ends in the 5 just after the last digit shown may be
+// exactly halfway; such a value takes the exact conversion here.
 [[gnu::always_inline]] inline bool expo_field_1p(char* field, float value, int w, int d) {
   const std::uint32_t bits = std::bit_cast<std::uint32_t>(value);
   const bool negative = (bits >> 31) != 0;
@@ -218,7 +238,7 @@ namespace {
     const bool tie = (digits == shown + 1) & (first_dropped == '5');
     const int last = d == 0 ? 0 : shown;  // where the last digit shown stands
     if (up & (tie | (out[last] == '9'))) {
-      if (tie) return false;  // exactly halfway: the exact path
+      if (tie) return exact_significand_1p(out, magnitude, d);
       int i = shown;  // the last digit shown, then the ones before it (the point at 1)
       while (i >= 0 && (i == 1 || out[i] == '9')) {
         if (i != 1) out[i] = '0';
