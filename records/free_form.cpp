@@ -217,7 +217,8 @@ void read_free(TextIn& in, std::span<const In> items) {
         if (count == 1 && !value.empty()) {
           // The common item of a long list: the next element of an array of reals.
           if (float* element = cursor.next_real4()) {
-            assign_real(r, value, column, {InCursor::Target::Type::Real4, element, 1});
+            if (!parse_plain_real4(value, *element))
+              assign_real(r, value, column, {InCursor::Target::Type::Real4, element, 1});
             break;
           }
         }

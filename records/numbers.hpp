@@ -3,10 +3,12 @@
 // the system goes through the layout engine.
 #pragma once
 
+#include <charconv>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "records/items.hpp"
 #include "records/words.hpp"
@@ -32,6 +34,22 @@ std::size_t format_expo_single_1p_run(std::string& line, const Word* values, std
 // optional sign, digits; empty reads 0. Empty optional when invalid or out of
 // the 32-bit range.
 std::optional<std::int32_t> parse_int(std::string_view text);
+
+// A free-form token that std::from_chars reads whole as it stands, into a
+// 4-byte real: an optional minus sign, digits with at most one point, an
+// optional E exponent (its words for infinities and not-a-number excepted).
+// False for anything else, which parse_real then decides; `into` may have
+// been written.
+inline bool parse_plain_real4(std::string_view t, float& into) {
+  if (t.empty()) return false;
+  const std::size_t lead = t[0] == '-' ? 1 : 0;
+  if (lead == t.size()) return false;
+  const char c = t[lead];
+  if (!((c >= '0' && c <= '9') || c == '.')) return false;
+  const char* last = t.data() + t.size();
+  auto r = std::from_chars(t.data(), last, into);
+  return r.ec == std::errc() && r.ptr == last;
+}
 
 enum class RealParse { Ok, Invalid, OutOfRange };
 // Real field or token into the target: blanks ignored; optional sign, digits

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -41,6 +45,45 @@ TEST(FreeFormRead, TokensOfEveryLengthEndAtEverySeparator) {
     read_free(*in, {std::span<float>(v)});
     EXPECT_EQ(v, expected) << "separator '" << separator << "'";
   }
+}
+
+// An array of reals reads every token as a single real item does.
+TEST(FreeFormRead, ArrayElementsReadAsSingleItems) {
+  std::uint32_t bits = 0x6A09E667;
+  std::string text;
+  std::size_t count = 0;
+  for (int k = 0; k < 3000; ++k) {
+    bits ^= bits << 13;
+    bits ^= bits >> 17;
+    bits ^= bits << 5;
+    const float f = std::bit_cast<float>(bits);
+    if (!std::isfinite(f)) continue;
+    char buf[64];
+    char* end = std::to_chars(buf, buf + sizeof buf, f, std::chars_format::scientific, k % 9).ptr;
+    text += std::string(buf, end) + (k % 3 == 0 ? "," : " ");
+    ++count;
+  }
+  for (const char* other : {"+1.5", "1.5D2", "-.5", "5.", "1e-60", "-1e-60", "1.5-3", "7", "-0"}) {
+    text += std::string(other) + " ";
+    ++count;
+  }
+  auto array_in = TextIn::from_memory(text + "\n", "deck", 5);
+  std::vector<float> array(count);
+  read_free(*array_in, {std::span<float>(array)});
+  // The same tokens, each into an item of its own.
+  std::vector<float> singles(count);
+  std::vector<In> items;
+  for (float& f : singles) items.emplace_back(f);
+  auto single_in = TextIn::from_memory(text + "\n", "deck", 5);
+  read_free(*single_in, std::span<const In>(items));
+  for (std::size_t k = 0; k < count; ++k) {
+    ASSERT_EQ(std::bit_cast<std::uint32_t>(array[k]), std::bit_cast<std::uint32_t>(singles[k]))
+        << k;
+  }
+  EXPECT_EQ(array[count - 9], 1.5f);
+  EXPECT_EQ(array[count - 8], 150.0f);
+  EXPECT_EQ(array[count - 3], 1.5e-3f);
+  EXPECT_TRUE(std::signbit(array[count - 1]));
 }
 
 TEST(FreeFormRead, SlashKeepsTheRemainingItems) {
