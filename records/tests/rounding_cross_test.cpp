@@ -1,5 +1,5 @@
-// E fields against the C library's own exactly rounded conversion: the fast
-// paths for 4-byte reals must give, for every value, the digits of the exact
+// Number conversion against the C library's exactly rounded one: the fast
+// paths of E fields for 4-byte reals must give the digits of the exact
 // binary value rounded to nearest with ties to even.
 #include <gtest/gtest.h>
 
@@ -106,6 +106,49 @@ TEST(ExactRounding, EightByteRealsMatchTheCLibrary) {
     if (out.text() != expected) {
       ++failures;
       ADD_FAILURE() << "got " << out.text() << " expected " << expected;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace cov
+
+namespace cov {
+namespace {
+
+// Reading: every text form of a value gives the 4-byte real nearest to it, as
+// the C library's strtof does, in free form and in fixed columns.
+TEST(ExactRounding, ReadRealsMatchTheCLibrary) {
+  std::mt19937 gen(1231);
+  std::uniform_int_distribution<std::uint32_t> bits;
+  std::vector<std::string> tokens;
+  const char* forms[] = {"%.9g", "%.6E", "%.3e", "%.12g", "%.8f", "%.17g"};
+  while (tokens.size() < 60000) {
+    float f = std::bit_cast<float>(bits(gen));
+    if (!std::isfinite(f) || std::fabs(f) < 1e-30f || std::fabs(f) > 1e30f) continue;
+    char buf[64];
+    std::snprintf(buf, sizeof buf, forms[tokens.size() % 6], static_cast<double>(f));
+    if (std::string_view(buf).size() > 24) continue;
+    tokens.emplace_back(buf);
+  }
+  std::string free_text, fixed_text;
+  for (const std::string& t : tokens) {
+    free_text += t + (free_text.size() % 7 ? " " : ",\n");
+    fixed_text += std::string(24 - t.size(), ' ') + t + "\n";
+  }
+  std::vector<float> free_values(tokens.size()), fixed_values(tokens.size());
+  auto free_in = TextIn::from_memory(free_text + "\n", "deck", 5);
+  read_free(*free_in, {std::span<float>(free_values)});
+  auto fixed_in = TextIn::from_memory(fixed_text, "deck", 5);
+  read(*fixed_in, "(E24.0)", {std::span<float>(fixed_values)});
+  int failures = 0;
+  for (std::size_t i = 0; i < tokens.size() && failures < 5; ++i) {
+    float expected = std::strtof(tokens[i].c_str(), nullptr);
+    if (std::bit_cast<std::uint32_t>(free_values[i]) != std::bit_cast<std::uint32_t>(expected) ||
+        std::bit_cast<std::uint32_t>(fixed_values[i]) != std::bit_cast<std::uint32_t>(expected)) {
+      ++failures;
+      ADD_FAILURE() << tokens[i] << ": free " << free_values[i] << ", fixed " << fixed_values[i]
+                    << ", expected " << expected;
     }
   }
 }
