@@ -1,9 +1,7 @@
 #include "probe/driver.hpp"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
-#include <cstdint>
 #include <span>
 #include <string>
 
@@ -102,21 +100,6 @@ void case_heading(ProbeState& s, int MT) {
         {s.MAT, MT, MT});
 }
 
-// A COVERX request that finds no matrix stores nothing and says nothing about
-// it. The matrix store is filled with a not-a-number whose low bits no widened
-// single-precision value can have; any element changed means a matrix was
-// stored.
-constexpr std::uint64_t kUnreadBits = 0x7FF8'0000'0BAD'F00Dull;
-
-void mark_unread(std::span<double> COV) {
-  std::fill(COV.begin(), COV.end(), std::bit_cast<double>(kUnreadBits));
-}
-
-bool anything_stored(std::span<const double> COV) {
-  return std::any_of(COV.begin(), COV.end(),
-                     [](double v) { return std::bit_cast<std::uint64_t>(v) != kUnreadBits; });
-}
-
 // Step 10.2: the self-covariance matrix of reaction MT into COV. Returns false
 // when the case has no matrix (COVERX only; BOXER stops the run itself).
 bool read_case(ProbeState& s, int MT) {
@@ -127,10 +110,10 @@ bool read_case(ProbeState& s, int MT) {
     return true;
   }
   std::span<double> scratch(s.scratch);
-  mark_unread(COV);
-  readers::rdcvx(s.coverx, *s.file, s.listing, case_list(s), s.MAT, MT, s.MAT, MT, s.IGO, scratch,
-                 scratch, scratch, COV);
-  if (anything_stored(COV)) return true;
+  if (readers::rdcvx(s.coverx, *s.file, s.listing, case_list(s), s.MAT, MT, s.MAT, MT, s.IGO,
+                     scratch, scratch, scratch, COV)) {
+    return true;
+  }
   write(s.listing, "(1X,'*** NO MATRIX FOUND ON THE COVERX FILE: THIS CASE IS SKIPPED')", {});
   return false;
 }

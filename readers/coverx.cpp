@@ -423,7 +423,7 @@ int read_request(CoverxState& state, CoverxFile& file, TextOut& listing, const V
   int p2 = find_pair(state.pairs, rq.MAT1, rq.MT1);
   if (variant.needs_both_pairs && (p1 == 0 || p2 == 0)) {
     write_free(listing, {"MAT/MT on the COVERX file:", rq.MAT, rq.MT, rq.MAT1, rq.MT1});
-    return 0;
+    return 1;  // no matrix stored
   }
   pass_deviations(file, listing, state, p1, p2, out);
   return find_matrix(file, listing, state, variant, rq, p1, p2, out) ? 0 : 1;
@@ -443,11 +443,12 @@ void rdcvx(CoverxState& state, const CoverxIo& io, int IBOX, CaseList cases, int
                        {EB, SD1, SD2, CV});
 }
 
-void rdcvx(CoverxState& state, TextIn& file, TextOut& listing, CaseList cases, int MAT, int MT,
+bool rdcvx(CoverxState& state, TextIn& file, TextOut& listing, CaseList cases, int MAT, int MT,
            int MAT1, int MT1, int NG, std::span<double> EB, std::span<double> SD1,
            std::span<double> SD2, std::span<double> CV) {
   CoverxFile coverx(file);
-  read_request(state, coverx, listing, kProbe, cases, {MAT, MT, MAT1, MT1, NG}, {EB, SD1, SD2, CV});
+  return read_request(state, coverx, listing, kProbe, cases, {MAT, MT, MAT1, MT1, NG},
+                      {EB, SD1, SD2, CV}) == 0;
 }
 
 }  // namespace cov::readers

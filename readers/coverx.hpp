@@ -76,10 +76,12 @@ void rdcvx(CoverxState& state, const CoverxIo& io, int IBOX, CaseList cases, int
            int MAT1, int MT1, int NG, RealView EB, RealView SD1, RealView SD2, RealView CV,
            int& IFLAG);
 
-// covprobe: text only, no found flag; CV has the file's group count as its
-// leading dimension. With NCAS = 0 it fills the checker's reaction list (at
-// most its length) and sets NCAS to the number of reactions found.
-void rdcvx(CoverxState& state, TextIn& file, TextOut& listing, CaseList cases, int MAT, int MT,
+// covprobe: text only; CV has the file's group count as its leading
+// dimension. With NCAS = 0 it fills the checker's reaction list (at most its
+// length) and sets NCAS to the number of reactions found. False when a matrix
+// request stored no matrix (a pair or the matrix is not on the file); the
+// listing then holds only what the reader writes itself.
+bool rdcvx(CoverxState& state, TextIn& file, TextOut& listing, CaseList cases, int MAT, int MT,
            int MAT1, int MT1, int NG, std::span<double> EB, std::span<double> SD1,
            std::span<double> SD2, std::span<double> CV);
 

@@ -915,6 +915,7 @@ TEST(CoverxRegrid, LaterRequestsReadOnlyTheRecordsTheyReturn) {
 struct ProbeResult {
   std::vector<double> EB, SD1, SD2, CV;
   std::string listing;
+  bool stored = false;
 };
 
 constexpr double kProbeUntouched = -9.0;
@@ -925,8 +926,8 @@ ProbeResult probe_request(Unit& unit, Keys k, int NG = 3, int NCAS = 1) {
                 ""};
   std::vector<int> MTS(100, -1);
   std::size_t before = unit.listing.text().size();
-  rdcvx(unit.state, *unit.text, unit.listing, {NCAS, MTS}, k.MAT, k.MT, k.MAT1, k.MT1, NG, r.EB,
-        r.SD1, r.SD2, r.CV);
+  r.stored = rdcvx(unit.state, *unit.text, unit.listing, {NCAS, MTS}, k.MAT, k.MT, k.MAT1, k.MT1,
+                   NG, r.EB, r.SD1, r.SD2, r.CV);
   r.listing = unit.listing.text().substr(before);
   return r;
 }
@@ -965,6 +966,7 @@ TEST(CoverxProbe, ReadsSelfCovariancesInDoublePrecision) {
         EXPECT_EQ(r.SD1, sd);
         EXPECT_EQ(r.SD2, sd);
         EXPECT_EQ(r.CV, c.CV.empty() ? std::vector<double>(9, kProbeUntouched) : widened(c.CV));
+        EXPECT_EQ(r.stored, !c.CV.empty());
         EXPECT_EQ(r.listing, c.listing);
       }
     }
@@ -974,6 +976,7 @@ TEST(CoverxProbe, ReadsSelfCovariancesInDoublePrecision) {
 TEST(CoverxProbe, WritesNoTransposedWarning) {
   Unit unit(Form::Text, kSampleText);
   ProbeResult r = probe_request(unit, {9228, 1, 9228, 102});
+  EXPECT_FALSE(r.stored);
   EXPECT_EQ(r.listing, "");
   EXPECT_EQ(r.CV, std::vector<double>(9, kProbeUntouched));
 }
