@@ -13,6 +13,7 @@
 
 #include "records/stop.hpp"
 #include "records/text_io.hpp"
+#include "readers/tests/filled_words.hpp"
 #include "records/words.hpp"
 
 namespace cov::readers {
@@ -45,18 +46,9 @@ struct Reader {
   BoxerState state;
 };
 
-// A run of 4-byte words seen as reals, filled with a value no box holds.
+// Pool words filled with a value no box holds.
 constexpr float kUntouched = -99.0f;
-struct Words {
-  explicit Words(std::size_t n) : words(n) { view().fill(kUntouched); }
-  RealView view() { return RealView(words.data(), words.size()); }
-  std::vector<float> values() {
-    std::vector<float> v;
-    for (std::size_t i = 0; i < words.size(); ++i) v.push_back(view().get(i));
-    return v;
-  }
-  std::vector<Word> words;
-};
+using Words = FilledWords<kUntouched>;
 
 struct Keys {
   int ITYPE, MAT, MT, MAT1, MT1;

@@ -20,6 +20,7 @@
 #include "records/layout.hpp"
 #include "records/stop.hpp"
 #include "records/text_io.hpp"
+#include "readers/tests/filled_words.hpp"
 #include "records/words.hpp"
 
 namespace cov::readers {
@@ -192,19 +193,9 @@ struct Unit {
   CoverxState state;
 };
 
-// Pool words filled with a value no file holds, so that what the reader
-// leaves alone shows.
+// Pool words filled with a value no file holds.
 constexpr float kUntouched = -7.0f;
-struct Words {
-  explicit Words(std::size_t n) : words(n) { view().fill(kUntouched); }
-  RealView view() { return RealView(words.data(), words.size()); }
-  std::vector<float> values() {
-    std::vector<float> v;
-    for (std::size_t i = 0; i < words.size(); ++i) v.push_back(view().get(i));
-    return v;
-  }
-  std::vector<Word> words;
-};
+using Words = FilledWords<kUntouched>;
 
 std::vector<float> untouched(std::size_t n) {
   return std::vector<float>(n, kUntouched);
