@@ -61,7 +61,9 @@ struct Result {
   BoxerFound shape;
 };
 
-Result request(Reader& r, Keys k, int NDIM, std::size_t room) {
+// One request on a reader (a Reader or a CarbonReader), into `room` words.
+template <class AnyReader>
+Result request(AnyReader& r, Keys k, int NDIM, std::size_t room) {
   Words out(room);
   Result result;
   result.shape =
@@ -713,15 +715,6 @@ struct CarbonReader {
   BoxerIo io() { return {*file, listing}; }
 };
 
-Result carbon(CarbonReader& r, Keys k, int NDIM, std::size_t room) {
-  Words out(room);
-  Result result;
-  result.shape =
-      boxr(r.state, r.io(), k.ITYPE, k.MAT, k.MT, k.MAT1, k.MT1, NDIM, out.view(), result.IFLAG);
-  result.out = out.values();
-  return result;
-}
-
 // Element (g, s) of a 30 x 30 result, from 1.
 float at(const Result& r, int g, int s) {
   return r.out[static_cast<std::size_t>((s - 1) * 30 + g - 1)];
@@ -729,7 +722,7 @@ float at(const Result& r, int g, int s) {
 
 TEST(BoxerCarbonFile, BoundariesComeOutInDecreasingEnergy) {
   CarbonReader r;
-  Result got = carbon(r, {0, 1306, 0, 0, 0}, 31, 31);
+  Result got = request(r, {0, 1306, 0, 0, 0}, 31, 31);
   EXPECT_EQ(got.IFLAG, 0);
   EXPECT_EQ(got.shape.NROW, 31);
   EXPECT_EQ(got.shape.ncol, 1);
@@ -743,13 +736,13 @@ TEST(BoxerCarbonFile, StandardDeviationsComeOutReversed) {
   CarbonReader r;
   // MT 2: file rows 1-9 2.000E-03, row 10 1.851E-03, rows 11-15 4.583E-03,
   // row 30 7.632E-02.
-  Result mt2 = carbon(r, {2, 1306, 2, 0, 0}, 30, 30);
+  Result mt2 = request(r, {2, 1306, 2, 0, 0}, 30, 30);
   EXPECT_EQ(mt2.out[0], 7.632e-2f);
   EXPECT_EQ(mt2.out[20], 1.851e-3f);
   EXPECT_EQ(mt2.out[16], 4.583e-3f);
   EXPECT_EQ(mt2.out[29], 2.000e-3f);
   // MT 4: 23 zeros (a positive word in the first row), then rows 24-30.
-  Result mt4 = carbon(r, {2, 1306, 4, 0, 0}, 30, 30);
+  Result mt4 = request(r, {2, 1306, 4, 0, 0}, 30, 30);
   EXPECT_EQ(mt4.out[0], 1.894e-1f);
   EXPECT_EQ(mt4.out[6], 2.795e-1f);
   for (std::size_t g = 7; g < 30; ++g) EXPECT_EQ(mt4.out[g], 0.0f) << g;
@@ -757,7 +750,7 @@ TEST(BoxerCarbonFile, StandardDeviationsComeOutReversed) {
 
 TEST(BoxerCarbonFile, DecodesTheSymmetricSelfCovariance) {
   CarbonReader r;
-  Result got = carbon(r, {3, 1306, 2, 1306, 2}, 30, 900);
+  Result got = request(r, {3, 1306, 2, 1306, 2}, 30, 900);
   EXPECT_EQ(got.IFLAG, 0);
   EXPECT_EQ(got.shape.NROW, 30);
   EXPECT_EQ(got.shape.ncol, 30);
@@ -782,7 +775,7 @@ TEST(BoxerCarbonFile, DecodesTheSymmetricSelfCovariance) {
 
 TEST(BoxerCarbonFile, DecodesTheFullCrossCovariance) {
   CarbonReader r;
-  Result got = carbon(r, {3, 1306, 2, 1306, 4}, 30, 900);
+  Result got = request(r, {3, 1306, 2, 1306, 4}, 30, 900);
   EXPECT_EQ(got.shape.NROW, 30);
   EXPECT_EQ(got.shape.ncol, 30);
   // 623 zeros (rows 1-20 and (21,1..23)); (21,24..30) = -1.215E-04 ...
@@ -804,7 +797,7 @@ TEST(BoxerCarbonFile, DecodesTheFullCrossCovariance) {
 
 TEST(BoxerCarbonFile, NullMatricesAreNotOnTheFile) {
   CarbonReader r;
-  Result got = carbon(r, {3, 1306, 4, 1306, 2}, 30, 900);
+  Result got = request(r, {3, 1306, 4, 1306, 2}, 30, 900);
   EXPECT_EQ(got.IFLAG, 1);
   EXPECT_EQ(r.listing.text(), kNotFoundMessage);
 }

@@ -10,23 +10,13 @@
 #include <string_view>
 #include <vector>
 
+#include "regrid/tests/text_lines.hpp"
+
 namespace cov::regrid {
 namespace {
 
-std::string lines(std::initializer_list<std::string_view> records) {
-  std::string text;
-  for (std::string_view r : records) {
-    text.append(r);
-    text.push_back('\n');
-  }
-  return text;
-}
-
-std::string repeat(std::string_view piece, int n) {
-  std::string text;
-  for (int k = 0; k < n; ++k) text.append(piece);
-  return text;
-}
+using fixture::lines;
+using fixture::repeat;
 
 // Words holding 4-byte reals or integers, and views of them.
 struct Store {
