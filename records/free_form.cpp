@@ -76,12 +76,20 @@ class TokenReader {
     const char* p = base + pos_;
     while (true) {
       while (p < end && is_blank(*p)) ++p;
+      if (p < end && *p == ',' && comma_due_) {
+        // The end of the record acts as a blank: this comma closes the value
+        // that ended the last record, and is no null value.
+        comma_due_ = false;
+        ++p;
+        continue;
+      }
       if (p < end) break;
       next_record();
       base = record_.data();
       end = base + record_.size();
       p = base;
     }
+    comma_due_ = false;
     column = static_cast<int>(p - base) + 1;
     if (*p == '/') {
       pos_ = static_cast<std::size_t>(p - base);
@@ -103,8 +111,10 @@ class TokenReader {
     }
     token = std::string_view(first, static_cast<std::size_t>(p - first));
     star_ = star ? static_cast<std::size_t>(star - first) : std::string_view::npos;
-    // The separator after a value: blanks and at most one comma.
+    // The separator after a value: blanks and at most one comma, which may
+    // also open one of the next records.
     while (p < end && is_blank(*p)) ++p;
+    comma_due_ = p == end;
     if (p < end && *p == ',') ++p;
     pos_ = static_cast<std::size_t>(p - base);
     return Kind::Value;
@@ -128,6 +138,8 @@ class TokenReader {
   std::string_view record_;
   std::size_t pos_ = 0;
   std::size_t star_ = std::string_view::npos;
+  // The last value ended its record without a comma after it.
+  bool comma_due_ = false;
 };
 
 void assign_real(TokenReader& r, std::string_view value, int column, const InCursor::Target& t) {

@@ -112,6 +112,39 @@ TEST(FreeFormRead, CommaAtTheEndOfARecordIsOneSeparator) {
   EXPECT_EQ(b, 2);
 }
 
+// The end of a record acts as a blank, so a comma that opens a later record
+// separates the value before it; only a comma that opens the read or follows
+// another comma is a null value.
+TEST(FreeFormRead, CommaOpeningARecordAfterAValueIsItsSeparator) {
+  struct Case {
+    const char* deck;
+    std::vector<float> values;
+  };
+  for (const Case& c : {
+           Case{"0.04 0.01\n, 0.01 0.09\n", {0.04f, 0.01f, 0.01f, 0.09f}},
+           Case{"1\n\n   \n  ,2 3 4\n", {1, 2, 3, 4}},  // blank records change nothing
+           Case{"1 \n , , 3 4\n", {1, 9, 3, 4}},      // the second comma is a null
+           Case{"1,\n,3 4 5\n", {1, 9, 3, 4}},        // follows the comma ending record 1
+           Case{"1 ,\n,3 4 5\n", {1, 9, 3, 4}},
+           Case{"2*\n,3 4\n", {9, 9, 3, 4}},          // r* is a value position too
+           Case{",2 3 4\n", {9, 2, 3, 4}},             // opens the read
+           Case{"\n,2 3 4\n", {9, 2, 3, 4}},
+           Case{"1 2\n,/\n", {1, 2, 9, 9}},
+       }) {
+    auto in = TextIn::from_memory(c.deck, "deck", 5);
+    std::vector<float> v(4, 9.0f);
+    read_free(*in, {std::span<float>(v)});
+    EXPECT_EQ(v, c.values) << c.deck;
+  }
+  // A new read starts afresh: its opening comma is a null value.
+  auto in = TextIn::from_memory("5\n,6\n", "deck", 5);
+  int a = 0, b = 7;
+  read_free(*in, {a});
+  read_free(*in, {b});
+  EXPECT_EQ(a, 5);
+  EXPECT_EQ(b, 7);
+}
+
 TEST(FreeFormRead, RealsTakeEveryFixedFieldFormWithoutImpliedFraction) {
   auto in = TextIn::from_memory("92235 92235.0 1.5-3 2D1 -4.e0 2*\n", "deck", 5);
   float za = 0, b = 0, c = 0, d = 0, e = 0, f = 8, g = 8;
