@@ -29,21 +29,16 @@ bool all_finite(std::span<const double> A) {
   return std::all_of(A.begin(), A.end(), [](double v) { return std::isfinite(v); });
 }
 
-// Workspace for the largest order, asked of the routine once and kept for the
-// run; any size from 3N up gives the same eigenvalues.
-std::vector<double>& workspace() {
-  static std::vector<double> work = [] {
-    const int n = kMaxOrder, one = 1, query = -1;
-    std::vector<double> a(static_cast<std::size_t>(n) * n), wr(n), wi(n);
-    double vl = 0, vr = 0, optimal = 0;
-    int info = 0;
-    dgeev_("N", "N", &n, a.data(), &n, wr.data(), wi.data(), &vl, &one, &vr, &one, &optimal, &query,
-           &info, 1, 1);
-    std::size_t size = 3 * static_cast<std::size_t>(n);
-    if (info == 0 && optimal > static_cast<double>(size)) size = static_cast<std::size_t>(optimal);
-    return std::vector<double>(size);
-  }();
-  return work;
+// The workspace size that the routine's own query gives for order N. Its
+// shifted QR iteration chooses its strategy by the workspace it is given, and
+// from order 130 or so on that changes the order of the eigenvalues it
+// returns; the conventional call, with the size it asks for, fixes the order.
+int workspace_size(int N) {
+  const int one = 1, query = -1;
+  double a = 0, wr = 0, wi = 0, vl = 0, vr = 0, size = 0;
+  int info = 0;
+  dgeev_("N", "N", &N, &a, &N, &wr, &wi, &vl, &one, &vr, &one, &size, &query, &info, 1, 1);
+  return info == 0 ? static_cast<int>(size) : 3 * N;  // 3N: the least it takes
 }
 
 }  // namespace
@@ -65,9 +60,10 @@ void eigenvalues(int N, std::span<double> A, std::span<double> WR, std::span<dou
   std::fill_n(WI.begin(), n, kNaN);
   if (!all_finite(A.first(n * n))) return;
 
-  std::vector<double>& work = workspace();
+  const int LWORK = workspace_size(N);
+  thread_local std::vector<double> work;
+  if (work.size() < static_cast<std::size_t>(LWORK)) work.resize(static_cast<std::size_t>(LWORK));
   const int one = 1;
-  const int LWORK = static_cast<int>(work.size());
   double VL = 0, VR = 0;
   int INFO = 0;
   dgeev_("N", "N", &N, A.data(), &N, WR.data(), WI.data(), &VL, &one, &VR, &one, work.data(),
