@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
-#include "endf/records.hpp"
+#include "records/column_major.hpp"
 #include "records/stop.hpp"
-#include "regrid/state.hpp"
 
 namespace cov::endf {
 
@@ -22,186 +22,132 @@ int tape_reaction(int MT) {
 
 // The case lists and the arrays must hold what this case reads; anything else
 // is a fault of the caller, reported before a line is written.
-void check_case(const regrid::RegridState& s, int ICAS, RealView matrix, RealView XF) {
-  int IGM = s.var.IGM;
-  int NCAS = s.var.NCAS;
-  if (NCAS < 1 || NCAS > regrid::maxmt || ICAS < 1 || ICAS > NCAS) {
-    stop("COVOUT: CASE " + std::to_string(ICAS) + " OF " + std::to_string(NCAS) +
+void check_case(const CovarianceCase& c) {
+  const std::size_t NCAS = c.MTS.size();
+  if (NCAS < 1 || c.MTS2.size() != NCAS || c.ICAS < 1 || static_cast<std::size_t>(c.ICAS) > NCAS) {
+    stop("COVOUT: CASE " + std::to_string(c.ICAS) + " OF " + std::to_string(NCAS) +
          " IS OUTSIDE THE CASE LIST");
   }
-  std::size_t groups = static_cast<std::size_t>(std::max(IGM, 0));
-  if (IGM < 0 || matrix.size() < groups * groups || XF.size() < groups + 1) {
-    stop("COVOUT: ARRAYS TOO SHORT FOR IGM = " + std::to_string(IGM));
+  std::size_t groups = static_cast<std::size_t>(std::max(c.IGM, 0));
+  if (c.IGM < 0 || c.matrix.size() < groups * groups || c.XF.size() < groups + 1) {
+    stop("COVOUT: ARRAYS TOO SHORT FOR IGM = " + std::to_string(c.IGM));
   }
 }
 
-// A diagonal case stands for MTS2 = 0; 1018 is written as 118. The shared
-// case lists keep the changes.
-void renumber_case(regrid::Err& err, int k) {
-  int& MTS = err.MTS[static_cast<std::size_t>(k - 1)];
-  int& MTS2 = err.MTS2[static_cast<std::size_t>(k - 1)];
-  if (MTS2 == 0) MTS2 = MTS;
-  MTS = tape_reaction(MTS);
-  MTS2 = tape_reaction(MTS2);
+// A diagonal case stands for MTS2 = 0; 1018 is written as 118.
+TapeReactions reactions_of(const CovarianceCase& c) {
+  const std::size_t k = static_cast<std::size_t>(c.ICAS - 1);
+  int MT = c.MTS[k];
+  int MT1 = c.MTS2[k] == 0 ? MT : c.MTS2[k];
+  return {tape_reaction(MT), tape_reaction(MT1)};
 }
 
 // The file 3 reaction list: MTS(1..NCAS), each entry that repeats the one
 // before it dropped.
-std::vector<int> file3_reactions(const regrid::RegridState& s) {
+std::vector<int> file3_reactions(std::span<const int> MTS) {
   std::vector<int> reactions;
-  for (int k = 0; k < s.var.NCAS; ++k) {
-    int MT = tape_reaction(s.err.MTS[static_cast<std::size_t>(k)]);
+  for (int MT : MTS) {
+    MT = tape_reaction(MT);
     if (reactions.empty() || reactions.back() != MT) reactions.push_back(MT);
   }
   return reactions;
 }
 
-void set_head(std::span<float> work, float C1, float C2, int L1, int L2, int N1, int N2) {
-  work[0] = C1;
-  work[1] = C2;
-  work[2] = static_cast<float>(L1);
-  work[3] = static_cast<float>(L2);
-  work[4] = static_cast<float>(N1);
-  work[5] = static_cast<float>(N2);
-}
-
-void set_section(EndfState& e, int MAT, int MF, int MT) {
-  e.cont.MAT = MAT;
-  e.cont.MF = MF;
-  e.cont.MT = MT;
-}
-
-void write_cont(EndfState& e, TextOut* unit, std::span<float> work) {
-  int nb = 0, nw = 0;
-  contio(e, unit, work, nb, nw);
-}
-
-// The LIST in the work record, page by page.
-void write_list(EndfState& e, TextOut* unit, std::span<float> work) {
-  int nb = 0, nw = 0;
-  listio(e, unit, work, nb, nw);
-  std::size_t used = static_cast<std::size_t>(nw);
-  while (nb > 0 && nw > 0) {
-    moreio(e, unit, work.subspan(used), nb, nw);
-    used += static_cast<std::size_t>(nw);
-  }
-}
-
-// Steps of the first case: identification (new tape), file 1 with the group
-// boundaries in increasing energy, file 3 with unit cross sections.
-void open_tape(regrid::RegridState& s, RealView XF, std::span<float> work) {
-  EndfState& e = s.endf;
-  TextOut* unit = s.units.library_text;
-  int IGM = s.var.IGM;
-  int MATD = s.err.MATD;
-
-  if (s.var.NLIB == 0) repoz(unit);
-  e.cont.NS = 0;
-  if (s.var.NLIB == 0) {
-    set_section(e, 1, 0, 0);
-    tpidio(e, unit, std::string(66, ' '));
-  }
-
-  set_section(e, MATD, 1, 451);
-  set_head(work, s.err.ZA, s.err.AWR, 0, 0, -11, 0);
-  write_cont(e, unit, work);
-  set_head(work, 0, 0, IGM, 0, IGM + 1, 0);
-  for (int g = 0; g <= IGM; ++g) work[6 + static_cast<std::size_t>(g)] = XF.get(IGM - g);
-  write_list(e, unit, work);
-  asend(e, unit);
-  afend(e, unit);
-
-  std::vector<int> reactions = file3_reactions(s);
-  s.covout.reactions = static_cast<int>(reactions.size());
-  s.covout.heads_written = 0;
-  for (int MT : reactions) {
-    set_section(e, MATD, 3, MT);
-    set_head(work, 0, 0, 0, 0, IGM, 0);
-    std::fill_n(work.begin() + 6, IGM, 1.0f);
-    write_list(e, unit, work);
-    asend(e, unit);
-  }
-  afend(e, unit);
-}
-
 // Element (g, h) in tape numbering, groups counted upward in energy.
-float tape_element(RealView matrix, int IGM, int g, int h) {
-  std::size_t i = static_cast<std::size_t>(IGM - g);  // program row - 1
-  std::size_t j = static_cast<std::size_t>(IGM - h);  // program column - 1
-  return matrix.get(j * static_cast<std::size_t>(IGM) + i);
-}
-
-// Row g from its first to its last significant column; the last row is
-// written even without one, as its diagonal element alone.
-void write_row(regrid::RegridState& s, RealView matrix, int g, std::span<float> work) {
-  int IGM = s.var.IGM;
-  int J1 = 0, J2 = 0;
-  for (int h = 1; h <= IGM; ++h) {
-    if (std::fabs(tape_element(matrix, IGM, g, h)) > kSignificant) {
-      if (J1 == 0) J1 = h;
-      J2 = h;
-    }
-  }
-  if (J1 == 0) {
-    if (g != IGM) return;
-    J1 = J2 = IGM;
-  }
-  int NV = J2 - J1 + 1;
-  set_head(work, 0, 0, NV, J1, NV, g);
-  for (int h = J1; h <= J2; ++h) {
-    work[6 + static_cast<std::size_t>(h - J1)] = tape_element(matrix, IGM, g, h);
-  }
-  write_list(s.endf, s.units.library_text, work);
-}
-
-// The file 33 records of case k: a new section at a diagonal case, the
-// subsection head, the rows in tape order.
-void write_case(regrid::RegridState& s, int k, RealView matrix, std::span<float> work) {
-  EndfState& e = s.endf;
-  TextOut* unit = s.units.library_text;
-  int MT = s.err.MTS[static_cast<std::size_t>(k - 1)];
-  int MT1 = s.err.MTS2[static_cast<std::size_t>(k - 1)];
-
-  if (MT == MT1) {
-    if (k != 1) asend(e, unit);
-    set_section(e, s.err.MATD, 33, MT);
-    int NL = s.covout.reactions - s.covout.heads_written;
-    set_head(work, s.err.ZA, s.err.AWR, 0, 0, 0, NL);
-    write_cont(e, unit, work);
-    ++s.covout.heads_written;
-  }
-  set_section(e, s.err.MATD, 33, MT);
-  set_head(work, 0, 0, 0, MT1, 0, s.var.IGM);
-  write_cont(e, unit, work);
-  for (int g = 1; g <= s.var.IGM; ++g) write_row(s, matrix, g, work);
-}
-
-void close_tape(regrid::RegridState& s) {
-  TextOut* unit = s.units.library_text;
-  asend(s.endf, unit);
-  afend(s.endf, unit);
-  amend(s.endf, unit);
-  atend(s.endf, unit);
+float tape_element(ColumnMajor<const float> matrix, int IGM, int g, int h) {
+  return matrix(IGM + 1 - g, IGM + 1 - h);
 }
 
 }  // namespace
 
-void covout(regrid::RegridState& s, int ICAS, RealView matrix, RealView XF) {
-  check_case(s, ICAS, matrix, XF);
-  renumber_case(s.err, ICAS);
+// Steps of the first case: identification (new tape), file 1 with the group
+// boundaries in increasing energy, file 3 with unit cross sections.
+void CovarianceTape::open(const CovarianceCase& c) {
+  const Material& m = c.material;
+  const int IGM = c.IGM;
+  if (!append_) tape_.rewind();
+  tape_.number_from(0);
+  if (!append_) {
+    tape_.at({1, 0, 0});
+    tape_.write(Text{std::string(66, ' ')});
+  }
 
-  int IGM = s.var.IGM;
-  std::vector<float>& work = s.covout.work;
-  if (ICAS == 1) {
-    s.endf.util.npage = 306;
-    work.assign(6 + static_cast<std::size_t>(std::max(IGM + 1, s.endf.util.npage)), 0.0f);
-    open_tape(s, XF, work);
+  tape_.at({m.MAT, 1, 451});
+  tape_.write(Cont{m.ZA, m.AWR, 0, 0, -11, 0});
+  List boundaries{0, 0, IGM, 0, 0, {}};
+  for (int g = 0; g <= IGM; ++g) boundaries.B.push_back(c.XF[static_cast<std::size_t>(IGM - g)]);
+  tape_.write(boundaries);
+  tape_.send();
+  tape_.fend();
+
+  std::vector<int> reactions = file3_reactions(c.MTS);
+  reactions_ = static_cast<int>(reactions.size());
+  heads_written_ = 0;
+  const List unit_cross_sections{0, 0, 0, 0, 0, std::vector<float>(static_cast<std::size_t>(IGM), 1.0f)};
+  for (int MT : reactions) {
+    tape_.at({m.MAT, 3, MT});
+    tape_.write(unit_cross_sections);
+    tape_.send();
   }
-  if (work.size() < 6 + static_cast<std::size_t>(IGM + 1)) {
-    stop("COVOUT: CASE " + std::to_string(ICAS) + " BEFORE CASE 1");
+  tape_.fend();
+  opened_ = true;
+}
+
+// Each row g from its first to its last significant column; the last row is
+// written even without one, as its diagonal element alone.
+void CovarianceTape::write_rows(const CovarianceCase& c) {
+  const int IGM = c.IGM;
+  const ColumnMajor<const float> matrix(c.matrix, IGM);
+  for (int g = 1; g <= IGM; ++g) {
+    int J1 = 0, J2 = 0;
+    for (int h = 1; h <= IGM; ++h) {
+      if (std::fabs(tape_element(matrix, IGM, g, h)) > kSignificant) {
+        if (J1 == 0) J1 = h;
+        J2 = h;
+      }
+    }
+    if (J1 == 0) {
+      if (g != IGM) continue;
+      J1 = J2 = IGM;
+    }
+    row_.C1 = row_.C2 = 0;
+    row_.L1 = J2 - J1 + 1;  // NV
+    row_.L2 = J1;
+    row_.N2 = g;
+    row_.B.clear();
+    for (int h = J1; h <= J2; ++h) row_.B.push_back(tape_element(matrix, IGM, g, h));
+    tape_.write(row_);
   }
-  write_case(s, ICAS, matrix, work);
-  if (ICAS == s.var.NCAS) close_tape(s);
+}
+
+void CovarianceTape::close() {
+  tape_.send();
+  tape_.fend();
+  tape_.mend();
+  tape_.tend();
+}
+
+// The file 33 records of a case: a new section at a diagonal case, the
+// subsection head, the rows in tape order.
+TapeReactions CovarianceTape::write(const CovarianceCase& c) {
+  check_case(c);
+  const TapeReactions r = reactions_of(c);
+  if (c.ICAS == 1) open(c);
+  if (!opened_) {
+    stop("COVOUT: CASE " + std::to_string(c.ICAS) + " BEFORE CASE 1");
+  }
+  const Material& m = c.material;
+  if (r.MT == r.MT1) {
+    if (c.ICAS != 1) tape_.send();
+    tape_.at({m.MAT, 33, r.MT});
+    tape_.write(Cont{m.ZA, m.AWR, 0, 0, 0, reactions_ - heads_written_});
+    ++heads_written_;
+  }
+  tape_.at({m.MAT, 33, r.MT});
+  tape_.write(Cont{0, 0, 0, r.MT1, 0, c.IGM});
+  write_rows(c);
+  if (static_cast<std::size_t>(c.ICAS) == c.MTS.size()) close();
+  return r;
 }
 
 }  // namespace cov::endf

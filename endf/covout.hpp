@@ -1,27 +1,62 @@
-// The ENDF-6 covariance writer of covregrid (MODE 3 and 4): the group-wise
-// covariance tape of the run's material, written case by case.
+// The ENDF-6 covariance tape of covregrid (MODE 3 and 4): the group-wise
+// covariances of the run's material, written case by case. The tape is
+// opened at the first case (identification, file 1 with the group
+// boundaries, file 3 with the reaction list) and closed at the last.
 #pragma once
 
-#include <vector>
+#include <span>
 
-#include "records/words.hpp"
-
-namespace cov::regrid {
-struct RegridState;
-}
+#include "endf/records.hpp"
+#include "records/text_io.hpp"
 
 namespace cov::endf {
 
-// What covout keeps between its calls.
-struct CovoutState {
-  int heads_written = 0;     // file 33 HEADs written so far (for NL)
-  int reactions = 0;         // R, the length of the file 3 reaction list
-  std::vector<float> work;   // the work record: 6 + max(IGM + 1, 306) words
+// The material of a case: its MAT number, ZA and atomic weight ratio.
+struct Material {
+  int MAT = 0;
+  float ZA = 0, AWR = 0;
 };
 
-// Writes case ICAS: the tape opening at the first case, the file 33 records of
-// the case, and the closing lines at the last. `matrix` is NCOV (MODE 3) or
-// NCOR (MODE 4), IGM x IGM column by column; XF the output boundaries.
-void covout(regrid::RegridState& s, int ICAS, RealView matrix, RealView XF);
+// One case as the tape takes it.
+struct CovarianceCase {
+  int ICAS = 0;                    // from 1; the last one of MTS closes the tape
+  Material material;
+  std::span<const int> MTS, MTS2;  // the run's case list, NCAS pairs
+  int IGM = 0;                     // output groups
+  std::span<const float> matrix;   // IGM x IGM, column by column, highest group first
+  std::span<const float> XF;       // the IGM + 1 output boundaries, highest first
+};
+
+// The reactions of a case as the tape numbers them: a second reaction of 0
+// is the first one (a diagonal case), and 1018 is written as 118.
+struct TapeReactions {
+  int MT = 0, MT1 = 0;
+};
+
+class CovarianceTape {
+ public:
+  // A new tape begins with its identification line; `append` continues an
+  // earlier tape (positioned before its closing lines) with a new material.
+  CovarianceTape(TextOut* unit, bool append) : tape_(unit), append_(append) {}
+
+  // Writes the case's file 33 records (the tape's opening first at case 1,
+  // its closing lines after the last case) and returns the case's reactions
+  // as the tape numbers them.
+  TapeReactions write(const CovarianceCase& c);
+
+  const TapeWriter& tape() const { return tape_; }
+
+ private:
+  void open(const CovarianceCase& c);
+  void write_rows(const CovarianceCase& c);
+  void close();
+
+  TapeWriter tape_;
+  bool append_;
+  bool opened_ = false;
+  int reactions_ = 0;      // R, the length of the file 3 reaction list
+  int heads_written_ = 0;  // file 33 HEADs written so far (for NL)
+  List row_;               // the LIST being written, kept for its storage
+};
 
 }  // namespace cov::endf

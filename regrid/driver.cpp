@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <optional>
+#include <vector>
 #include <string>
 
+#include "endf/covout.hpp"
 #include "records/layout.hpp"
 #include "records/stop.hpp"
 #include "regrid/arrays.hpp"
@@ -132,6 +135,27 @@ void reserve_all(RegridState& s, const std::array<Reservation, N>& batch) {
   }
 }
 
+// The case's matrix on the output groups as the ENDF tape takes it.
+std::vector<float> floats(RealView v) {
+  std::vector<float> values(v.size());
+  for (std::size_t k = 0; k < v.size(); ++k) values[k] = v.get(k);
+  return values;
+}
+
+void write_tape_case(endf::CovarianceTape& tape, RegridState& s, const Arrays& a, int ICAS) {
+  const Var& v = s.var;
+  Err& e = s.err;
+  const std::size_t NCAS = static_cast<std::size_t>(std::max(v.NCAS, 0));
+  const std::vector<float> matrix = floats(v.MODE == 3 ? a.NCOV : a.NCOR);
+  const std::vector<float> XF = floats(a.XF);
+  const endf::TapeReactions r =
+      tape.write({ICAS, {e.MATD, e.ZA, e.AWR}, std::span(e.MTS).first(NCAS),
+                  std::span(e.MTS2).first(NCAS), v.IGM, matrix, XF});
+  // The case list keeps the reactions as the tape numbers them.
+  e.MTS[static_cast<std::size_t>(ICAS - 1)] = r.MT;
+  e.MTS2[static_cast<std::size_t>(ICAS - 1)] = r.MT1;
+}
+
 void print_group_table(RegridState& s, const Arrays& a) {
   TextOut& L = *s.units.listing;
   const Var& v = s.var;
@@ -211,6 +235,9 @@ void covregrid(RegridState& s, const std::string& folder) {
   s.units.covfile_text = covfile_text.get();
   s.units.covfile_binary = covfile_binary.get();
 
+  std::optional<endf::CovarianceTape> tape;
+  if (text_library) tape.emplace(s.units.library_text, v.NLIB != 0);
+
   identify_material(e);
   if (v.NLIB != 0) library.position_for_append();
 
@@ -254,8 +281,7 @@ void covregrid(RegridState& s, const std::string& folder) {
       print_deviations(s, a);
     }
     output(s, a, ICAS);
-    if (v.MODE == 3) endf::covout(s, ICAS, a.NCOV, a.XF);
-    if (v.MODE == 4) endf::covout(s, ICAS, a.NCOR, a.XF);
+    if (tape) write_tape_case(*tape, s, a, ICAS);
   }
 
   L.flush();

@@ -1,14 +1,12 @@
 // The run state of covregrid: the shared records /var/, /err/, /tit/,
 // /mainio/ and /debug/, the units, the work-array pool, and what the readers,
-// the regrouping and the ENDF writer keep between their calls. One RegridState
+// and the regrouping keep between their calls. One RegridState
 // is one run; tests build a fresh one.
 #pragma once
 
 #include <array>
 #include <string>
 
-#include "endf/covout.hpp"
-#include "endf/records.hpp"
 #include "readers/boxer.hpp"
 #include "readers/coverx.hpp"
 #include "records/binary.hpp"
@@ -80,8 +78,6 @@ struct RegridState {
 
   readers::BoxerState boxer;
   readers::CoverxState coverx;
-  endf::EndfState endf;
-  endf::CovoutState covout;
   int mesa_IFL = 0;  // the stale IFL that the collapse trace shows
 
   PoolIo pool_io() { return PoolIo{*units.listing, nullptr}; }

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -12,7 +11,6 @@
 #include "endf/tests/endf_lines.hpp"
 #include "endf/tests/tape_reader.hpp"
 #include "records/stop.hpp"
-#include "regrid/state.hpp"
 
 namespace cov::endf {
 namespace {
@@ -24,35 +22,25 @@ using testing::lines_of;
 
 // Material 2631 (ZA 26056, AWR 55.5) with the cases given as (MTS, MTS2).
 struct CovRun {
-  CovRun(int IGM, std::vector<std::pair<int, int>> cases, int NLIB = 0) {
-    s.units.library_text = &tape;
-    s.var.IGM = IGM;
-    s.var.NCAS = static_cast<int>(cases.size());
-    s.var.NLIB = NLIB;
-    s.var.MODE = 3;
-    s.err.MATD = 2631;
-    s.err.ZA = 26056.0f;
-    s.err.AWR = 55.5f;
-    for (std::size_t k = 0; k < cases.size(); ++k) {
-      s.err.MTS[k] = cases[k].first;
-      s.err.MTS2[k] = cases[k].second;
+  CovRun(int IGM, const std::vector<std::pair<int, int>>& cases, int NLIB = 0,
+         bool unit0 = false)
+      : IGM(IGM), writer(unit0 ? nullptr : &tape, NLIB != 0) {
+    for (const auto& [MT, MT1] : cases) {
+      MTS.push_back(MT);
+      MTS2.push_back(MT1);
     }
   }
 
   // Case ICAS with the matrix given column by column (program groups).
-  void write_case(int ICAS, const std::vector<float>& matrix, const std::vector<float>& XF) {
-    std::vector<Word> m = words(matrix), xf = words(XF);
-    covout(s, ICAS, RealView(m.data(), m.size()), RealView(xf.data(), xf.size()));
+  TapeReactions write_case(int ICAS, const std::vector<float>& matrix,
+                           const std::vector<float>& XF) {
+    return writer.write({ICAS, {2631, 26056.0f, 55.5f}, MTS, MTS2, IGM, matrix, XF});
   }
 
-  static std::vector<Word> words(const std::vector<float>& v) {
-    std::vector<Word> w;
-    for (float x : v) w.push_back(std::bit_cast<Word>(x));
-    return w;
-  }
-
-  cov::regrid::RegridState s;
+  int IGM;
+  std::vector<int> MTS, MTS2;
   cov::TextOut tape{"cova.new", 10};
+  CovarianceTape writer;
 };
 
 const char* const kFile1Head = " 2.60560+ 4 5.55000+ 1          0          0        -11          0";
@@ -197,8 +185,9 @@ TEST(CovoutTape, SecondReactionZeroIsTheDiagonalAndOpensASection) {
   CovRun run(1, {{1, 1}, {102, 0}});
   std::vector<float> XF = {2.0e7f, 1.0e-5f};
   run.write_case(1, {0.04f}, XF);
-  run.write_case(2, {0.03f}, XF);
-  EXPECT_EQ(run.s.err.MTS2[1], 102);
+  const TapeReactions second = run.write_case(2, {0.03f}, XF);
+  EXPECT_EQ(second.MT, 102);
+  EXPECT_EQ(second.MT1, 102);
   expect_tape(run.tape.text(),
               {
                   blank_line("   1 0  0    0"),
@@ -241,11 +230,11 @@ TEST(CovoutTape, Reaction1018IsWrittenAs118) {
   CovRun run(1, {{2, 2}, {2, 1018}, {1018, 1018}});
   std::vector<float> XF = {2.0e7f, 1.0e-5f};
   run.write_case(1, {0.04f}, XF);
-  run.write_case(2, {0.002f}, XF);
-  run.write_case(3, {0.03f}, XF);
-  EXPECT_EQ(run.s.err.MTS2[1], 118);
-  EXPECT_EQ(run.s.err.MTS[2], 118);
-  EXPECT_EQ(run.s.err.MTS2[2], 118);
+  const TapeReactions second = run.write_case(2, {0.002f}, XF);
+  const TapeReactions third = run.write_case(3, {0.03f}, XF);
+  EXPECT_EQ(second.MT1, 118);
+  EXPECT_EQ(third.MT, 118);
+  EXPECT_EQ(third.MT1, 118);
   expect_tape(run.tape.text(),
               {
                   blank_line("   1 0  0    0"),
@@ -377,22 +366,23 @@ TEST(CovoutTape, AppendStartsAtSequenceZeroWithoutIdentification) {
 
 TEST(Covout, LeavesTheArraysItIsGivenUntouched) {
   CovRun run(2, {{1, 1}});
-  std::vector<Word> m = CovRun::words({0.04f, 0.001f, 0.001f, 0.09f});
-  std::vector<Word> xf = CovRun::words({2.0e7f, 1.0e5f, 1.0e-5f});
-  const std::vector<Word> m0 = m, xf0 = xf;
-  covout(run.s, 1, RealView(m.data(), m.size()), RealView(xf.data(), xf.size()));
+  const std::vector<float> m = {0.04f, 0.001f, 0.001f, 0.09f};
+  const std::vector<float> xf = {2.0e7f, 1.0e5f, 1.0e-5f};
+  const std::vector<float> m0 = m, xf0 = xf;
+  const std::vector<int> MTS0 = run.MTS, MTS20 = run.MTS2;
+  run.write_case(1, m, xf);
   EXPECT_EQ(m, m0);
   EXPECT_EQ(xf, xf0);
-  EXPECT_EQ(run.s.covout.work.size(), 6u + 306u);
+  EXPECT_EQ(run.MTS, MTS0);
+  EXPECT_EQ(run.MTS2, MTS20);
 }
 
 TEST(Covout, NullUnitWritesNothingAndNumbersOn) {
-  CovRun run(1, {{1, 1}});
-  run.s.units.library_text = nullptr;
+  CovRun run(1, {{1, 1}}, 0, /*unit0=*/true);
   run.write_case(1, {0.04f}, {2.0e7f, 1.0e-5f});
   EXPECT_EQ(run.tape.text(), "");
-  EXPECT_EQ(run.s.endf.cont.NS, 18);
-  EXPECT_EQ(run.s.endf.cont.MAT, -1);
+  EXPECT_EQ(run.writer.tape().sequence(), 18);
+  EXPECT_EQ(run.writer.tape().section().MAT, -1);
 }
 
 TEST(Covout, NewTapeOnAUnitAlreadyWrittenEndsTheRun) {

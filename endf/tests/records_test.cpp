@@ -17,19 +17,14 @@ using testing::blank_line;
 using testing::line;
 using testing::lines_of;
 
-// A record head placed in file 33, section 1 of material 2631.
+// A tape at file 33, section 1 of material 2631, numbering from 0.
 class EndfRecords : public ::testing::Test {
  protected:
-  void SetUp() override {
-    s.cont.MAT = 2631;
-    s.cont.MF = 33;
-    s.cont.MT = 1;
-    s.cont.NS = 0;
-  }
+  void SetUp() override { tape.at({2631, 33, 1}); }
   std::vector<std::string> written() const { return lines_of(out.text()); }
 
-  EndfState s;
   TextOut out{"cova.new", 10};
+  TapeWriter tape{&out};
 };
 
 // ---- cxfp -----------------------------------------------------------------
@@ -48,13 +43,10 @@ class CxfpSplit : public ::testing::TestWithParam<SplitCase> {};
 
 TEST_P(CxfpSplit, SplitsIntoMantissaSignAndExponent) {
   const SplitCase& c = GetParam();
-  float f = -99;
-  char s = '?';
-  int e = -99;
-  cxfp(c.x, f, s, e);
-  EXPECT_FLOAT_EQ(f, c.f) << c.x;
-  EXPECT_EQ(s, c.s) << c.x;
-  EXPECT_EQ(e, c.e) << c.x;
+  const SplitReal r = cxfp(c.x);
+  EXPECT_FLOAT_EQ(r.f, c.f) << c.x;
+  EXPECT_EQ(r.s, c.s) << c.x;
+  EXPECT_EQ(r.e, c.e) << c.x;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -74,13 +66,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Cxfp, ComparesTheMantissaBeforeRoundingToSingle) {
   // 0.99999988 gives f = 9.9999988 (below the threshold), which rounds to the
   // single 9.99999905 (above it): the split keeps e = 1.
-  float f = 0;
-  char s = '?';
-  int e = -1;
-  cxfp(0.99999988f, f, s, e);
-  EXPECT_EQ(s, '-');
-  EXPECT_EQ(e, 1);
-  EXPECT_FLOAT_EQ(f, 9.99999905f);
+  const SplitReal r = cxfp(0.99999988f);
+  EXPECT_EQ(r.s, '-');
+  EXPECT_EQ(r.e, 1);
+  EXPECT_FLOAT_EQ(r.f, 9.99999905f);
 }
 
 // ---- data lines -------------------------------------------------------------
@@ -96,15 +85,12 @@ std::ostream& operator<<(std::ostream& o, const FieldCase& c) {
 class DataLineField : public ::testing::TestWithParam<FieldCase> {};
 
 TEST_P(DataLineField, WritesElevenColumnsWithoutLetterE) {
-  EndfState s;
-  s.cont.MAT = 2631;
-  s.cont.MF = 33;
-  s.cont.MT = 1;
-  s.cont.NS = 12;
   TextOut out("cova.new", 10);
-  s.line.n = 1;
-  s.line.values[0] = GetParam().x;
-  lineio(s, &out);
+  TapeWriter tape(&out);
+  tape.at({2631, 33, 1});
+  tape.number_from(12);
+  const float value = GetParam().x;
+  tape.write_line({&value, 1});
   EXPECT_EQ(out.text(), line(GetParam().field, "263133  1   12") + "\n");
 }
 
@@ -120,20 +106,20 @@ INSTANTIATE_TEST_SUITE_P(
                       FieldCase{-9.999996e-11f, "-1.00000-10"}));
 
 TEST_F(EndfRecords, DataLineHoldsItsValuesThenBlanks) {
-  s.cont.NS = 7;
-  s.line.n = 4;
-  s.line.values = {0.05f, 123.4f, -2.5e-11f, 0.0f, 99.0f, 99.0f};
-  lineio(s, &out);
+  tape.number_from(7);
+  const std::vector<float> values = {0.05f, 123.4f, -2.5e-11f, 0.0f, 99.0f, 99.0f};
+  tape.write_line(std::span(values).first(4));
   EXPECT_EQ(written(), std::vector<std::string>{
                            line(" 5.000000-2 1.234000+2-2.50000-11 0.000000+0", "263133  1    7")});
-  EXPECT_EQ(s.cont.NS, 8);
+  EXPECT_EQ(tape.sequence(), 8);
 }
 
 TEST_F(EndfRecords, NonFiniteValueKeepsItsFieldAndIsNotCarried) {
-  s.line.n = 2;
-  s.line.values[0] = std::numeric_limits<float>::infinity();
-  s.line.values[1] = 1.0e-45f;  // the smallest subnormal: a two-digit exponent
-  lineio(s, &out);
+  const std::vector<float> values = {
+      std::numeric_limits<float>::infinity(),
+      1.0e-45f,  // the smallest subnormal: a two-digit exponent
+  };
+  tape.write_line(values);
   ASSERT_EQ(written().size(), 1u);
   const std::string l = written()[0];
   EXPECT_EQ(l.size(), 80u);
@@ -143,9 +129,9 @@ TEST_F(EndfRecords, NonFiniteValueKeepsItsFieldAndIsNotCarried) {
 }
 
 TEST_F(EndfRecords, LineOfNoValuesOrMoreThanSixEndsTheRun) {
-  for (int n : {0, 7, -1}) {
-    s.line.n = n;
-    EXPECT_THROW(lineio(s, &out), Stop) << n;
+  const std::vector<float> values(7, 1.0f);
+  for (std::size_t n : {0, 7}) {
+    EXPECT_THROW(tape.write_line(std::span(values).first(n)), Stop) << n;
   }
   EXPECT_EQ(out.text(), "");
 }
@@ -163,14 +149,10 @@ std::ostream& operator<<(std::ostream& o, const ContFieldCase& c) {
 class ContLineField : public ::testing::TestWithParam<ContFieldCase> {};
 
 TEST_P(ContLineField, AlwaysWritesTwoColumnExponent) {
-  EndfState s;
-  s.cont.MAT = 2631;
-  s.cont.MF = 1;
-  s.cont.MT = 451;
   TextOut out("cova.new", 10);
-  std::vector<float> a = {GetParam().C1, 0, 0, 0, 0, 0};
-  int nb = -1, nw = -1;
-  contio(s, &out, a, nb, nw);
+  TapeWriter tape(&out);
+  tape.at({2631, 1, 451});
+  tape.write(Cont{GetParam().C1, 0, 0, 0, 0, 0});
   EXPECT_EQ(out.text(), line(std::string(GetParam().field) +
                                  " 0.00000+ 0          0          0          0          0",
                              "2631 1451    0") +
@@ -188,25 +170,14 @@ INSTANTIATE_TEST_SUITE_P(
                       ContFieldCase{-9.999996f, "-1.00000+ 1"},
                       ContFieldCase{0.9999996f, " 1.00000+ 0"}));
 
-TEST_F(EndfRecords, ContioWritesTheHeadAndStoresTheConvertedIntegers) {
-  s.cont.MF = 1;
-  s.cont.MT = 451;
-  s.cont.NS = 1;
-  std::vector<float> a = {26056.0f, 55.5f, -10.97f, 2.95f, 0.04f, 306.0f};
-  int nb = -1, nw = -1;
-  contio(s, &out, a, nb, nw);
+TEST_F(EndfRecords, ContWritesItsRealsAndIntegersOnOneLine) {
+  tape.at({2631, 1, 451});
+  tape.number_from(1);
+  tape.write(Cont{26056.0f, 55.5f, -11, 3, 0, 306});
   EXPECT_EQ(written(), std::vector<std::string>{line(
                            " 2.60560+ 4 5.55000+ 1        -11          3          0        306",
                            "2631 1451    1")});
-  EXPECT_EQ(nb, 0);
-  EXPECT_EQ(nw, 6);
-  EXPECT_EQ(a[2], -11.0f);
-  EXPECT_EQ(a[3], 3.0f);
-  EXPECT_EQ(a[4], 0.0f);
-  EXPECT_EQ(a[5], 306.0f);
-  EXPECT_EQ(s.cont.L1, -11);
-  EXPECT_EQ(s.cont.N2, 306);
-  EXPECT_EQ(s.cont.NS, 2);
+  EXPECT_EQ(tape.sequence(), 2);
 }
 
 struct ClosingCase {
@@ -220,17 +191,13 @@ std::ostream& operator<<(std::ostream& o, const ClosingCase& c) {
 class ContioClosing : public ::testing::TestWithParam<ClosingCase> {};
 
 TEST_P(ContioClosing, WritesTheClosingLineTheHeadStandsFor) {
-  EndfState s;
-  s.cont.MAT = GetParam().MAT;
-  s.cont.MF = GetParam().MF;
-  s.cont.MT = GetParam().MT;
-  s.cont.NS = 40;
   TextOut out("cova.new", 10);
-  std::vector<float> a = {26.0f, 1.0f, 1, 2, 3, 4};
-  int nb = -1, nw = -1;
-  contio(s, &out, a, nb, nw);
+  TapeWriter tape(&out);
+  tape.at({GetParam().MAT, GetParam().MF, GetParam().MT});
+  tape.number_from(40);
+  tape.write(Cont{26.0f, 1.0f, 1, 2, 3, 4});
   EXPECT_EQ(out.text(), blank_line(GetParam().tail) + "\n");
-  EXPECT_EQ(s.cont.NS, 41);
+  EXPECT_EQ(tape.sequence(), 41);
 }
 
 INSTANTIATE_TEST_SUITE_P(Heads, ContioClosing,
@@ -241,20 +208,19 @@ INSTANTIATE_TEST_SUITE_P(Heads, ContioClosing,
                                            ClosingCase{-1, 33, 1, "  -1 0  0   40"}));   // TEND
 
 TEST_F(EndfRecords, ClosingRoutinesSetTheirFieldsAndWriteBlankLines) {
-  asend(s, &out);
-  EXPECT_EQ(s.cont.MT, 0);
-  s.cont.MT = 1;
-  afend(s, &out);
-  EXPECT_EQ(s.cont.MF, 0);
-  EXPECT_EQ(s.cont.MT, 0);
-  amend(s, &out);
-  EXPECT_EQ(s.cont.MAT, 0);
-  atend(s, &out);
-  EXPECT_EQ(s.cont.MAT, -1);
+  tape.send();
+  EXPECT_EQ(tape.section(), (Section{2631, 33, 0}));
+  tape.at({2631, 33, 1});
+  tape.fend();
+  EXPECT_EQ(tape.section(), (Section{2631, 0, 0}));
+  tape.mend();
+  EXPECT_EQ(tape.section(), (Section{0, 0, 0}));
+  tape.tend();
+  EXPECT_EQ(tape.section(), (Section{-1, 0, 0}));
   EXPECT_EQ(written(),
             (std::vector<std::string>{blank_line("263133  0    0"), blank_line("2631 0  0    1"),
                                       blank_line("   0 0  0    2"), blank_line("  -1 0  0    3")}));
-  EXPECT_EQ(s.cont.NS, 4);
+  EXPECT_EQ(tape.sequence(), 4);
 }
 
 // ---- tape identification and sequence numbers ------------------------------------
@@ -262,16 +228,10 @@ TEST_F(EndfRecords, ClosingRoutinesSetTheirFieldsAndWriteBlankLines) {
 TEST_F(EndfRecords, HeadAfterTapeIdentificationCarriesSequenceOne) {
   std::string text = "COVARIANCE TAPE OF COVREGRID, GROUP-WISE, MODE 3 --------- 66 CHAR";
   ASSERT_EQ(text.size(), 66u);
-  s.cont.MAT = 1;
-  s.cont.MF = 0;
-  s.cont.MT = 0;
-  tpidio(s, &out, text);
-  s.cont.MAT = 2631;
-  s.cont.MF = 1;
-  s.cont.MT = 451;
-  std::vector<float> a = {26056.0f, 55.5f, 0, 0, -11, 0};
-  int nb = 0, nw = 0;
-  contio(s, &out, a, nb, nw);
+  tape.at({1, 0, 0});
+  tape.write(Text{text});
+  tape.at({2631, 1, 451});
+  tape.write(Cont{26056.0f, 55.5f, 0, 0, -11, 0});
   EXPECT_EQ(written(),
             (std::vector<std::string>{
                 line("COVARIANCE TAPE OF COVREGRID, GROUP-WISE, MODE 3 --------- 66 CHAR",
@@ -283,71 +243,62 @@ TEST_F(EndfRecords, HeadAfterTapeIdentificationCarriesSequenceOne) {
 TEST_F(EndfRecords, TapeIdentificationTakesSixtySixCharacters) {
   std::string text(70, 'X');
   text.replace(0, 4, "ABCD");
-  tpidio(s, &out, text);
-  tpidio(s, &out, std::string("SHORT"));
+  tape.write(Text{text});
+  tape.write(Text{"SHORT"});
   EXPECT_EQ(written(), (std::vector<std::string>{
                            line(std::string("ABCD") + std::string(62, 'X'), "263133  1    0"),
                            line("SHORT", "263133  1    1")}));
 }
 
 TEST_F(EndfRecords, SequenceNumberGoesOnAtZeroAfter99998) {
-  s.cont.NS = 99997;
-  asend(s, &out);
-  asend(s, &out);
-  asend(s, &out);
+  tape.number_from(99997);
+  tape.send();
+  tape.send();
+  tape.send();
   EXPECT_EQ(written(),
             (std::vector<std::string>{blank_line("263133  099997"), blank_line("263133  099998"),
                                       blank_line("263133  0    0")}));
-  EXPECT_EQ(s.cont.NS, 1);
+  EXPECT_EQ(tape.sequence(), 1);
 }
 
 TEST_F(EndfRecords, NullUnitWritesNothingButNumbersOn) {
-  std::vector<float> a = {1, 2, 0, 0, 7, 0, 1, 2, 3, 4, 5, 6, 7};
-  int nb = 0, nw = 0;
-  listio(s, nullptr, a, nb, nw);
-  asend(s, nullptr);
-  s.line.n = 1;
-  lineio(s, nullptr);
-  tpidio(s, nullptr, std::string(66, ' '));
-  repoz(nullptr);
-  EXPECT_EQ(s.cont.NS, 6);
-  EXPECT_EQ(s.cont.N1, 7);
-  EXPECT_EQ(s.cont.MT, 0);
-  EXPECT_EQ(nw, 13);
-  EXPECT_EQ(nb, 0);
+  TapeWriter unit0(nullptr);
+  unit0.at({2631, 33, 1});
+  unit0.write(List{1, 2, 0, 0, 0, {1, 2, 3, 4, 5, 6, 7}});
+  unit0.send();
+  const float value = 1;
+  unit0.write_line({&value, 1});
+  unit0.write(Text{std::string(66, ' ')});
+  unit0.rewind();
+  EXPECT_EQ(unit0.sequence(), 6);
+  EXPECT_EQ(unit0.section(), (Section{2631, 33, 0}));
 }
 
 TEST_F(EndfRecords, RepozIsNothingBeforeTheFirstLineAndEndsTheRunAfter) {
-  repoz(&out);
+  tape.rewind();
   EXPECT_EQ(out.text(), "");
-  asend(s, &out);
-  EXPECT_THROW(repoz(&out), Stop);
+  tape.send();
+  EXPECT_THROW(tape.rewind(), Stop);
 }
 
 // ---- LIST records -----------------------------------------------------------
 
-std::vector<float> list_record(int NPL) {
-  std::vector<float> a = {0, 0, 3, 1, static_cast<float>(NPL), 9};
-  for (int i = 1; i <= NPL; ++i) a.push_back(static_cast<float>(i));
-  return a;
+List list_record(int NPL) {
+  List list{0, 0, 3, 1, 9, {}};
+  for (int i = 1; i <= NPL; ++i) list.B.push_back(static_cast<float>(i));
+  return list;
 }
 
 const char* const kListHead = " 0.00000+ 0 0.00000+ 0          3          1";
 
 TEST_F(EndfRecords, ListOfNoValuesWritesOnlyItsHead) {
-  std::vector<float> a = list_record(0);
-  int nb = -1, nw = -1;
-  listio(s, &out, a, nb, nw);
+  tape.write(list_record(0));
   EXPECT_EQ(written(), std::vector<std::string>{line(
                            std::string(kListHead) + "          0          9", "263133  1    0")});
-  EXPECT_EQ(nw, 6);
-  EXPECT_EQ(nb, 0);
 }
 
 TEST_F(EndfRecords, ListOfSevenValuesEndsWithALineOfOne) {
-  std::vector<float> a = list_record(7);
-  int nb = -1, nw = -1;
-  listio(s, &out, a, nb, nw);
+  tape.write(list_record(7));
   EXPECT_EQ(written(),
             (std::vector<std::string>{
                 line(std::string(kListHead) + "          7          9", "263133  1    0"),
@@ -355,41 +306,19 @@ TEST_F(EndfRecords, ListOfSevenValuesEndsWithALineOfOne) {
                      "263133  1    1"),
                 line(" 7.000000+0", "263133  1    2")}));
   EXPECT_EQ(written()[2].substr(11, 55), std::string(55, ' '));
-  EXPECT_EQ(nw, 13);
-  EXPECT_EQ(nb, 0);
+  EXPECT_EQ(tape.sequence(), 3);
 }
 
-TEST_F(EndfRecords, ListOf400ValuesComesInPagesOf306) {
-  s.util.npage = 306;
-  std::vector<float> a = list_record(400);
-  int nb = -1, nw = -1;
-  listio(s, &out, a, nb, nw);
-  EXPECT_EQ(nw, 312);
-  EXPECT_EQ(nb, 94);
-  std::vector<std::string> first = written();
-  ASSERT_EQ(first.size(), 1u + 51u);
-  EXPECT_EQ(first[51], line(" 3.010000+2 3.020000+2 3.030000+2 3.040000+2 3.050000+2 3.060000+2",
-                            "263133  1   51"));
-
-  moreio(s, &out, std::span(a).subspan(312), nb, nw);
-  EXPECT_EQ(nw, 94);
-  EXPECT_EQ(nb, 0);
+TEST_F(EndfRecords, ListOf400ValuesRunsOnOverThePagesOf306) {
+  tape.write(list_record(400));
   std::vector<std::string> all = written();
   ASSERT_EQ(all.size(), 1u + 51u + 16u);
+  EXPECT_EQ(all[51], line(" 3.010000+2 3.020000+2 3.030000+2 3.040000+2 3.050000+2 3.060000+2",
+                          "263133  1   51"));
   EXPECT_EQ(all[52], line(" 3.070000+2 3.080000+2 3.090000+2 3.100000+2 3.110000+2 3.120000+2",
                           "263133  1   52"));
   EXPECT_EQ(all[67], line(" 3.970000+2 3.980000+2 3.990000+2 4.000000+2", "263133  1   67"));
   for (const std::string& l : all) EXPECT_EQ(l.size(), 80u) << l;
-}
-
-TEST_F(EndfRecords, ListLongerThanItsRecordEndsTheRunBeforeWriting) {
-  std::vector<float> a = list_record(7);
-  a.resize(10);
-  int nb = 0, nw = 0;
-  EXPECT_THROW(listio(s, &out, a, nb, nw), Stop);
-  EXPECT_EQ(out.text(), "");
-  std::vector<float> head = {0, 0};
-  EXPECT_THROW(contio(s, &out, head, nb, nw), Stop);
 }
 
 }  // namespace
