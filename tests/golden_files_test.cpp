@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +24,10 @@ struct ExampleRun {
   const char* deck;     // in examples/files
   const char* covfile;  // in examples/files, copied to cova.lib
 };
+
+void PrintTo(const ExampleRun& c, std::ostream* os) {
+  *os << c.name;
+}
 
 const ExampleRun kBoxer{"boxer", "boxer.deck", "fe56-6g.boxer"};
 const ExampleRun kCoverxText{"coverx", "coverx.deck", "fe56-6g.coverx"};

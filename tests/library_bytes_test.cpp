@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -102,6 +103,10 @@ std::string card_cases(int MODE) {
 struct LibraryRun {
   int MODE, NLIB;
 };
+
+void PrintTo(const LibraryRun& r, std::ostream* os) {
+  *os << "MODE " << r.MODE << " NLIB " << r.NLIB;
+}
 
 class CardLibrary : public ::testing::TestWithParam<LibraryRun> {};
 

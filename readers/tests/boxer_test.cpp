@@ -7,13 +7,14 @@
 
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "readers/tests/filled_words.hpp"
 #include "records/stop.hpp"
 #include "records/text_io.hpp"
-#include "readers/tests/filled_words.hpp"
 #include "records/words.hpp"
 
 namespace cov::readers {
@@ -419,6 +420,10 @@ struct StopCase {
   int code;
   std::string listing;
 };
+
+void PrintTo(const StopCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class BoxerStops : public testing::TestWithParam<StopCase> {};
 

@@ -12,15 +12,16 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "readers/tests/filled_words.hpp"
 #include "records/binary.hpp"
 #include "records/layout.hpp"
 #include "records/stop.hpp"
 #include "records/text_io.hpp"
-#include "readers/tests/filled_words.hpp"
 #include "records/words.hpp"
 
 namespace cov::readers {
@@ -173,6 +174,10 @@ const std::string k9228 = "       9228";
 // Running the reader
 
 enum class Form { Text, Binary };
+
+void PrintTo(Form f, std::ostream* os) {
+  *os << (f == Form::Text ? "Text" : "Binary");
+}
 
 // The file of one run, with the listing and the reader's state, as a program holds them.
 struct Unit {

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,11 @@ struct RealReadCase {
   const char* field;
   float expected;
 };
+
+// The layout and the field, as a test name shows them.
+void PrintTo(const RealReadCase& c, std::ostream* os) {
+  *os << c.layout << " \"" << c.field << '"';
+}
 
 class FixedColumnReal : public ::testing::TestWithParam<RealReadCase> {};
 

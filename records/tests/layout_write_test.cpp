@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <charconv>
 #include <cmath>
 #include <limits>
+#include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "records/layout.hpp"
@@ -24,6 +27,15 @@ struct WriteCase {
   std::vector<double> reals;  // written as 4-byte reals unless the case says otherwise
   const char* expected;
 };
+
+// The layout and the values, as a test name shows them.
+void PrintTo(const WriteCase& c, std::ostream* os) {
+  *os << c.layout;
+  for (double r : c.reals) {
+    char shortest[32];
+    *os << ' ' << std::string_view(shortest, std::to_chars(shortest, shortest + 32, r).ptr);
+  }
+}
 
 class SingleRealField : public ::testing::TestWithParam<WriteCase> {};
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -292,6 +293,10 @@ struct EntryErrorCase {
   std::string data;
   int card, group;
 };
+
+void PrintTo(const EntryErrorCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class EntryGroups : public ::testing::TestWithParam<EntryErrorCase> {};
 

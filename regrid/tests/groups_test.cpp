@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -106,6 +107,10 @@ struct GridCase {
   std::vector<int> IG, IC;
   std::vector<int> warnings;  // union groups warned about, in order
 };
+
+void PrintTo(const GridCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class UnionGrid : public ::testing::TestWithParam<GridCase> {};
 
@@ -213,6 +218,10 @@ struct OrderCase {
   const char* text;  // the stop text, or empty when the structures pass
 };
 
+void PrintTo(const OrderCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class OrderCheck : public ::testing::TestWithParam<OrderCase> {};
 
 TEST_P(OrderCheck, StopsWithTheTextOfTheFirstFailingList) {
@@ -313,6 +322,10 @@ struct HeaderCase {
   int MODE, NLIB;
   bool written;
 };
+
+void PrintTo(const HeaderCase& c, std::ostream* os) {
+  *os << "MODE " << c.MODE << " NLIB " << c.NLIB;
+}
 
 class Header : public ::testing::TestWithParam<HeaderCase> {};
 

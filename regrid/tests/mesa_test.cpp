@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -210,6 +211,10 @@ struct ResetCase {
   int ITYP, MTS2;  // MTS is 1
   bool enabled;
 };
+
+void PrintTo(const ResetCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class ThresholdReset : public ::testing::TestWithParam<ResetCase> {};
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 
 #include "regrid_fixture.hpp"
@@ -71,6 +72,10 @@ struct ModeCase {
   int MODE;
   std::string c2_data;  // empty: no record at all
 };
+
+void PrintTo(const ModeCase& c, std::ostream* os) {
+  *os << "MODE " << c.MODE;
+}
 
 class OutputModes : public ::testing::TestWithParam<ModeCase> {};
 
