@@ -16,7 +16,7 @@
 #include "probe/eigenvalues.hpp"
 #include "records/layout.hpp"
 #include "records/text_io.hpp"
-#include "regrid/arrays.hpp"
+#include "records/words.hpp"
 #include "regrid/groups.hpp"
 #include "regrid/mesa.hpp"
 #include "regrid/state.hpp"
@@ -42,61 +42,65 @@ const std::vector<float>& covariance() {
 }
 
 // One self-covariance regrouped from 200 groups (2.0E+07 to 1.0E-05 eV)
-// onto the 175-group structure: the run state and the arrays, the union grid
-// built by readin, CORR and the standard deviations of the case filled.
+// onto the 175-group structure: the group structures built by readin, CORR
+// and the standard deviations of the case filled.
 class Regrouping {
  public:
   Regrouping() {
     using namespace cov::regrid;
-    s_->units.listing = &listing_;
-    Var& v = s_->var;
+    Controls& v = controls_;
     v.IGO = kGroups;
     v.IGM = 175;
     v.NSW1 = 2;
     v.IBOX = 2;  // no covariance file: X is set here
     v.MODE = 3;  // no binary library header
-    v.IGO1 = v.IGO + 1;
-    v.IGM1 = v.IGM + 1;
+    Grid& g = grid_;
+    g.IGO = v.IGO;
+    g.IGM = v.IGM;
+    g.IGO1 = v.IGO + 1;
+    g.IGM1 = v.IGM + 1;
     const std::size_t igo = kGroups, igm = 175;
-    a_.X = reals(igo + 1);
-    a_.XF = reals(igm + 1);
-    a_.XU = reals(igo + igm + 2);
-    a_.XOL = reals(igo + 1);
-    a_.XNL = reals(igm + 1);
-    a_.XUNL = reals(igo + igm + 2);
-    a_.COV = reals(igo * igo);
-    a_.CORR = reals(igo * igo);
-    a_.STD1 = reals(igo);
-    a_.STD2 = reals(igo);
-    a_.NCOV = reals(igm * igm);
-    a_.NCOR = reals(igm * igm);
-    a_.NST1 = reals(igm);
-    a_.NST2 = reals(igm);
-    a_.IG = ints(igo + igm + 2);
-    a_.IC = ints(igm);
+    g.X = reals(igo + 1);
+    g.XF = reals(igm + 1);
+    g.XU = reals(igo + igm + 2);
+    g.XOL = reals(igo + 1);
+    g.XNL = reals(igm + 1);
+    g.XUNL = reals(igo + igm + 2);
+    g.IG = ints(igo + igm + 2);
+    g.IC = ints(igm);
+    input_.COV = reals(igo * igo);
+    input_.CORR = reals(igo * igo);
+    input_.STD1 = reals(igo);
+    input_.STD2 = reals(igo);
+    output_.NCOV = reals(igm * igm);
+    output_.NCOR = reals(igm * igm);
+    output_.NST1 = reals(igm);
+    output_.NST2 = reals(igm);
     const int MT[] = {1};
     cov::bench::Model model(MT);
-    for (std::size_t k = 0; k <= igo; ++k) a_.X.set(k, model.boundaries()[k]);
-    readin(*s_, a_);
-    const std::size_t nu = static_cast<std::size_t>(v.NU);
-    a_.UCOR = reals(nu * nu);
-    a_.UST1 = reals(nu);
-    a_.UST2 = reals(nu);
-    for (int g = 0; g < kGroups; ++g) {
-      a_.STD1.set(g, model.deviation(0, g));
-      a_.STD2.set(g, model.deviation(0, g));
+    for (std::size_t k = 0; k <= igo; ++k) g.X.set(k, model.boundaries()[k]);
+    auto no_cards = cov::TextIn::from_memory("", "deck", 5);
+    readin(controls_, grid_, *no_cards, listing_);
+    const std::size_t nu = static_cast<std::size_t>(g.NU);
+    union_.UCOR = reals(nu * nu);
+    union_.UST1 = reals(nu);
+    union_.UST2 = reals(nu);
+    for (int gr = 0; gr < kGroups; ++gr) {
+      input_.STD1.set(gr, model.deviation(0, gr));
+      input_.STD2.set(gr, model.deviation(0, gr));
       for (int h = 0; h < kGroups; ++h) {
-        const std::size_t at = static_cast<std::size_t>(h) * igo + g;
-        a_.COV.set(at, model.covariance(0, g, 0, h));
-        a_.CORR.set(at, static_cast<float>(model.correlation(0, g, 0, h)));
+        const std::size_t at = static_cast<std::size_t>(h) * igo + gr;
+        input_.COV.set(at, model.covariance(0, gr, 0, h));
+        input_.CORR.set(at, static_cast<float>(model.correlation(0, gr, 0, h)));
       }
     }
-    s_->err.MTS[0] = s_->err.MTS2[0] = 1;
+    input_.MT = input_.MT1 = 1;
   }
 
-  void run() { cov::regrid::mesa(*s_, a_, 1); }
-  const cov::regrid::Arrays& arrays() const { return a_; }
-  int union_groups() const { return s_->var.NU; }
+  void run() { cov::regrid::mesa(grid_, input_, union_, output_, trace_); }
+  const cov::regrid::InputCase& input() const { return input_; }
+  const cov::regrid::OutputCase& output() const { return output_; }
+  int union_groups() const { return grid_.NU; }
 
  private:
   cov::RealView reals(std::size_t n) {
@@ -108,10 +112,14 @@ class Regrouping {
     return cov::IntView(words_.back().data(), n);
   }
 
-  std::unique_ptr<cov::regrid::RegridState> s_ = std::make_unique<cov::regrid::RegridState>();
   cov::TextOut listing_;
   std::deque<std::vector<cov::Word>> words_;
-  cov::regrid::Arrays a_;
+  cov::regrid::Controls controls_;
+  cov::regrid::Grid grid_;
+  cov::regrid::InputCase input_;
+  cov::regrid::UnionCase union_;
+  cov::regrid::OutputCase output_;
+  cov::regrid::MesaListing trace_{listing_};
 };
 
 // K3: mesa for that case.
@@ -119,7 +127,7 @@ void K3_Mesa200To175(benchmark::State& state) {
   Regrouping case200;
   for (auto _ : state) {
     case200.run();
-    benchmark::DoNotOptimize(case200.arrays().NCOV.words());
+    benchmark::DoNotOptimize(case200.output().NCOV.words());
   }
   state.SetLabel(std::to_string(case200.union_groups()) + " union groups");
 }
@@ -132,9 +140,10 @@ const std::vector<float>& listed_case() {
   static const std::vector<float> values = [] {
     Regrouping case200;
     case200.run();
-    const cov::regrid::Arrays& a = case200.arrays();
+    const cov::regrid::InputCase& in = case200.input();
+    const cov::regrid::OutputCase& out = case200.output();
     std::vector<float> v;
-    for (cov::RealView m : {a.COV, a.CORR, a.NCOR, a.NCOV})
+    for (cov::RealView m : {in.COV, in.CORR, out.NCOR, out.NCOV})
       for (std::size_t k = 0; k < m.size(); ++k) v.push_back(m.get(k));
     return v;
   }();

@@ -6,8 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "readers/boxer.hpp"
-#include "readers/coverx.hpp"
 #include "records/layout.hpp"
 #include "records/stop.hpp"
 #include "regrid/listing.hpp"
@@ -39,7 +37,7 @@ float product(float value, float a, float b) {
   return static_cast<float>(static_cast<long double>(value) * a * b);
 }
 
-void diagonal_deviations(const Arrays& a, int IGO) {
+void diagonal_deviations(const InputCase& a, int IGO) {
   Matrix cov(a.COV, IGO);
   for (int i = 1; i <= IGO; ++i) {
     float sd = std::sqrt(cov.get(i, i));
@@ -50,64 +48,20 @@ void diagonal_deviations(const Arrays& a, int IGO) {
 
 // ---- file input --------------------------------------------------------
 
-// A vector or matrix of the case must have the groups of the run.
-void check_shape(const RegridState& s, const readers::BoxerFound& f, int rows, int cols,
-                 const char* what, int MT, int MT1) {
-  if (f.NROW == rows && f.ncol == cols) return;
-  std::string keys = "MAT " + std::to_string(s.err.MATD) + ", MT " + std::to_string(MT);
-  if (MT1 != 0) keys += "/" + std::to_string(MT1);
-  stop("INPUT ERROR: the " + std::string(what) + " of " + keys + " on " +
-       s.units.covfile_text->name() + " is " + std::to_string(f.NROW) + " x " +
-       std::to_string(f.ncol) + "; IGO = " + std::to_string(s.var.IGO) + " needs " +
-       std::to_string(rows) + " x " + std::to_string(cols));
-}
-
-void read_boxer_case(RegridState& s, const Arrays& a, int MTS, int MTS2, int& IFLAG) {
-  readers::BoxerIo io{*s.units.covfile_text, *s.units.listing};
-  const int IGO = s.var.IGO, MATD = s.err.MATD;
-  int flag = 0;
-  auto deviations = [&](int MT, RealView into) {
-    readers::BoxerFound f = readers::boxr(s.boxer, io, 2, MATD, MT, 0, 0, IGO, into, flag);
-    if (flag == 1) {
-      into.fill(0.0f);  // as the reader's message says: zero assumed
-    } else {
-      check_shape(s, f, IGO, 1, "standard deviations", MT, 0);
-    }
-  };
-  deviations(MTS, a.STD1);
-  if (MTS2 != MTS) {
-    deviations(MTS2, a.STD2);
-  } else {
-    for (std::size_t g = 0; g < static_cast<std::size_t>(IGO); ++g) a.STD2.set(g, a.STD1.get(g));
-  }
-  readers::BoxerFound f = readers::boxr(s.boxer, io, 3, MATD, MTS, MATD, MTS2, IGO, a.COV, IFLAG);
-  if (IFLAG == 0) check_shape(s, f, IGO, IGO, "matrix", MTS, MTS2);
-}
-
-void read_file_case(RegridState& s, const Arrays& a, int ICAS, int& IFLAG) {
-  TextOut& L = *s.units.listing;
-  std::size_t k = static_cast<std::size_t>(ICAS - 1);
-  int MTS = s.err.MTS[k], MTS2 = s.err.MTS2[k];
+bool read_file_case(const CaseSources& in, const Material& m, InputCase& c) {
   float T = 0;
   tajm(T);
-  write(L,
+  write(in.listing,
         "(/' RELATIVE COVARIANCE ( MAT-',I6,'  , MT',I4,'/MT',I4,' )',11X,F9.3,'S'/1X,50('-')//)",
-        {s.err.MATD, MTS, MTS2});
-  if (s.var.IBOX == 0) {
-    read_boxer_case(s, a, MTS, MTS2, IFLAG);
-  } else {
-    readers::CoverxIo io{s.units.covfile_text, s.units.covfile_binary, L};
-    readers::rdcvx(s.coverx, io, s.var.IBOX, {s.var.NCAS, std::span<int>(s.err.MTS2)},
-                   s.err.MATZA, MTS, s.err.MATZA, MTS2, s.var.IGO, a.X, a.STD1, a.STD2, a.COV,
-                   IFLAG);
-  }
+        {m.MATD, c.MT, c.MT1});
+  return in.file->read_case(m, in.controls.IGO, c, in.listing);
 }
 
 // ---- card input --------------------------------------------------------
 
 // Standard deviations in percent, IGO values of (6F12.5), listed as read.
-void read_percent_card_vector(RegridState& s, RealView into) {
-  read(*s.units.deck, "(6F12.5)", {into.sub(0, static_cast<std::size_t>(s.var.IGO))});
+void read_percent_card_vector(TextIn& deck, RealView into, int IGO) {
+  read(deck, "(6F12.5)", {into.sub(0, static_cast<std::size_t>(IGO))});
 }
 
 void list_as_read(TextOut& L, RealView v, int n) {
@@ -122,9 +76,10 @@ void scale_percent(RealView v, int n) {
 // read; the first entry with a value of exactly 0 ends them. `take` receives
 // each entry before it.
 template <class Take>
-void read_entry_cards(RegridState& s, int ICAS, const char* layout_text, int NW, Take take) {
-  TextIn& deck = *s.units.deck;
-  TextOut& L = *s.units.listing;
+void read_entry_cards(const CaseSources& in, int ICAS, const char* layout_text, int NW, Take take) {
+  TextIn& deck = in.deck;
+  TextOut& L = in.listing;
+  const int IGO = in.controls.IGO;
   std::array<int, 6> row{}, col{};
   std::array<float, 6> value{};
   std::vector<In> items;
@@ -146,10 +101,10 @@ void read_entry_cards(RegridState& s, int ICAS, const char* layout_text, int NW,
       std::size_t u = static_cast<std::size_t>(e);
       if (value[u] == 0.0f) return;
       for (int group : {row[u], col[u]}) {
-        if (group < 1 || group > s.var.IGO) {
+        if (group < 1 || group > IGO) {
           stop("INPUT ERROR: case " + std::to_string(ICAS) + ", entry card " +
                std::to_string(n) + ": group " + std::to_string(group) + " is outside 1 to IGO = " +
-               std::to_string(s.var.IGO));
+               std::to_string(IGO));
         }
       }
       take(row[u], col[u], value[u]);
@@ -157,34 +112,36 @@ void read_entry_cards(RegridState& s, int ICAS, const char* layout_text, int NW,
   }
 }
 
-void read_full_matrix_free(RegridState& s, RealView m) {
-  std::size_t n = static_cast<std::size_t>(s.var.IGO);
-  read_free(*s.units.deck, {m.sub(0, n * n)});
+void read_full_matrix_free(TextIn& deck, RealView m, int IGO) {
+  std::size_t n = static_cast<std::size_t>(IGO);
+  read_free(deck, {m.sub(0, n * n)});
 }
 
-void read_card_case(RegridState& s, const Arrays& a, int ICAS) {
-  TextIn& deck = *s.units.deck;
-  TextOut& L = *s.units.listing;
-  Var& v = s.var;
-  const int IGO = v.IGO;
+void read_card_case(const CaseSources& in, int ICAS, Material& m, CaseList& cases,
+                    InputCase& a) {
+  TextIn& deck = in.deck;
+  TextOut& L = in.listing;
+  const int IGO = in.controls.IGO;
   std::size_t k = static_cast<std::size_t>(ICAS - 1);
   Matrix cov(a.COV, IGO);
 
-  read(deck, "(20A4)", {In::pieces(s.tit.TIT2, 4)});
-  write(L, "('1',30X,20A4////)", {Out::pieces(s.tit.TIT2, 4)});
-  read_free(deck, {s.err.MATD, s.err.AWR, s.err.MTS[k], s.err.MTS2[k]});
-  if (s.err.MTS2[k] == 0) s.err.MTS2[k] = s.err.MTS[k];
+  read(deck, "(20A4)", {In::pieces(a.TIT2, 4)});
+  write(L, "('1',30X,20A4////)", {Out::pieces(a.TIT2, 4)});
+  read_free(deck, {m.MATD, m.AWR, cases.MTS[k], cases.MTS2[k]});
+  if (cases.MTS2[k] == 0) cases.MTS2[k] = cases.MTS[k];
+  a.MT = cases.MTS[k];
+  a.MT1 = cases.MTS2[k];
   float unused = 0;
-  read_free(deck, {unused, v.ITYP});
-  if (v.ITYP < 0 || v.ITYP > 5) {
-    stop("INPUT ERROR: case " + std::to_string(ICAS) + ": ITYP = " + std::to_string(v.ITYP) +
+  read_free(deck, {unused, a.ITYP});
+  if (a.ITYP < 0 || a.ITYP > 5) {
+    stop("INPUT ERROR: case " + std::to_string(ICAS) + ": ITYP = " + std::to_string(a.ITYP) +
          " is not one of the card layouts 0 to 5");
   }
 
-  switch (v.ITYP) {
+  switch (a.ITYP) {
     case 0:
       a.COV.fill(0.0f);
-      read_entry_cards(s, ICAS, "(4(2I4,E10.2))", 4, [&](int i, int j, float value) {
+      read_entry_cards(in, ICAS, "(4(2I4,E10.2))", 4, [&](int i, int j, float value) {
         cov.set(i, j, value);
         cov.set(j, i, value);
       });
@@ -192,23 +149,23 @@ void read_card_case(RegridState& s, const Arrays& a, int ICAS) {
       break;
     case 1:
     case 2: {
-      read_percent_card_vector(s, a.STD1);
+      read_percent_card_vector(deck, a.STD1, IGO);
       write(L, "('0',' INPUT UNCERTAINTIES'//)", {});
       list_as_read(L, a.STD1, IGO);
-      if (v.ITYP == 2) {
-        read_percent_card_vector(s, a.STD2);
+      if (a.ITYP == 2) {
+        read_percent_card_vector(deck, a.STD2, IGO);
         write(L, "('0',' DEVIAZIONI STANDARD INPUT - VARIABILE  COLONNA'///)", {});
         list_as_read(L, a.STD2, IGO);
         scale_percent(a.STD2, IGO);
       }
       scale_percent(a.STD1, IGO);
-      if (v.ITYP == 1) {
+      if (a.ITYP == 1) {
         for (std::size_t g = 0; g < static_cast<std::size_t>(IGO); ++g) a.STD2.set(g, a.STD1.get(g));
       }
       a.COV.fill(0.0f);
       write(L, "('0',' CORRELATIONS'//)", {});
-      bool mirror = v.ITYP == 1;
-      read_entry_cards(s, ICAS, "(6(2I3,F6.3))", 6, [&](int i, int j, float value) {
+      bool mirror = a.ITYP == 1;
+      read_entry_cards(in, ICAS, "(6(2I3,F6.3))", 6, [&](int i, int j, float value) {
         if (mirror && i == j) return;
         float c = product(value, at(a.STD1, i), at(a.STD2, j));
         cov.set(i, j, c);
@@ -221,7 +178,7 @@ void read_card_case(RegridState& s, const Arrays& a, int ICAS) {
       break;
     }
     case 3:
-      read_full_matrix_free(s, a.COV);
+      read_full_matrix_free(deck, a.COV, IGO);
       diagonal_deviations(a, IGO);
       break;
     case 4:
@@ -231,14 +188,14 @@ void read_card_case(RegridState& s, const Arrays& a, int ICAS) {
       read_free(deck, {a.STD2.sub(0, n)});
       scale_percent(a.STD1, IGO);
       scale_percent(a.STD2, IGO);
-      if (s.debug.IDEBUG != 0) {
+      if (in.controls.debug()) {
         std::array<RealSlot, 2> slots{{{a.STD1, IGO}, {a.STD2, IGO}}};
         wot8(slots, L);
       }
-      if (v.ITYP == 4) {
+      if (a.ITYP == 4) {
         read(deck, "(6E13.6)", {a.COV.sub(0, n * n)});
       } else {
-        read_full_matrix_free(s, a.CORR);
+        read_full_matrix_free(deck, a.CORR, IGO);
         Matrix corr(a.CORR, IGO);
         for (int j = 1; j <= IGO; ++j)
           for (int i = 1; i <= IGO; ++i)
@@ -249,7 +206,7 @@ void read_card_case(RegridState& s, const Arrays& a, int ICAS) {
   }
 }
 
-void derive_correlations(const Arrays& a, int IGO) {
+void derive_correlations(const InputCase& a, int IGO) {
   Matrix cov(a.COV, IGO), corr(a.CORR, IGO);
   for (int j = 1; j <= IGO; ++j) {
     for (int i = 1; i <= IGO; ++i) {
@@ -264,9 +221,7 @@ void derive_correlations(const Arrays& a, int IGO) {
   }
 }
 
-void list_input(RegridState& s, const Arrays& a) {
-  TextOut& L = *s.units.listing;
-  const int IGO = s.var.IGO;
+void list_input(const InputCase& a, int IGO, TextOut& L) {
   write(L, "('0','INPUT RELATIVE COVARIANCE MATRIX '///)", {});
   wot(a.COV, IGO, IGO, L);
   write(L, "('0','INPUT CORRELATION MATRIX '///)", {});
@@ -286,34 +241,37 @@ void too_many_cases(TextOut& listing, int NCAS) {
   stop(103);
 }
 
-void expand_case_list(RegridState& s) {
+void expand_case_list(CaseList& cases, TextOut& listing) {
   // A negative count reads no reactions and makes no cases.
-  long long n = std::max(s.var.NCAS, 0);
+  long long n = std::max(cases.NCAS, 0);
   long long pairs = n * (n + 1) / 2;
-  if (pairs > maxmt) too_many_cases(*s.units.listing, static_cast<int>(pairs));
-  std::vector<int> MT(s.err.MTS2.begin(), s.err.MTS2.begin() + n);
+  if (pairs > maxmt) too_many_cases(listing, static_cast<int>(pairs));
+  std::vector<int> MT(cases.MTS2.begin(), cases.MTS2.begin() + n);
   std::size_t k = 0;
   for (std::size_t i = 0; i < MT.size(); ++i) {
     for (std::size_t j = i; j < MT.size(); ++j, ++k) {
-      s.err.MTS[k] = MT[i];
-      s.err.MTS2[k] = MT[j];
+      cases.MTS[k] = MT[i];
+      cases.MTS2[k] = MT[j];
     }
   }
-  s.var.NCAS = static_cast<int>(pairs);
+  cases.NCAS = static_cast<int>(pairs);
 }
 
 void tajm(float& T) { T = 0.0f; }
 
-void readit(RegridState& s, const Arrays& a, int ICAS, int& IFLAG) {
-  write_free(*s.units.listing, {"N=", ICAS});
-  if (s.var.IBOX == 0 || s.var.IBOX == 1 || s.var.IBOX == -1) {
-    read_file_case(s, a, ICAS, IFLAG);
-    if (IFLAG == 1) return;
+bool readit(const CaseSources& in, int ICAS, Material& material, CaseList& cases, InputCase& c) {
+  write_free(in.listing, {"N=", ICAS});
+  if (in.controls.file_input()) {
+    const std::size_t k = static_cast<std::size_t>(ICAS - 1);
+    c.MT = cases.MTS[k];
+    c.MT1 = cases.MTS2[k];
+    if (!read_file_case(in, material, c)) return false;
   } else {
-    read_card_case(s, a, ICAS);
+    read_card_case(in, ICAS, material, cases, c);
   }
-  derive_correlations(a, s.var.IGO);
-  if (s.var.IPRT != 0) list_input(s, a);
+  derive_correlations(c, in.controls.IGO);
+  if (in.controls.IPRT != 0) list_input(c, in.controls.IGO, in.listing);
+  return true;
 }
 
 }  // namespace cov::regrid

@@ -3,7 +3,8 @@
 // covariance file or from the cards of the deck.
 #pragma once
 
-#include "regrid/arrays.hpp"
+#include "records/text_io.hpp"
+#include "regrid/covfile.hpp"
 #include "regrid/state.hpp"
 
 namespace cov::regrid {
@@ -13,11 +14,20 @@ namespace cov::regrid {
 
 // Every pair (i, j), i <= j, of the NCAS reactions in MTS2; more than maxmt
 // pairs stop the run with code 103.
-void expand_case_list(RegridState& s);
+void expand_case_list(CaseList& cases, TextOut& listing);
 
-// Case ICAS into COV, STD1, STD2 and CORR. IFLAG = 1 when the file holds no
-// matrix for the case.
-void readit(RegridState& s, const Arrays& a, int ICAS, int& IFLAG);
+// Where the cases come from: the deck and, for file input, the covariance file.
+struct CaseSources {
+  const Controls& controls;
+  TextIn& deck;
+  TextOut& listing;
+  CovarianceFile* file = nullptr;  // null for card input
+};
+
+// Case ICAS into `c`: its reactions, COV, STD1, STD2 and CORR. A card case
+// also reads the material's MATD and AWR and its reactions into the case
+// list. False when the covariance file holds no matrix for the case.
+bool readit(const CaseSources& in, int ICAS, Material& material, CaseList& cases, InputCase& c);
 
 // The elapsed-time clock: always 0.
 void tajm(float& T);

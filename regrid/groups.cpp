@@ -4,13 +4,9 @@
 #include <cmath>
 #include <string>
 
-#include "readers/boxer.hpp"
-#include "readers/coverx.hpp"
 #include "records/layout.hpp"
 #include "records/stop.hpp"
-#include "regrid/cases.hpp"
 #include "regrid/listing.hpp"
-#include "regrid/output.hpp"
 
 namespace cov::regrid {
 
@@ -54,31 +50,6 @@ constexpr long double kE0 = 1.0e7L;
 float at(RealView v, int k) { return v.get(static_cast<std::size_t>(k - 1)); }
 void put(RealView v, int k, float x) { v.set(static_cast<std::size_t>(k - 1), x); }
 
-// The input boundaries from the covariance file (NSW1 not 0).
-void read_file_boundaries(RegridState& s, const Arrays& a) {
-  Var& v = s.var;
-  TextOut& L = *s.units.listing;
-  int IFLAG = 0;
-  if (v.IBOX == 0) {
-    TextIn& file = *s.units.covfile_text;
-    readers::BoxerFound found = readers::boxr(s.boxer, {file, L}, 0, s.err.MATD, 0, 0, 0,
-                                              v.IGO + 1, a.X, IFLAG);
-    if (IFLAG == 1) {
-      stop("INPUT ERROR: no group boundaries of MAT " + std::to_string(s.err.MATD) + " on " +
-           file.name());
-    }
-    if (found.NROW * found.ncol != v.IGO + 1) {
-      stop("INPUT ERROR: the group boundaries of MAT " + std::to_string(s.err.MATD) + " on " +
-           file.name() + " are " + std::to_string(found.NROW * found.ncol) +
-           " values; IGO = " + std::to_string(v.IGO) + " needs " + std::to_string(v.IGO + 1));
-    }
-  } else if (v.IBOX == 1 || v.IBOX == -1) {
-    readers::CoverxIo io{s.units.covfile_text, s.units.covfile_binary, L};
-    readers::rdcvx(s.coverx, io, v.IBOX, {v.NCAS, std::span<int>(s.err.MTS2)}, s.err.MATZA, 0, 0,
-                   0, v.IGO, a.X, a.STD1, a.STD2, a.COV, IFLAG);
-  }
-}
-
 void check_decreasing(RealView E, int n, const char* text) {
   for (int k = 1; k <= n; ++k)
     if (at(E, k + 1) > at(E, k)) stop(text);
@@ -90,7 +61,7 @@ void check_increasing(RealView U, int n) {
 }
 
 // Merge of the two non-increasing boundary lists; a common boundary once.
-int union_grid(const Arrays& a, int IGO1, int IGM1) {
+int union_grid(const Grid& a, int IGO1, int IGM1) {
   int i = 1, j = 1, k = 1;
   while (i <= IGO1 && j <= IGM1) {
     float x = at(a.X, i), xf = at(a.XF, j);
@@ -120,9 +91,8 @@ void warn_outside(TextOut& L, int group) {
 }
 
 // IG(k): the input group of union group k, negative below the input range.
-void input_group_map(RegridState& s, const Arrays& a) {
-  const int NU = s.var.NU, IGO = s.var.IGO;
-  TextOut& L = *s.units.listing;
+void input_group_map(const Grid& a, TextOut& L) {
+  const int NU = a.NU, IGO = a.IGO;
   auto IG = [&](int k) { return a.IG[static_cast<std::size_t>(k - 1)]; };
   int J = 1;
   for (int k = 1; k <= NU; ++k) {
@@ -144,16 +114,16 @@ void input_group_map(RegridState& s, const Arrays& a) {
   if (last == IGO || last == -IGO) IG(NU) = IGO;
 }
 
-int first_output_union_group(const Arrays& a, int NUB) {
+int first_output_union_group(const Grid& a, int NUB) {
   for (int m = 1; m <= NUB; ++m)
     if (at(a.XU, m) == at(a.XF, 1)) return m;
   return NUB;  // not reached: XF(1) is one of the union boundaries
 }
 
-void output_group_counts(RegridState& s, const Arrays& a) {
-  const int NU = s.var.NU;
-  int M = s.var.IST;
-  for (int i = 1; i <= s.var.IGM; ++i) {
+void output_group_counts(const Grid& a) {
+  const int NU = a.NU;
+  int M = a.IST;
+  for (int i = 1; i <= a.IGM; ++i) {
     int count = 0;
     int m = M;
     for (; m <= NU; ++m) {
@@ -179,52 +149,43 @@ void energy(RealView E, RealView U, int N) {
   }
 }
 
-void readin(RegridState& s, const Arrays& a) {
-  Var& v = s.var;
-  TextIn& deck = *s.units.deck;
-  TextOut& L = *s.units.listing;
-  bool file_input = v.IBOX == 0 || v.IBOX == 1 || v.IBOX == -1;
-
-  if (v.NSW1 != 0) {
-    read_file_boundaries(s, a);
-    if (file_input) expand_case_list(s);
-    if (v.NSW1 == 2) {
+void readin(const Controls& controls, Grid& a, TextIn& deck, TextOut& L) {
+  if (controls.NSW1 != 0) {
+    if (controls.NSW1 == 2) {
       for (std::size_t k = 0; k < kVitJ175.size(); ++k) a.XF.set(k, kVitJ175[k]);
     } else {
-      read_free(deck, {a.XF.sub(0, static_cast<std::size_t>(v.IGM1))});
+      read_free(deck, {a.XF.sub(0, static_cast<std::size_t>(a.IGM1))});
     }
-    check_decreasing(a.X, v.IGO, "INPUT ENERGIES NOT IN DECREASING ORDER");
-    check_decreasing(a.XF, v.IGM, "OUTPUT ENERGIES NOT IN DECREASING ORDER");
-    leta(a.X, a.XOL, v.IGO1);
-    leta(a.XF, a.XNL, v.IGM1);
+    check_decreasing(a.X, a.IGO, "INPUT ENERGIES NOT IN DECREASING ORDER");
+    check_decreasing(a.XF, a.IGM, "OUTPUT ENERGIES NOT IN DECREASING ORDER");
+    leta(a.X, a.XOL, a.IGO1);
+    leta(a.XF, a.XNL, a.IGM1);
   } else {
-    read_free(deck, {a.XOL.sub(0, static_cast<std::size_t>(v.IGO1))});
-    read_free(deck, {a.XNL.sub(0, static_cast<std::size_t>(v.IGM1))});
-    check_increasing(a.XOL, v.IGO);
-    check_increasing(a.XNL, v.IGM);
-    energy(a.X, a.XOL, v.IGO1);
-    energy(a.XF, a.XNL, v.IGM1);
+    read_free(deck, {a.XOL.sub(0, static_cast<std::size_t>(a.IGO1))});
+    read_free(deck, {a.XNL.sub(0, static_cast<std::size_t>(a.IGM1))});
+    check_increasing(a.XOL, a.IGO);
+    check_increasing(a.XNL, a.IGM);
+    energy(a.X, a.XOL, a.IGO1);
+    energy(a.XF, a.XNL, a.IGM1);
   }
 
-  if (s.debug.IDEBUG != 0) {
+  if (controls.debug()) {
     write(L, "('1     GRP. INPUT ENERGY IN. LETHARGY OUTP. ENERGY',' OUT. LETHARGY')", {});
     std::array<RealSlot, 4> slots{
-        {{a.X, v.IGO1}, {a.XOL, v.IGO1}, {a.XF, v.IGM1}, {a.XNL, v.IGM1}}};
+        {{a.X, a.IGO1}, {a.XOL, a.IGO1}, {a.XF, a.IGM1}, {a.XNL, a.IGM1}}};
     wot8(slots, L);
   }
 
-  v.NUB = union_grid(a, v.IGO1, v.IGM1);
-  v.NU = v.NUB - 1;
-  leta(a.XU, a.XUNL, v.NUB);
+  a.NUB = union_grid(a, a.IGO1, a.IGM1);
+  a.NU = a.NUB - 1;
+  leta(a.XU, a.XUNL, a.NUB);
 
-  input_group_map(s, a);
+  input_group_map(a, L);
 
-  v.IST = first_output_union_group(a, v.NUB);
-  if (s.debug.IDEBUG != 0) write(L, "('0 COLLAPSING STARTS AT UNION GROUP ',I6)", {v.IST});
+  a.IST = first_output_union_group(a, a.NUB);
+  if (controls.debug()) write(L, "('0 COLLAPSING STARTS AT UNION GROUP ',I6)", {a.IST});
 
-  output_group_counts(s, a);
-
-  if (v.MODE >= 0 && v.MODE <= 2 && v.NLIB == 0) write_header(s, a);
+  output_group_counts(a);
 }
 
 }  // namespace cov::regrid

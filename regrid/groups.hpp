@@ -4,8 +4,8 @@
 
 #include <array>
 
+#include "records/text_io.hpp"
 #include "records/words.hpp"
-#include "regrid/arrays.hpp"
 #include "regrid/state.hpp"
 
 namespace cov::regrid {
@@ -13,7 +13,11 @@ namespace cov::regrid {
 // The built-in 175-group output structure (NSW1 = 2), from the highest energy down.
 extern const std::array<float, 176> kVitJ175;
 
-void readin(RegridState& s, const Arrays& a);
+// The group structures of the run into `grid`, whose arrays have their
+// lengths and IGO and IGM their values: the output boundaries (NSW1 not 0,
+// the input ones X already read from the covariance file) or both lethargy
+// lists (NSW1 = 0) from the deck, their checks, the union grid and its maps.
+void readin(const Controls& controls, Grid& grid, TextIn& deck, TextOut& listing);
 
 // U(k) = ln(1.0E+07 / E(k)), formed in extended precision and rounded once.
 void leta(RealView E, RealView U, int N);

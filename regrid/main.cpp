@@ -39,9 +39,7 @@ int main(int argc, char** argv) {
   if (auto status = cov::handle_arguments({"covregrid", kUsage}, argc, argv)) return *status;
   cov::TextIn deck(cov::Source::from_stream(stdin), "standard input", 5);
   cov::TextOut listing(stdout, "standard output", 6);
-  auto state = std::make_unique<cov::regrid::RegridState>();
-  state->units.deck = &deck;
-  state->units.listing = &listing;
+  auto state = std::make_unique<cov::regrid::RegridState>(deck, listing);
   int status = cov::run_guarded(
       [&] {
         try {

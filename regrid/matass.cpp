@@ -67,24 +67,24 @@ void matass(int& IZ, int& IA, int LISO, int& MAT) {
   if (IZ > 101) MAT += C;
 }
 
-void identify_material(Err& err) {
+void identify_material(Material& material) {
   int IZ = 0, IA = 0;
-  if (err.ZA != 0) {
-    if (err.MATD != 0) stop("INPUT ERROR: Either MATD or ZA should be      given, not both");
-    if (!(std::fabs(err.ZA) < 2.0e9f)) stop("INPUT ERROR: ZA on card 3 is not a ZA value");
-    err.MATZA = static_cast<int>(err.ZA);
+  if (material.ZA != 0) {
+    if (material.MATD != 0) stop("INPUT ERROR: Either MATD or ZA should be      given, not both");
+    if (!(std::fabs(material.ZA) < 2.0e9f)) stop("INPUT ERROR: ZA on card 3 is not a ZA value");
+    material.MATZA = static_cast<int>(material.ZA);
     // 0.001 as a 4-byte real, the product in extended precision: 26000 gives 26.
-    IZ = static_cast<int>(static_cast<long double>(err.ZA) * static_cast<long double>(0.001f));
-    IA = static_cast<int>(err.ZA - 1000.0f * static_cast<float>(IZ));
+    IZ = static_cast<int>(static_cast<long double>(material.ZA) * static_cast<long double>(0.001f));
+    IA = static_cast<int>(material.ZA - 1000.0f * static_cast<float>(IZ));
     int MAT = 0;
     matass(IZ, IA, 0, MAT);
-    err.MATD = MAT;
+    material.MATD = MAT;
     return;
   }
-  err.MATZA = err.MATD;
-  if (err.MATD == 0) return;
-  matass(IZ, IA, 0, err.MATD);
-  err.ZA = static_cast<float>(1000 * IZ + IA);
+  material.MATZA = material.MATD;
+  if (material.MATD == 0) return;
+  matass(IZ, IA, 0, material.MATD);
+  material.ZA = static_cast<float>(1000 * IZ + IA);
 }
 
 }  // namespace cov::regrid

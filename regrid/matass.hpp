@@ -5,7 +5,7 @@
 
 namespace cov::regrid {
 
-struct Err;
+struct Material;
 
 // MAT not 0: sets IZ and IA from MAT. MAT 0: sets MAT from IZ, IA and LISO.
 // Z outside 1 to 103 is refused with an input error.
@@ -13,6 +13,6 @@ void matass(int& IZ, int& IA, int LISO, int& MAT);
 
 // At most one of MATD and ZA may be given; the other one is derived, and
 // MATZA is what the COVERX reader is asked for.
-void identify_material(Err& err);
+void identify_material(Material& material);
 
 }  // namespace cov::regrid

@@ -75,35 +75,36 @@ const float kClipLoud = 1.001f;
 // union group in the same input group as the one before it has the same
 // column, which is copied whole when no message was written for it.
 template <class A>
-void transfer_and_clip(const Arrays& a, int NU, int IGO, TextOut& L) {
+void transfer_and_clip(const Grid& g, const InputCase& c, const UnionCase& u, TextOut& L) {
   static const Layout kMessage("(' *** ROREDU: UCORR(',I3,',',I3,') =',1PE12.5,' ->+-1')");
-  Square<A> corr(a.CORR, IGO), ucor(a.UCOR, NU);
+  const int NU = g.NU;
+  Square<A> corr(c.CORR, g.IGO), ucor(u.UCOR, NU);
   int previous_group = 0;
   bool previous_quiet = false;
   for (int j = 1; j <= NU; ++j) {
-    const int gj = input_group<A>(a.IG, j);
+    const int gj = input_group<A>(g.IG, j);
     if (gj == previous_group && previous_quiet) {
       for (int i = 1; i <= NU; ++i) ucor.set(i, j, ucor.get(i, j - 1));
       continue;
     }
     bool quiet = true;
     for (int i = 1; i <= NU; ++i) {
-      float c = corr.get(input_group<A>(a.IG, i), gj);
-      if (std::fabs(c) > kClipQuiet) {
-        if (std::fabs(c) > kClipLoud) {
-          write(L, kMessage, {i, j, c});
+      float r = corr.get(input_group<A>(g.IG, i), gj);
+      if (std::fabs(r) > kClipQuiet) {
+        if (std::fabs(r) > kClipLoud) {
+          write(L, kMessage, {i, j, r});
           quiet = false;
         }
-        c = c >= 0 ? 1.0f : -1.0f;
+        r = r >= 0 ? 1.0f : -1.0f;
       }
-      ucor.set(i, j, c);
+      ucor.set(i, j, r);
     }
     previous_group = gj;
     previous_quiet = quiet;
   }
   for (int i = 1; i <= NU; ++i) {
-    put<A>(a.UST1, i, elem<A>(a.STD1, input_group<A>(a.IG, i)));
-    put<A>(a.UST2, i, elem<A>(a.STD2, input_group<A>(a.IG, i)));
+    put<A>(u.UST1, i, elem<A>(c.STD1, input_group<A>(g.IG, i)));
+    put<A>(u.UST2, i, elem<A>(c.STD2, input_group<A>(g.IG, i)));
   }
 }
 
@@ -122,18 +123,18 @@ void reset_threshold_diagonal(const Square<A>& m, int n) {
 // neighbouring row groups no longer wait for one another. `width_of` gives
 // the lethargy width of a union group.
 template <class A, class Width>
-void collapse_with(RegridState& s, const Arrays& a, Width width_of) {
+void collapse_with(const Grid& v, const UnionCase& u, const OutputCase& out, MesaListing& trace,
+                   Width width_of) {
   static const Layout kTrace("(' J=',I6,' IL=',I6,' IFL=',I6,' IK=',I6,' IFK=',I6)");
   constexpr int kChunk = 256;
-  const Var& v = s.var;
-  TextOut& L = *s.units.listing;
-  Square<A> ucor(a.UCOR, v.NU), ncor(a.NCOR, v.IGM);
+  const Grid& a = v;
+  Square<A> ucor(u.UCOR, v.NU), ncor(out.NCOR, v.IGM);
   double S[kChunk], W[kChunk];
-  int& IFL = s.mesa_IFL;
+  int& IFL = trace.IFL;
   int IK = v.IST;
   for (int J = 1; J <= v.IGM; ++J) {
     const int IFK = IK + count<A>(a.IC, J) - 1;
-    if (s.debug.IDEBUG != 0) write(L, kTrace, {J, v.IST, IFL, IK, IFK});
+    if (trace.debug) write(trace.listing, kTrace, {J, v.IST, IFL, IK, IFK});
     int first = v.IST;  // the first union group of the chunk's first row group
     for (int K0 = 1; K0 <= v.IGM; K0 += kChunk) {
       const int K1 = std::min(v.IGM, K0 + kChunk - 1);
@@ -141,7 +142,7 @@ void collapse_with(RegridState& s, const Arrays& a, Width width_of) {
       std::fill(W, W + (K1 - K0 + 1), 0.0);
       for (int n = IK; n <= IFK; ++n) {
         const double wn = width_of(n);
-        const bool zero_n = elem<A>(a.UST2, n) == 0.0f;
+        const bool zero_n = elem<A>(u.UST2, n) == 0.0f;
         int IL = first;
         for (int K = K0; K <= K1; ++K) {
           const int last = IL + count<A>(a.IC, K) - 1;
@@ -149,7 +150,7 @@ void collapse_with(RegridState& s, const Arrays& a, Width width_of) {
           for (int m = IL; m <= last; ++m) {
             double w = width_of(m) * wn;
             sum += w * ucor.get(m, n);
-            if (!(zero_n && elem<A>(a.UST1, m) == 0.0f)) weight += w;
+            if (!(zero_n && elem<A>(u.UST1, m) == 0.0f)) weight += w;
           }
           S[K - K0] = sum;
           W[K - K0] = weight;
@@ -174,42 +175,43 @@ void collapse_with(RegridState& s, const Arrays& a, Width width_of) {
 // subtraction of two lethargies); checked access keeps every access where
 // it was.
 template <class A>
-void collapse_correlations(RegridState& s, const Arrays& a) {
+void collapse_correlations(const Grid& g, const UnionCase& u, const OutputCase& out,
+                           MesaListing& trace) {
   constexpr int kTabulated = 4096;
-  const int NU = s.var.NU;
+  const int NU = g.NU;
   if (!std::is_same_v<A, Direct> || NU > kTabulated) {
-    collapse_with<A>(s, a, [&](int m) { return width<A>(a.XUNL, m); });
+    collapse_with<A>(g, u, out, trace, [&](int m) { return width<A>(g.XUNL, m); });
     return;
   }
   double widths[kTabulated];
-  for (int m = 1; m <= NU; ++m) widths[m - 1] = width<A>(a.XUNL, m);
-  collapse_with<A>(s, a, [&](int m) { return widths[m - 1]; });
+  for (int m = 1; m <= NU; ++m) widths[m - 1] = width<A>(g.XUNL, m);
+  collapse_with<A>(g, u, out, trace, [&](int m) { return widths[m - 1]; });
 }
 
 // Step 7: lethargy-weighted standard deviations, zero ones left out of the weights.
 template <class A>
-void collapse_deviations(const Arrays& a, int IST, int IGM) {
-  int IL = IST;
-  for (int K = 1; K <= IGM; ++K) {
+void collapse_deviations(const Grid& a, const UnionCase& u, const OutputCase& out) {
+  int IL = a.IST;
+  for (int K = 1; K <= a.IGM; ++K) {
     int IFL = IL + count<A>(a.IC, K) - 1;
     double s1 = 0, w1 = 0, s2 = 0, w2 = 0;
     for (int m = IL; m <= IFL; ++m) {
       double w = width<A>(a.XUNL, m);
-      float u1 = elem<A>(a.UST1, m), u2 = elem<A>(a.UST2, m);
+      float u1 = elem<A>(u.UST1, m), u2 = elem<A>(u.UST2, m);
       s1 += w * u1;
       s2 += w * u2;
       if (u1 != 0.0f) w1 += w;
       if (u2 != 0.0f) w2 += w;
     }
-    put<A>(a.NST1, K, static_cast<float>(w1 != 0 ? s1 / w1 : s1));
-    put<A>(a.NST2, K, static_cast<float>(w2 != 0 ? s2 / w2 : s2));
+    put<A>(out.NST1, K, static_cast<float>(w1 != 0 ? s1 / w1 : s1));
+    put<A>(out.NST2, K, static_cast<float>(w2 != 0 ? s2 / w2 : s2));
     IL = IFL + 1;
   }
 }
 
 // Step 8: covariance = correlation x both standard deviations.
 template <class A>
-void rebuild_covariances(const Arrays& a, int IGM) {
+void rebuild_covariances(const OutputCase& a, int IGM) {
   Square<A> ncor(a.NCOR, IGM), ncov(a.NCOV, IGM);
   for (int J = 1; J <= IGM; ++J)
     for (int K = 1; K <= IGM; ++K)
@@ -219,29 +221,31 @@ void rebuild_covariances(const Arrays& a, int IGM) {
 }
 
 template <class A>
-void regroup(RegridState& s, const Arrays& a, bool reset_enabled) {
-  const Var& v = s.var;
-  transfer_and_clip<A>(a, v.NU, v.IGO, *s.units.listing);
-  if (reset_enabled && elem<A>(a.UST1, v.NU) == 0.0f)
-    reset_threshold_diagonal(Square<A>(a.UCOR, v.NU), v.NU);
-  collapse_correlations<A>(s, a);
-  if (reset_enabled) reset_threshold_diagonal(Square<A>(a.NCOR, v.IGM), v.IGM);
-  collapse_deviations<A>(a, v.IST, v.IGM);
-  rebuild_covariances<A>(a, v.IGM);
+void regroup(const Grid& g, const InputCase& c, const UnionCase& u, const OutputCase& out,
+             MesaListing& trace, bool reset_enabled) {
+  transfer_and_clip<A>(g, c, u, trace.listing);
+  if (reset_enabled && elem<A>(u.UST1, g.NU) == 0.0f)
+    reset_threshold_diagonal(Square<A>(u.UCOR, g.NU), g.NU);
+  collapse_correlations<A>(g, u, out, trace);
+  if (reset_enabled) reset_threshold_diagonal(Square<A>(out.NCOR, g.IGM), g.IGM);
+  collapse_deviations<A>(g, u, out);
+  rebuild_covariances<A>(out, g.IGM);
 }
 
 // Whether every access of the regrouping lies inside its array: the extents
 // of the arrays, the input groups that IG names and the union groups of the
 // output groups from IST on.
-bool accesses_inside(const Var& v, const Arrays& a) {
+bool accesses_inside(const Grid& v, const InputCase& c, const UnionCase& u,
+                     const OutputCase& out) {
+  const Grid& a = v;
   if (v.IGO < 0 || v.IGM < 0 || v.NU < 1) return false;
   const std::size_t igo = static_cast<std::size_t>(v.IGO), igm = static_cast<std::size_t>(v.IGM),
                     nu = static_cast<std::size_t>(v.NU);
-  if (a.CORR.size() < igo * igo || a.STD1.size() < igo || a.STD2.size() < igo ||
-      a.UCOR.size() < nu * nu || a.UST1.size() < nu || a.UST2.size() < nu ||
+  if (c.CORR.size() < igo * igo || c.STD1.size() < igo || c.STD2.size() < igo ||
+      u.UCOR.size() < nu * nu || u.UST1.size() < nu || u.UST2.size() < nu ||
       a.XUNL.size() < nu + 1 || a.IG.size() < nu || a.IC.size() < igm ||
-      a.NCOR.size() < igm * igm || a.NCOV.size() < igm * igm || a.NST1.size() < igm ||
-      a.NST2.size() < igm) {
+      out.NCOR.size() < igm * igm || out.NCOV.size() < igm * igm || out.NST1.size() < igm ||
+      out.NST2.size() < igm) {
     return false;
   }
   for (std::size_t m = 0; m < nu; ++m) {
@@ -259,14 +263,13 @@ bool accesses_inside(const Var& v, const Arrays& a) {
 
 }  // namespace
 
-void mesa(RegridState& s, const Arrays& a, int ICAS) {
-  const Var& v = s.var;
-  std::size_t k = static_cast<std::size_t>(ICAS - 1);
-  bool reset_enabled = s.err.MTS[k] == s.err.MTS2[k] && v.ITYP != 2 && v.ITYP < 4;
-  if (accesses_inside(v, a)) {
-    regroup<Direct>(s, a, reset_enabled);
+void mesa(const Grid& grid, const InputCase& c, UnionCase& u, OutputCase& out,
+          MesaListing& trace) {
+  const bool reset_enabled = c.self_covariance() && c.ITYP != 2 && c.ITYP < 4;
+  if (accesses_inside(grid, c, u, out)) {
+    regroup<Direct>(grid, c, u, out, trace, reset_enabled);
   } else {
-    regroup<Checked>(s, a, reset_enabled);
+    regroup<Checked>(grid, c, u, out, trace, reset_enabled);
   }
 }
 

@@ -5,35 +5,33 @@
 
 namespace cov::regrid {
 
-void write_header(RegridState& s, const Arrays& a) {
-  BinaryOut& lib = *s.units.library_binary;
-  std::size_t boundaries = static_cast<std::size_t>(s.var.IGM1);
-  lib.write_record({s.tit.TIT});
-  lib.write_record({s.var.IGM, a.XF.sub(0, boundaries), a.XNL.sub(0, boundaries)});
+void write_header(BinaryOut& library, std::string_view TIT, const Grid& grid) {
+  std::size_t boundaries = static_cast<std::size_t>(grid.IGM1);
+  library.write_record({TIT});
+  library.write_record({grid.IGM, grid.XF.sub(0, boundaries), grid.XNL.sub(0, boundaries)});
 }
 
-void output(RegridState& s, const Arrays& a, int ICAS) {
-  const Var& v = s.var;
-  std::size_t n = static_cast<std::size_t>(v.IGM);
-  if (v.IPRT != 0) {
-    TextOut& L = *s.units.listing;
-    write(L, "('1 INTERPOLATED CORRELATION MATRIX')", {});
-    wot(a.NCOR, v.IGM, v.IGM, L);
-    write(L, "('1 INTERPOLATED RELATIVE COVARIANCE MATRIX')", {});
-    wot(a.NCOV, v.IGM, v.IGM, L);
-  }
-  if (v.MODE < 0 || v.MODE > 2) return;
-  BinaryOut& lib = *s.units.library_binary;
-  lib.write_record({ICAS, v.MODE, v.IGM, s.tit.TIT2});
-  switch (v.MODE) {
+void list_output(const OutputCase& out, int IGM, TextOut& L) {
+  write(L, "('1 INTERPOLATED CORRELATION MATRIX')", {});
+  wot(out.NCOR, IGM, IGM, L);
+  write(L, "('1 INTERPOLATED RELATIVE COVARIANCE MATRIX')", {});
+  wot(out.NCOV, IGM, IGM, L);
+}
+
+void write_case(BinaryOut& lib, const Controls& c, int ICAS, std::string_view TIT2,
+                const OutputCase& out) {
+  if (c.MODE < 0 || c.MODE > 2) return;
+  std::size_t n = static_cast<std::size_t>(c.IGM);
+  lib.write_record({ICAS, c.MODE, c.IGM, TIT2});
+  switch (c.MODE) {
     case 0:
-      lib.write_record({a.NCOV.sub(0, n * n)});
+      lib.write_record({out.NCOV.sub(0, n * n)});
       break;
     case 1:
-      lib.write_record({a.NST1.sub(0, n), a.NST2.sub(0, n), a.NCOV.sub(0, n * n)});
+      lib.write_record({out.NST1.sub(0, n), out.NST2.sub(0, n), out.NCOV.sub(0, n * n)});
       break;
     case 2:
-      lib.write_record({a.NST1.sub(0, n), a.NST2.sub(0, n), a.NCOR.sub(0, n * n)});
+      lib.write_record({out.NST1.sub(0, n), out.NST2.sub(0, n), out.NCOR.sub(0, n * n)});
       break;
   }
 }

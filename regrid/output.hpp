@@ -2,15 +2,27 @@
 // records H1 and H2, case records C1 and C2 of MODE 0, 1 and 2.
 #pragma once
 
-#include "regrid/arrays.hpp"
+#include <string_view>
+
+#include "records/binary.hpp"
+#include "records/text_io.hpp"
 #include "regrid/state.hpp"
 
 namespace cov::regrid {
 
-// H1 (the run title) and H2 (the output group structure).
-void write_header(RegridState& s, const Arrays& a);
+// A run that starts a binary library (MODE 0 to 2, NLIB 0) writes its header.
+inline bool new_binary_library(const Controls& c) {
+  return c.MODE >= 0 && c.MODE <= 2 && c.NLIB == 0;
+}
 
-// Lists case ICAS when IPRT is not 0 and writes C1 and C2 for MODE 0 to 2.
-void output(RegridState& s, const Arrays& a, int ICAS);
+// H1 (the run title) and H2 (the output group structure).
+void write_header(BinaryOut& library, std::string_view TIT, const Grid& grid);
+
+// The interpolated correlations and covariances of a case (IPRT not 0).
+void list_output(const OutputCase& out, int IGM, TextOut& listing);
+
+// C1 and C2 of case ICAS for MODE 0 to 2; other modes write nothing here.
+void write_case(BinaryOut& library, const Controls& controls, int ICAS, std::string_view TIT2,
+                const OutputCase& out);
 
 }  // namespace cov::regrid

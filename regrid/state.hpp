@@ -1,86 +1,88 @@
-// The run state of covregrid: the shared records /var/, /err/, /tit/,
-// /mainio/ and /debug/, the units, the work-array pool, and what the readers,
-// and the regrouping keep between their calls. One RegridState
-// is one run; tests build a fresh one.
+// What a covregrid run holds, split by what each routine reads and changes:
+// the controls of card 2, the material, the case list, the group structures,
+// the case being regrouped (on the input, union and output groups) and the
+// units. The names are those of the listing and the messages.
 #pragma once
 
 #include <array>
 #include <string>
 
-#include "readers/boxer.hpp"
-#include "readers/coverx.hpp"
-#include "records/binary.hpp"
 #include "records/text_io.hpp"
-#include "regrid/pool.hpp"
+#include "records/words.hpp"
 
 namespace cov::regrid {
 
 // Length of the case list and the largest number of cases of a run.
 inline constexpr int maxmt = 1000;
 
-// /var/: control parameters and grid counts.
-struct Var {
-  int IGO = 0, IGM = 0, NCAS = 0, NSW1 = 0, ITYP = 0, NLIB = 0, IPRT = 0, MODE = 0;
-  int NU = 0, IGO1 = 0, IGM1 = 0, NUB = 0, IST = 0, IBOX = 0;
+// Card 2: the control parameters, read-only once read (NSW1 = 2 makes IGM
+// 175 as it is read).
+struct Controls {
+  int IGO = 0, IGM = 0, IBOX = 0, NSW1 = 0, IPRT = 0, MODE = 0, NLIB = 0, IDEBUG = 0;
+
+  // The matrices come from "cova.lib" (BOXER, COVERX text or binary), not
+  // from the cards of the deck.
+  bool file_input() const { return IBOX == 0 || IBOX == 1 || IBOX == -1; }
+  bool debug() const { return IDEBUG != 0; }
 };
 
-// /err/: material identification and the case list.
-struct Err {
+// The material: MATD and ZA of card 3, either one derived from the other,
+// the atomic weight ratio AWR, and MATZA, the material the COVERX reader is
+// asked for. Card input reads MATD and AWR again with every case.
+struct Material {
   float ZA = 0, AWR = 0;
   int MATD = 0, MATZA = 0;
+};
+
+// The case list: case k (from 1) pairs reactions MTS(k) and MTS2(k).
+struct CaseList {
+  int NCAS = 0;
   std::array<int, maxmt> MTS{}, MTS2{};
 };
 
-// /tit/: run title (card 1) and case title (card input). A case title that is
-// never read stays 80 zero bytes, which is what the library records then hold.
-struct Tit {
-  std::string TIT = std::string(80, ' ');
-  std::string TIT2 = std::string(80, '\0');
+// The group structures: the IGO input groups (boundaries X, lethargies XOL,
+// IGO1 of each), the IGM output groups (XF, XNL, IGM1 of each) and their
+// union grid (XU, XUNL, NUB boundaries, NU groups) with its maps: IG, the
+// input group of each union group (negative where the union group ends
+// inside it), and IC, the number of union groups of each output group from
+// union group IST on. Read-only once readin has built it.
+struct Grid {
+  int IGO = 0, IGM = 0, IGO1 = 0, IGM1 = 0, NUB = 0, NU = 0, IST = 0;
+  RealView X, XF, XU, XOL, XNL, XUNL;
+  IntView IG, IC;
 };
 
-// /mainio/: unit numbers.
+// The case being regrouped on the input groups: relative covariances COV and
+// correlations CORR (IGO x IGO, column by column), standard deviations STD1
+// and STD2 of its two reactions; its reactions; ITYP, the layout of a card
+// case (0 for file input); and TIT2, the title of a card case. A case title
+// that is never read stays 80 zero bytes, which is what the library records
+// then hold.
+struct InputCase {
+  int MT = 0, MT1 = 0;
+  int ITYP = 0;
+  std::string TIT2 = std::string(80, '\0');
+  RealView COV, CORR, STD1, STD2;
+
+  bool self_covariance() const { return MT == MT1; }
+};
+
+// The case on the union grid (NU groups).
+struct UnionCase {
+  RealView UCOR, UST1, UST2;
+};
+
+// The case on the output groups (IGM groups): what the library holds.
+struct OutputCase {
+  RealView NCOV, NCOR, NST1, NST2;
+};
+
+// The unit numbers of the run.
 struct MainIo {
   int input = 5;
   int output = 6;
-  int second = 0;  // second message unit of the pool; 0 is none
   int library = 10;
   int covfile = 20;
-};
-
-// /debug/
-struct Debug {
-  int IDEBUG = 0;
-};
-
-// The open units of the run. The deck and the listing are always there; the
-// library is text (MODE 3 and 4) or binary; the covariance file is text
-// (IBOX 0 and 1) or binary (IBOX -1) or absent (card input).
-struct Units {
-  TextIn* deck = nullptr;
-  TextOut* listing = nullptr;
-  TextOut* library_text = nullptr;
-  BinaryOut* library_binary = nullptr;
-  TextIn* covfile_text = nullptr;
-  BinaryIn* covfile_binary = nullptr;
-};
-
-inline constexpr int kPoolWords = 1000000;
-inline constexpr int kPoolIds = 20;
-
-struct RegridState {
-  Var var;
-  Err err;
-  Tit tit;
-  MainIo mainio;
-  Debug debug;
-  Units units;
-  Pool pool{kPoolWords};
-
-  readers::BoxerState boxer;
-  readers::CoverxState coverx;
-  int mesa_IFL = 0;  // the stale IFL that the collapse trace shows
-
-  PoolIo pool_io() { return PoolIo{*units.listing, nullptr}; }
 };
 
 }  // namespace cov::regrid

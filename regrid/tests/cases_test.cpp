@@ -25,8 +25,8 @@ using fixture::repeat;
 
 std::unique_ptr<Bench> list_bench(const std::vector<int>& reactions) {
   auto b = std::make_unique<Bench>();
-  b->s.var.NCAS = static_cast<int>(reactions.size());
-  for (std::size_t k = 0; k < reactions.size(); ++k) b->s.err.MTS2[k] = reactions[k];
+  b->s.cases.NCAS = static_cast<int>(reactions.size());
+  for (std::size_t k = 0; k < reactions.size(); ++k) b->s.cases.MTS2[k] = reactions[k];
   return b;
 }
 
@@ -38,39 +38,39 @@ std::vector<int> numbers(int first, int last) {
 
 TEST(CaseList, PairsEveryReactionWithItselfAndTheOnesAfterIt) {
   auto b = list_bench({1, 2, 18});
-  expand_case_list(b->s);
-  ASSERT_EQ(b->s.var.NCAS, 6);
+  expand_case_list(b->s.cases, b->listing);
+  ASSERT_EQ(b->s.cases.NCAS, 6);
   const std::vector<std::pair<int, int>> expected = {{1, 1}, {1, 2}, {1, 18}, {2, 2}, {2, 18}, {18, 18}};
   for (std::size_t k = 0; k < expected.size(); ++k) {
-    EXPECT_EQ(b->s.err.MTS[k], expected[k].first) << "case " << k + 1;
-    EXPECT_EQ(b->s.err.MTS2[k], expected[k].second) << "case " << k + 1;
+    EXPECT_EQ(b->s.cases.MTS[k], expected[k].first) << "case " << k + 1;
+    EXPECT_EQ(b->s.cases.MTS2[k], expected[k].second) << "case " << k + 1;
   }
 }
 
 TEST(CaseList, FortyFourReactionsGive990Cases) {
   auto b = list_bench(numbers(101, 144));
-  expand_case_list(b->s);
-  ASSERT_EQ(b->s.var.NCAS, 990);
+  expand_case_list(b->s.cases, b->listing);
+  ASSERT_EQ(b->s.cases.NCAS, 990);
   // Case 44 is (1, 44), case 45 starts the second reaction, case 990 is (44, 44).
-  EXPECT_EQ(b->s.err.MTS[43], 101);
-  EXPECT_EQ(b->s.err.MTS2[43], 144);
-  EXPECT_EQ(b->s.err.MTS[44], 102);
-  EXPECT_EQ(b->s.err.MTS2[44], 102);
-  EXPECT_EQ(b->s.err.MTS[989], 144);
-  EXPECT_EQ(b->s.err.MTS2[989], 144);
+  EXPECT_EQ(b->s.cases.MTS[43], 101);
+  EXPECT_EQ(b->s.cases.MTS2[43], 144);
+  EXPECT_EQ(b->s.cases.MTS[44], 102);
+  EXPECT_EQ(b->s.cases.MTS2[44], 102);
+  EXPECT_EQ(b->s.cases.MTS[989], 144);
+  EXPECT_EQ(b->s.cases.MTS2[989], 144);
   EXPECT_EQ(b->listing.text(), "");
 }
 
 TEST(CaseList, FortyFiveReactionsStopWithCode103BeforeTheListIsStored) {
   auto b = list_bench(numbers(1, 45));
-  auto stop = b->stop_of([&] { expand_case_list(b->s); });
+  auto stop = b->stop_of([&] { expand_case_list(b->s.cases, b->listing); });
   ASSERT_TRUE(stop);
   EXPECT_EQ(stop->kind(), Stop::Kind::Code);
   EXPECT_EQ(stop->code(), 103);
   EXPECT_EQ(b->listing.text(), lines({"", " *** error message from readin ***",
                                       " number of MT/MT2 exceeded.", " maxmt=  1000   NCAS=  1035"}));
-  EXPECT_EQ(b->s.err.MTS2[1], 2);
-  EXPECT_EQ(b->s.err.MTS[0], 0);
+  EXPECT_EQ(b->s.cases.MTS2[1], 2);
+  EXPECT_EQ(b->s.cases.MTS[0], 0);
 }
 
 // ---- card input ------------------------------------------------------------------
@@ -84,11 +84,11 @@ std::unique_ptr<Bench> card_bench(int IGO, int ITYP, const std::string& data, in
                                   int IDEBUG = 0) {
   auto b = std::make_unique<Bench>(lines({kTitle, " 9228 233.0 1 0", " 0.0 " + std::to_string(ITYP)}) +
                                    data);
-  b->s.var.IGO = IGO;
-  b->s.var.IGM = 1;
-  b->s.var.IBOX = 2;
-  b->s.var.IPRT = IPRT;
-  b->s.debug.IDEBUG = IDEBUG;
+  b->s.controls.IGO = IGO;
+  b->s.controls.IGM = 1;
+  b->s.controls.IBOX = 2;
+  b->s.controls.IPRT = IPRT;
+  b->s.controls.IDEBUG = IDEBUG;
   b->size_arrays();
   return b;
 }
@@ -96,24 +96,21 @@ std::unique_ptr<Bench> card_bench(int IGO, int ITYP, const std::string& data, in
 struct Read {
   std::unique_ptr<Bench> b;
   int IGO;
-  float cov(int i, int j) const { return elem(b->a.COV, IGO, i, j); }
-  float corr(int i, int j) const { return elem(b->a.CORR, IGO, i, j); }
-  float std1(int i) const { return at(b->a.STD1, i); }
-  float std2(int i) const { return at(b->a.STD2, i); }
+  float cov(int i, int j) const { return elem(b->s.input.COV, IGO, i, j); }
+  float corr(int i, int j) const { return elem(b->s.input.CORR, IGO, i, j); }
+  float std1(int i) const { return at(b->s.input.STD1, i); }
+  float std2(int i) const { return at(b->s.input.STD2, i); }
 };
 
 Read read_case(int IGO, int ITYP, const std::string& data, int IPRT = 0, int IDEBUG = 0) {
   Read r{card_bench(IGO, ITYP, data, IPRT, IDEBUG), IGO};
-  int IFLAG = 7;
-  readit(r.b->s, r.b->a, 1, IFLAG);
-  EXPECT_EQ(IFLAG, 7);  // card input leaves it alone
+  EXPECT_TRUE(r.b->readit(1));  // a card case always has its matrix
   return r;
 }
 
 std::optional<Stop> read_case_stop(int IGO, int ITYP, const std::string& data) {
   auto b = card_bench(IGO, ITYP, data);
-  int IFLAG = 0;
-  return b->stop_of([&] { readit(b->s, b->a, 1, IFLAG); });
+  return b->stop_of([&] { b->readit(1); });
 }
 
 // Percent on the cards, multiplied by 0.01 as a 4-byte real.
@@ -143,11 +140,11 @@ TEST(Readit, Ityp0EntryCardSetsBothMirrorElementsAndEndsAtAZeroValue) {
   // The card after the entry card is left for what follows.
   EXPECT_EQ(r.b->deck->record_number(), 4);
   // MT2 given as 0 makes the case a self-covariance.
-  EXPECT_EQ(r.b->s.err.MATD, 9228);
-  EXPECT_EQ(r.b->s.err.AWR, 233.0f);
-  EXPECT_EQ(r.b->s.err.MTS[0], 1);
-  EXPECT_EQ(r.b->s.err.MTS2[0], 1);
-  EXPECT_EQ(r.b->s.tit.TIT2, kTitle + std::string(70, ' '));
+  EXPECT_EQ(r.b->s.material.MATD, 9228);
+  EXPECT_EQ(r.b->s.material.AWR, 233.0f);
+  EXPECT_EQ(r.b->s.cases.MTS[0], 1);
+  EXPECT_EQ(r.b->s.cases.MTS2[0], 1);
+  EXPECT_EQ(r.b->s.input.TIT2, kTitle + std::string(70, ' '));
   EXPECT_EQ(r.b->listing.text(),
             lines({" N=           1", kTitleLine, "", "", "", "",
                    "   1   2  1.00E-02   0   0  0.00E+00" + kNoEntries.substr(0, 36)}));
@@ -337,12 +334,11 @@ TEST(Readit, EndOfTheDeckInsideACaseEndsTheInput) {
     EXPECT_EQ(stop->kind(), Stop::Kind::Io) << ITYP;
   }
   Bench b("");  // the title card itself is missing
-  b.s.var.IGO = 2;
-  b.s.var.IGM = 1;
-  b.s.var.IBOX = 2;
+  b.s.controls.IGO = 2;
+  b.s.controls.IGM = 1;
+  b.s.controls.IBOX = 2;
   b.size_arrays();
-  int IFLAG = 0;
-  auto stop = b.stop_of([&] { readit(b.s, b.a, 1, IFLAG); });
+  auto stop = b.stop_of([&] { b.readit(1); });
   ASSERT_TRUE(stop);
   EXPECT_EQ(stop->kind(), Stop::Kind::Io);
 }

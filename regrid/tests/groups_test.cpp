@@ -1,7 +1,8 @@
 // Group structures: lethargies and energies, the order checks, the union grid
 // and its maps IG, IC and IST, the warnings, the built-in 175-group structure,
-// the debug print and the library header at the end of readin.
+// the debug print and the library header after readin.
 #include "regrid/groups.hpp"
+#include "regrid/output.hpp"
 
 #include <gtest/gtest.h>
 
@@ -44,7 +45,7 @@ std::string free_list(const std::vector<double>& values) {
 std::unique_ptr<Bench> readin_bench(const std::string& deck, int IGO, int IGM, int NSW1,
                                     int MODE = 0, int NLIB = 0) {
   auto b = std::make_unique<Bench>(deck);
-  Var& v = b->s.var;
+  Controls& v = b->s.controls;
   v.IGO = IGO;
   v.IGM = IGM;
   v.NSW1 = NSW1;
@@ -64,7 +65,7 @@ std::unique_ptr<Bench> lethargy_bench(const std::vector<double>& in, const std::
 std::unique_ptr<Bench> energy_bench(const std::vector<float>& X, const std::string& xf_cards,
                                     int IGM) {
   auto b = readin_bench(xf_cards, static_cast<int>(X.size()) - 1, IGM, 1);
-  for (std::size_t k = 0; k < X.size(); ++k) b->a.X.set(k, X[k]);
+  for (std::size_t k = 0; k < X.size(); ++k) b->s.grid.X.set(k, X[k]);
   return b;
 }
 
@@ -117,15 +118,15 @@ class UnionGrid : public ::testing::TestWithParam<GridCase> {};
 TEST_P(UnionGrid, MapsEveryUnionGroupToItsInputAndOutputGroups) {
   const GridCase& c = GetParam();
   auto b = lethargy_bench(c.in, c.out);
-  readin(b->s, b->a);
-  const Var& v = b->s.var;
+  b->readin();
+  const Grid& v = b->s.grid;
   ASSERT_EQ(v.NUB, static_cast<int>(c.unions.size()));
   EXPECT_EQ(v.NU, v.NUB - 1);
   for (int k = 1; k <= v.NUB; ++k)
-    EXPECT_EQ(at(b->a.XU, k), energy_of(c.unions[static_cast<std::size_t>(k - 1)])) << "XU " << k;
+    EXPECT_EQ(at(b->s.grid.XU, k), energy_of(c.unions[static_cast<std::size_t>(k - 1)])) << "XU " << k;
   EXPECT_EQ(v.IST, c.IST);
-  for (int k = 1; k <= v.NU; ++k) EXPECT_EQ(at(b->a.IG, k), c.IG[static_cast<std::size_t>(k - 1)]) << "IG " << k;
-  for (int i = 1; i <= v.IGM; ++i) EXPECT_EQ(at(b->a.IC, i), c.IC[static_cast<std::size_t>(i - 1)]) << "IC " << i;
+  for (int k = 1; k <= v.NU; ++k) EXPECT_EQ(at(b->s.grid.IG, k), c.IG[static_cast<std::size_t>(k - 1)]) << "IG " << k;
+  for (int i = 1; i <= v.IGM; ++i) EXPECT_EQ(at(b->s.grid.IC, i), c.IC[static_cast<std::size_t>(i - 1)]) << "IC " << i;
   std::string expected;
   for (int g : c.warnings) expected += warning(g);
   EXPECT_EQ(b->listing.text(), expected);
@@ -159,36 +160,36 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Readin, LethargyCardsGiveDecreasingEnergies) {
   auto b = lethargy_bench({0, 1, 2}, {0, 2});
-  readin(b->s, b->a);
-  EXPECT_EQ(at(b->a.X, 1), 1.0e7f);
-  EXPECT_EQ(at(b->a.X, 2), 3678794.5f);
-  EXPECT_EQ(at(b->a.X, 3), 1353352.875f);
-  EXPECT_EQ(at(b->a.XF, 1), 1.0e7f);
-  EXPECT_EQ(at(b->a.XF, 2), 1353352.875f);
+  b->readin();
+  EXPECT_EQ(at(b->s.grid.X, 1), 1.0e7f);
+  EXPECT_EQ(at(b->s.grid.X, 2), 3678794.5f);
+  EXPECT_EQ(at(b->s.grid.X, 3), 1353352.875f);
+  EXPECT_EQ(at(b->s.grid.XF, 1), 1.0e7f);
+  EXPECT_EQ(at(b->s.grid.XF, 2), 1353352.875f);
   // The lethargies stay as read.
-  EXPECT_EQ(at(b->a.XOL, 2), 1.0f);
-  EXPECT_EQ(at(b->a.XNL, 2), 2.0f);
+  EXPECT_EQ(at(b->s.grid.XOL, 2), 1.0f);
+  EXPECT_EQ(at(b->s.grid.XNL, 2), 2.0f);
 }
 
 TEST(Readin, OutputEnergiesAreOneFreeFormReadOverSeveralCards) {
   // IGM = 3: four output energies on two cards, the rest of the last card ignored.
   auto b = energy_bench({1.0e7f, 1.0e5f, 1.0e3f}, lines({" 1.0E+07 1.0E+06", " 1.0E+05 1.0E+03 99"}), 3);
-  readin(b->s, b->a);
-  EXPECT_EQ(at(b->a.XF, 2), 1.0e6f);
-  EXPECT_EQ(at(b->a.XF, 4), 1.0e3f);
-  EXPECT_EQ(at(b->a.XNL, 1), 0.0f);
-  EXPECT_EQ(at(b->a.XNL, 4), static_cast<float>(9.210340371976184));  // ln 1E+04
-  EXPECT_EQ(at(b->a.XOL, 2), static_cast<float>(4.605170185988092));  // ln 100
-  EXPECT_EQ(b->s.var.NU, 3);
+  b->readin();
+  EXPECT_EQ(at(b->s.grid.XF, 2), 1.0e6f);
+  EXPECT_EQ(at(b->s.grid.XF, 4), 1.0e3f);
+  EXPECT_EQ(at(b->s.grid.XNL, 1), 0.0f);
+  EXPECT_EQ(at(b->s.grid.XNL, 4), static_cast<float>(9.210340371976184));  // ln 1E+04
+  EXPECT_EQ(at(b->s.grid.XOL, 2), static_cast<float>(4.605170185988092));  // ln 100
+  EXPECT_EQ(b->s.grid.NU, 3);
   EXPECT_EQ(b->deck->record_number(), 2);
 }
 
 TEST(Readin, NSW1Of2TakesTheBuiltIn175GroupStructure) {
   auto b = readin_bench("", 1, 175, 2);
-  b->a.X.set(0, 2.0e7f);
-  b->a.X.set(1, 1.0e-5f);
-  readin(b->s, b->a);  // no card is read
-  RealView XF = b->a.XF;
+  b->s.grid.X.set(0, 2.0e7f);
+  b->s.grid.X.set(1, 1.0e-5f);
+  b->readin();  // no card is read
+  RealView XF = b->s.grid.XF;
   ASSERT_EQ(XF.size(), 176u);
   // Boundaries from the table, one from each of its rows and both ends.
   const std::vector<std::pair<int, float>> table = {
@@ -202,8 +203,8 @@ TEST(Readin, NSW1Of2TakesTheBuiltIn175GroupStructure) {
   for (auto [k, value] : table) EXPECT_EQ(at(XF, k), value) << "boundary " << k;
   for (int k = 1; k <= 175; ++k) EXPECT_GT(at(XF, k), at(XF, k + 1)) << "boundary " << k;
   // 2E+07 lies above the top output boundary; 1.00001E-05 is above 1E-05.
-  EXPECT_EQ(b->s.var.IST, 2);
-  EXPECT_EQ(b->s.var.NU, 177);
+  EXPECT_EQ(b->s.grid.IST, 2);
+  EXPECT_EQ(b->s.grid.NU, 177);
   EXPECT_EQ(b->listing.text(), "");
 }
 
@@ -227,8 +228,8 @@ class OrderCheck : public ::testing::TestWithParam<OrderCase> {};
 TEST_P(OrderCheck, StopsWithTheTextOfTheFirstFailingList) {
   const OrderCase& c = GetParam();
   auto b = readin_bench(c.cards, c.IGO, c.IGM, c.NSW1);
-  for (std::size_t k = 0; k < c.X.size(); ++k) b->a.X.set(k, c.X[k]);
-  auto stop = b->stop_of([&] { readin(b->s, b->a); });
+  for (std::size_t k = 0; k < c.X.size(); ++k) b->s.grid.X.set(k, c.X[k]);
+  auto stop = b->stop_of([&] { b->readin(); });
   if (*c.text == '\0') {
     EXPECT_FALSE(stop) << stop->text();
   } else {
@@ -261,7 +262,7 @@ TEST(Readin, StopsWhenTheInputGroupIndexPassesIGO) {
   // lethargies 0, 1, 2: the union boundaries are E(0), E(1), E(2), E(2), and
   // union groups 1 and 2 both end on an input boundary, so J reaches 3 > IGO.
   auto b = lethargy_bench({0, 1, 2}, {0, 2, 2});
-  auto stop = b->stop_of([&] { readin(b->s, b->a); });
+  auto stop = b->stop_of([&] { b->readin(); });
   ASSERT_TRUE(stop);
   EXPECT_EQ(stop->text(), " DIMENSIONS EXCEEDED IN READIN 649");
 }
@@ -296,7 +297,7 @@ TEST(Readin, GroupCountsBeyondThePoolEndAtTheReservation) {
 
 TEST(Readin, TooFewValuesOnTheGroupCardsEndTheInput) {
   auto b = readin_bench(" 0 1 2\n 0 1\n", 2, 2, 0);
-  auto stop = b->stop_of([&] { readin(b->s, b->a); });
+  auto stop = b->stop_of([&] { b->readin(); });
   ASSERT_TRUE(stop);
   EXPECT_EQ(stop->kind(), Stop::Kind::Io);
   EXPECT_NE(stop->text().find("standard input"), std::string::npos) << stop->text();
@@ -306,8 +307,8 @@ TEST(Readin, TooFewValuesOnTheGroupCardsEndTheInput) {
 
 TEST(Readin, DebugListingShowsTheStructuresAndWhereCollapsingStarts) {
   auto b = lethargy_bench({0, 1, 2}, {0, 2});
-  b->s.debug.IDEBUG = 1;
-  readin(b->s, b->a);
+  b->s.controls.IDEBUG = 1;
+  b->readin();
   const std::string blank(13, ' ');
   // wot8 with four slots: i in I10, then 13 columns per slot, eight slots.
   EXPECT_EQ(b->listing.text(),
@@ -332,8 +333,9 @@ class Header : public ::testing::TestWithParam<HeaderCase> {};
 TEST_P(Header, IsWrittenForANewBinaryLibraryOnly) {
   const HeaderCase& c = GetParam();
   auto b = readin_bench(" 0 1 2\n 0 2\n", 2, 1, 0, c.MODE, c.NLIB);
-  b->s.tit.TIT = "RUN TITLE" + std::string(71, ' ');
-  readin(b->s, b->a);
+  b->s.TIT = "RUN TITLE" + std::string(71, ' ');
+  b->readin();
+  if (new_binary_library(b->s.controls)) write_header(b->library, b->s.TIT, b->s.grid);
   if (!c.written) {
     EXPECT_EQ(b->library.bytes(), "");
     return;
@@ -341,7 +343,7 @@ TEST_P(Header, IsWrittenForANewBinaryLibraryOnly) {
   // H1: the title, 80 bytes. H2: IGM, XF(1..2), XNL(1..2).
   std::string h2 = fixture::int_bytes(1) + fixture::reals_bytes({1.0e7f, 1353352.875f}) +
                    fixture::reals_bytes({0.0f, 2.0f});
-  EXPECT_EQ(b->library.bytes(), record(b->s.tit.TIT) + record(h2));
+  EXPECT_EQ(b->library.bytes(), record(b->s.TIT) + record(h2));
   EXPECT_EQ(b->library.bytes().size(), 88u + 8u + 4u + 8u * 2u);
 }
 

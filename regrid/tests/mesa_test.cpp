@@ -29,40 +29,39 @@ struct Regrouping {
   Regrouping(int igo, int igm, const std::vector<float>& XUNL, const std::vector<int>& IG,
              const std::vector<int>& IC, int IST, int MTS = 1, int MTS2 = 1, int ITYP = 0)
       : IGO(igo), IGM(igm), NU(static_cast<int>(IG.size())) {
-    Var& v = b->s.var;
-    v.IGO = IGO;
-    v.IGM = IGM;
-    v.NU = NU;
-    v.NUB = NU + 1;
-    v.IST = IST;
-    v.ITYP = ITYP;
-    b->s.err.MTS[0] = MTS;
-    b->s.err.MTS2[0] = MTS2;
+    b->s.controls.IGO = IGO;
+    b->s.controls.IGM = IGM;
+    b->s.grid.NU = NU;
+    b->s.grid.NUB = NU + 1;
+    b->s.grid.IST = IST;
+    b->s.input.ITYP = ITYP;
+    b->s.input.MT = MTS;
+    b->s.input.MT1 = MTS2;
     b->size_arrays();
-    for (std::size_t k = 0; k < XUNL.size(); ++k) b->a.XUNL.set(k, XUNL[k]);
-    for (std::size_t k = 0; k < IG.size(); ++k) b->a.IG.set(k, IG[k]);
-    for (std::size_t k = 0; k < IC.size(); ++k) b->a.IC.set(k, IC[k]);
+    for (std::size_t k = 0; k < XUNL.size(); ++k) b->s.grid.XUNL.set(k, XUNL[k]);
+    for (std::size_t k = 0; k < IG.size(); ++k) b->s.grid.IG.set(k, IG[k]);
+    for (std::size_t k = 0; k < IC.size(); ++k) b->s.grid.IC.set(k, IC[k]);
     // Results from an earlier case, which mesa must overwrite.
-    b->a.NCOR.fill(99.0f);
-    b->a.NCOV.fill(99.0f);
-    b->a.NST1.fill(99.0f);
-    b->a.NST2.fill(99.0f);
+    b->s.output.NCOR.fill(99.0f);
+    b->s.output.NCOV.fill(99.0f);
+    b->s.output.NST1.fill(99.0f);
+    b->s.output.NST2.fill(99.0f);
   }
 
   // CORR row by row, as a matrix is read on paper.
   void corr(const std::vector<std::vector<float>>& rows) {
     for (int i = 1; i <= IGO; ++i)
       for (int j = 1; j <= IGO; ++j)
-        set_elem(b->a.CORR, IGO, i, j, rows[static_cast<std::size_t>(i - 1)][static_cast<std::size_t>(j - 1)]);
+        set_elem(b->s.input.CORR, IGO, i, j, rows[static_cast<std::size_t>(i - 1)][static_cast<std::size_t>(j - 1)]);
   }
-  void std1(const std::vector<float>& s) { fill(b->a.STD1, s); }
-  void std2(const std::vector<float>& s) { fill(b->a.STD2, s); }
+  void std1(const std::vector<float>& s) { fill(b->s.input.STD1, s); }
+  void std2(const std::vector<float>& s) { fill(b->s.input.STD2, s); }
 
-  void run() { mesa(b->s, b->a, 1); }
-  float ncor(int K, int J) const { return elem(b->a.NCOR, IGM, K, J); }
-  float ncov(int K, int J) const { return elem(b->a.NCOV, IGM, K, J); }
-  float nst1(int K) const { return at(b->a.NST1, K); }
-  float nst2(int K) const { return at(b->a.NST2, K); }
+  void run() { b->mesa(); }
+  float ncor(int K, int J) const { return elem(b->s.output.NCOR, IGM, K, J); }
+  float ncov(int K, int J) const { return elem(b->s.output.NCOV, IGM, K, J); }
+  float nst1(int K) const { return at(b->s.output.NST1, K); }
+  float nst2(int K) const { return at(b->s.output.NST2, K); }
   std::string listing() const { return b->listing.text(); }
 
  private:
@@ -271,7 +270,7 @@ TEST(Mesa, NoUnionGridResetWhenTheLowestRowDeviationIsNotZero) {
 TEST(Mesa, TraceShowsTheStaleIFLOfThePreviousPass) {
   // Output groups 1 and 2 are union groups 2 and 3 (IST = 2).
   Regrouping r(3, 2, {-1.0f, 0.0f, 1.0f, 2.0f}, {1, 2, 3}, {1, 1}, 2);
-  r.b->s.debug.IDEBUG = 1;
+  r.b->s.controls.IDEBUG = 1;
   r.corr({{1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}});
   r.std1({0.1f, 0.1f, 0.1f});
   r.std2({0.1f, 0.1f, 0.1f});

@@ -37,28 +37,36 @@ const std::string kCaseTitle = "U-235 FISSION, TWO GROUPS" + std::string(55, ' '
 // NST2 = (0.3, 0.2) (the values need not agree with each other here).
 std::unique_ptr<Bench> two_group_case(int MODE, int IPRT = 0) {
   auto b = std::make_unique<Bench>();
-  Var& v = b->s.var;
+  Controls& v = b->s.controls;
   v.IGO = 2;
   v.IGM = 2;
   v.MODE = MODE;
   v.IPRT = IPRT;
-  v.NU = 2;
+  b->s.grid.NU = 2;
   b->size_arrays();
-  b->s.tit.TIT2 = kCaseTitle;
+  b->s.input.TIT2 = kCaseTitle;
   auto set = [](RealView m, std::initializer_list<float> values) {
     std::size_t k = 0;
     for (float x : values) m.set(k++, x);
   };
-  set(b->a.NCOV, {0.01f, 0.002f, 0.002f, 0.04f});
-  set(b->a.NCOR, {1.0f, 0.5f, 0.1f, 1.0f});
-  set(b->a.NST1, {0.1f, 0.2f});
-  set(b->a.NST2, {0.3f, 0.2f});
+  set(b->s.output.NCOV, {0.01f, 0.002f, 0.002f, 0.04f});
+  set(b->s.output.NCOR, {1.0f, 0.5f, 0.1f, 1.0f});
+  set(b->s.output.NST1, {0.1f, 0.2f});
+  set(b->s.output.NST2, {0.3f, 0.2f});
   return b;
+}
+
+// What the driver does with a case's result: the listing with IPRT, the
+// library records for MODE 0 to 2.
+void output(Bench& b, int ICAS) {
+  const Controls& c = b.s.controls;
+  if (c.IPRT != 0) list_output(b.s.output, c.IGM, b.listing);
+  write_case(b.library, c, ICAS, b.s.input.TIT2, b.s.output);
 }
 
 TEST(Output, Mode0WritesTheCaseRecordAndTheCovariancesByteForByte) {
   auto b = two_group_case(0);
-  output(b->s, b->a, 3);
+  output(*b, 3);
   // C1: ICAS, MODE, IGM and the title, 92 bytes. C2: the four reals column by
   // column, 16 bytes, 24 on disk.
   std::string c1 = le32(92) + le32(3) + le32(0) + le32(2) + kCaseTitle + le32(92);
@@ -82,7 +90,7 @@ class OutputModes : public ::testing::TestWithParam<ModeCase> {};
 TEST_P(OutputModes, WriteTheRecordsOfTheMode) {
   const ModeCase& c = GetParam();
   auto b = two_group_case(c.MODE);
-  output(b->s, b->a, 3);
+  output(*b, 3);
   if (c.c2_data.empty()) {
     EXPECT_EQ(b->library.bytes(), "");
     return;
@@ -107,7 +115,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Output, IprtListsCorrelationsThenCovariancesAlsoWithoutALibraryRecord) {
   auto b = two_group_case(4, 1);
-  output(b->s, b->a, 1);
+  output(*b, 1);
   EXPECT_EQ(b->library.bytes(), "");
   EXPECT_EQ(b->listing.text(), lines({"1 INTERPOLATED CORRELATION MATRIX",
                                       "0 Col.   Col.  1      Col.  2",
@@ -121,8 +129,8 @@ TEST(Output, IprtListsCorrelationsThenCovariancesAlsoWithoutALibraryRecord) {
 
 TEST(Output, CaseWithoutATitleWritesEightyZeroBytes) {
   auto b = two_group_case(0);
-  b->s.tit.TIT2 = RegridState().tit.TIT2;  // as a file-input run leaves it
-  output(b->s, b->a, 1);
+  b->s.input.TIT2 = InputCase().TIT2;  // as a file-input run leaves it
+  output(*b, 1);
   std::string c1 = b->library.bytes().substr(0, 100);
   EXPECT_EQ(c1, record(int_bytes(1) + int_bytes(0) + int_bytes(2) + std::string(80, '\0')));
 }

@@ -1,0 +1,100 @@
+#include "regrid/covfile.hpp"
+
+#include <span>
+#include <string>
+
+#include "records/stop.hpp"
+
+namespace cov::regrid {
+
+namespace {
+
+// A vector or matrix of the case must have the groups of the run.
+void check_shape(const readers::BoxerFound& f, int rows, int cols, const char* what,
+                 const Material& material, int MT, int MT1, int IGO, const TextIn& file) {
+  if (f.NROW == rows && f.ncol == cols) return;
+  std::string keys = "MAT " + std::to_string(material.MATD) + ", MT " + std::to_string(MT);
+  if (MT1 != 0) keys += "/" + std::to_string(MT1);
+  stop("INPUT ERROR: the " + std::string(what) + " of " + keys + " on " + file.name() + " is " +
+       std::to_string(f.NROW) + " x " + std::to_string(f.ncol) + "; IGO = " + std::to_string(IGO) +
+       " needs " + std::to_string(rows) + " x " + std::to_string(cols));
+}
+
+}  // namespace
+
+CovarianceFile::CovarianceFile(const std::string& path, int IBOX, int unit) : IBOX_(IBOX) {
+  if (IBOX == -1) {
+    binary_ = BinaryIn::open(path, unit, "cova.lib");
+  } else {
+    text_ = TextIn::open(path, unit, "cova.lib");
+  }
+}
+
+void CovarianceFile::read_boundaries(const Material& material, CaseList& cases, int IGO,
+                                     RealView X, TextOut& listing) {
+  int IFLAG = 0;
+  if (IBOX_ == 0) {
+    readers::BoxerFound found =
+        readers::boxr(boxer_, {*text_, listing}, 0, material.MATD, 0, 0, 0, IGO + 1, X, IFLAG);
+    if (IFLAG == 1) {
+      stop("INPUT ERROR: no group boundaries of MAT " + std::to_string(material.MATD) + " on " +
+           text_->name());
+    }
+    if (found.NROW * found.ncol != IGO + 1) {
+      stop("INPUT ERROR: the group boundaries of MAT " + std::to_string(material.MATD) + " on " +
+           text_->name() + " are " + std::to_string(found.NROW * found.ncol) +
+           " values; IGO = " + std::to_string(IGO) + " needs " + std::to_string(IGO + 1));
+    }
+    return;
+  }
+  // A request of reaction 0: the boundaries. What a matrix of reaction 0
+  // would store goes to scratch arrays of the case's sizes.
+  const std::size_t igo = static_cast<std::size_t>(IGO);
+  scratch_.assign(2 * igo + igo * igo, 0);
+  RealView scratch(scratch_.data(), scratch_.size());
+  readers::CoverxIo io{text_.get(), binary_.get(), listing};
+  readers::rdcvx(coverx_, io, IBOX_, {cases.NCAS, std::span<int>(cases.MTS2)}, material.MATZA, 0,
+                 0, 0, IGO, X, scratch.sub(0, igo), scratch.sub(igo, igo),
+                 scratch.sub(2 * igo, igo * igo), IFLAG);
+}
+
+bool CovarianceFile::read_boxer_case(const Material& material, int IGO, InputCase& c,
+                                     TextOut& listing) {
+  readers::BoxerIo io{*text_, listing};
+  const int MATD = material.MATD;
+  int flag = 0;
+  auto deviations = [&](int MT, RealView into) {
+    readers::BoxerFound f = readers::boxr(boxer_, io, 2, MATD, MT, 0, 0, IGO, into, flag);
+    if (flag == 1) {
+      into.fill(0.0f);  // as the reader's message says: zero assumed
+    } else {
+      check_shape(f, IGO, 1, "standard deviations", material, MT, 0, IGO, *text_);
+    }
+  };
+  deviations(c.MT, c.STD1);
+  if (c.MT1 != c.MT) {
+    deviations(c.MT1, c.STD2);
+  } else {
+    for (std::size_t g = 0; g < static_cast<std::size_t>(IGO); ++g) c.STD2.set(g, c.STD1.get(g));
+  }
+  int IFLAG = 0;
+  readers::BoxerFound f =
+      readers::boxr(boxer_, io, 3, MATD, c.MT, MATD, c.MT1, IGO, c.COV, IFLAG);
+  if (IFLAG == 0) check_shape(f, IGO, IGO, "matrix", material, c.MT, c.MT1, IGO, *text_);
+  return IFLAG == 0;
+}
+
+bool CovarianceFile::read_case(const Material& material, int IGO, InputCase& c,
+                               TextOut& listing) {
+  if (IBOX_ == 0) return read_boxer_case(material, IGO, c, listing);
+  // The request returns the boundaries again; X keeps those read first.
+  scratch_.assign(static_cast<std::size_t>(IGO) + 1, 0);
+  int NCAS = 1;  // a case list that the reader leaves as it is
+  int IFLAG = 0;
+  readers::CoverxIo io{text_.get(), binary_.get(), listing};
+  readers::rdcvx(coverx_, io, IBOX_, {NCAS, {}}, material.MATZA, c.MT, material.MATZA, c.MT1, IGO,
+                 RealView(scratch_.data(), scratch_.size()), c.STD1, c.STD2, c.COV, IFLAG);
+  return IFLAG == 0;
+}
+
+}  // namespace cov::regrid

@@ -1,0 +1,47 @@
+// The covariance file of a file-input run, "cova.lib": a BOXER file (IBOX 0)
+// or a COVERX file in text (IBOX 1) or binary form (IBOX -1), with the
+// reader's working storage, kept for the whole run. covregrid asks it for the
+// input group boundaries of the material once and for each case's standard
+// deviations and matrix.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "readers/boxer.hpp"
+#include "readers/coverx.hpp"
+#include "records/binary.hpp"
+#include "records/text_io.hpp"
+#include "records/words.hpp"
+#include "regrid/state.hpp"
+
+namespace cov::regrid {
+
+class CovarianceFile {
+ public:
+  // Opens `path` in the form IBOX names; a missing file ends the run.
+  CovarianceFile(const std::string& path, int IBOX, int unit);
+
+  // The IGO + 1 input boundaries of the material into X. A COVERX run with
+  // NCAS = 0 also takes the material's reactions into MTS2 and NCAS.
+  void read_boundaries(const Material& material, CaseList& cases, int IGO, RealView X,
+                       TextOut& listing);
+
+  // STD1, STD2 and COV of the case's reactions MT and MT1 on IGO groups;
+  // false when the file holds no matrix for them (the reader has said so on
+  // the listing).
+  bool read_case(const Material& material, int IGO, InputCase& c, TextOut& listing);
+
+ private:
+  bool read_boxer_case(const Material& material, int IGO, InputCase& c, TextOut& listing);
+
+  int IBOX_;
+  std::unique_ptr<TextIn> text_;
+  std::unique_ptr<BinaryIn> binary_;
+  readers::BoxerState boxer_;
+  readers::CoverxState coverx_;
+  std::vector<Word> scratch_;  // what a COVERX request returns besides what is asked for
+};
+
+}  // namespace cov::regrid
