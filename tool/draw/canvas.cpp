@@ -1,0 +1,162 @@
+#include "tool/draw/canvas.hpp"
+
+#include <cairo-pdf.h>
+#include <cairo-svg.h>
+
+#include <cmath>
+#include <cstring>
+#include <stdexcept>
+
+namespace cov::draw {
+
+namespace {
+
+const char* const kFontFamily = "DejaVu Sans";
+
+cairo_status_t append(void* closure, const unsigned char* data, unsigned int length) {
+  static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+  return CAIRO_STATUS_SUCCESS;
+}
+
+void throw_on(cairo_status_t status, const char* step) {
+  if (status != CAIRO_STATUS_SUCCESS) {
+    throw std::runtime_error(std::string("cannot draw the picture (") + step +
+                             "): " + cairo_status_to_string(status));
+  }
+}
+
+void set_colour(cairo_t* cr, Rgb c) { cairo_set_source_rgb(cr, c.r / 255.0, c.g / 255.0, c.b / 255.0); }
+
+cairo_surface_t* make_surface(const Page& page, std::string* bytes) {
+  switch (page.format) {
+    case Format::Png:
+      return cairo_image_surface_create(CAIRO_FORMAT_RGB24, page.width, page.height);
+    case Format::Svg: {
+      cairo_surface_t* s =
+          cairo_svg_surface_create_for_stream(append, bytes, page.width, page.height);
+      cairo_svg_surface_restrict_to_version(s, CAIRO_SVG_VERSION_1_1);
+      cairo_svg_surface_set_document_unit(s, CAIRO_SVG_UNIT_PT);
+      return s;
+    }
+    case Format::Pdf:
+      return cairo_pdf_surface_create_for_stream(append, bytes, page.width, page.height);
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+Canvas::Canvas(const Page& page) : page_(page) {
+  surface_ = make_surface(page, &bytes_);
+  throw_on(cairo_surface_status(surface_), "page");
+  cr_ = cairo_create(surface_);
+  throw_on(cairo_status(cr_), "page");
+  set_colour(cr_, {255, 255, 255});
+  cairo_paint(cr_);
+}
+
+Canvas::~Canvas() {
+  if (cr_) cairo_destroy(cr_);
+  if (surface_) cairo_surface_destroy(surface_);
+}
+
+void Canvas::fill(const Rect& r, Rgb colour) {
+  set_colour(cr_, colour);
+  cairo_rectangle(cr_, r.x, r.y, r.width, r.height);
+  cairo_fill(cr_);
+}
+
+void Canvas::frame(const Rect& r, double line_width) {
+  set_colour(cr_, {0, 0, 0});
+  cairo_set_line_width(cr_, line_width);
+  cairo_rectangle(cr_, r.x, r.y, r.width, r.height);
+  cairo_stroke(cr_);
+}
+
+void Canvas::line(double x0, double y0, double x1, double y1, double width, Rgb colour) {
+  set_colour(cr_, colour);
+  cairo_set_line_width(cr_, width);
+  cairo_move_to(cr_, x0, y0);
+  cairo_line_to(cr_, x1, y1);
+  cairo_stroke(cr_);
+}
+
+double Canvas::text_width(std::string_view s, double size, bool bold) {
+  std::string owned(s);
+  cairo_select_font_face(cr_, kFontFamily, CAIRO_FONT_SLANT_NORMAL,
+                         bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+  cairo_set_font_size(cr_, size);
+  cairo_text_extents_t extents;
+  cairo_text_extents(cr_, owned.c_str(), &extents);
+  return extents.x_advance;
+}
+
+void Canvas::text(double x, double y, std::string_view s, const TextStyle& style) {
+  std::string owned(s);
+  double width = text_width(owned, style.size, style.bold);
+  double shift = style.h == Align::Start ? 0 : style.h == Align::Centre ? -width / 2 : -width;
+  // Capitals of this family are about 0.73 of the size tall.
+  double drop = style.vertical_centre ? 0.365 * style.size : 0;
+  cairo_save(cr_);
+  set_colour(cr_, {0, 0, 0});
+  cairo_translate(cr_, x, y);
+  if (!style.upright) cairo_rotate(cr_, -M_PI / 2);
+  cairo_move_to(cr_, shift, drop);
+  cairo_show_text(cr_, owned.c_str());
+  cairo_restore(cr_);
+}
+
+void Canvas::power_of_ten(double x, double y, int exponent, double size, Align h) {
+  std::string power = std::to_string(exponent);
+  double small = 0.72 * size;
+  double width = text_width("10", size) + text_width(power, small);
+  double start = h == Align::Centre ? x - width / 2 : h == Align::End ? x - width : x;
+  double baseline = h == Align::End ? y + 0.365 * size : y;
+  text(start, baseline, "10", {.size = size});
+  text(start + text_width("10", size), baseline - 0.45 * size, power, {.size = small});
+}
+
+void Canvas::titles(const std::string& title, const std::string& subtitle, double u) {
+  text(page_.width / 2.0, 30 * u, title, {.size = 17 * u, .bold = true, .h = Align::Centre});
+  text(page_.width / 2.0, 50 * u, subtitle, {.size = 12 * u, .h = Align::Centre});
+}
+
+void Canvas::raster(const Rect& r, int width, int height, const std::vector<std::uint32_t>& pixels) {
+  cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+  throw_on(cairo_surface_status(image), "raster");
+  cairo_surface_flush(image);
+  unsigned char* data = cairo_image_surface_get_data(image);
+  int stride = cairo_image_surface_get_stride(image);
+  for (int row = 0; row < height; ++row) {
+    std::memcpy(data + static_cast<std::size_t>(row) * stride,
+                pixels.data() + static_cast<std::size_t>(row) * width, sizeof(std::uint32_t) * width);
+  }
+  cairo_surface_mark_dirty(image);
+
+  cairo_save(cr_);
+  cairo_rectangle(cr_, r.x, r.y, r.width, r.height);
+  cairo_clip(cr_);
+  cairo_translate(cr_, r.x, r.y);
+  cairo_scale(cr_, r.width / width, r.height / height);
+  cairo_set_source_surface(cr_, image, 0, 0);
+  cairo_pattern_set_filter(cairo_get_source(cr_), CAIRO_FILTER_NEAREST);
+  cairo_paint(cr_);
+  cairo_restore(cr_);
+  cairo_surface_destroy(image);
+}
+
+std::string Canvas::finish() {
+  throw_on(cairo_status(cr_), "drawing");
+  cairo_destroy(cr_);
+  cr_ = nullptr;
+  if (page_.format == Format::Png) {
+    cairo_surface_flush(surface_);
+    throw_on(cairo_surface_write_to_png_stream(surface_, append, &bytes_), "PNG");
+  } else {
+    cairo_surface_finish(surface_);
+    throw_on(cairo_surface_status(surface_), "file");
+  }
+  return std::move(bytes_);
+}
+
+}  // namespace cov::draw
