@@ -1,0 +1,52 @@
+# Installs the build folder BUILD into a fresh prefix and runs what a user of
+# the installed package runs: an installed program on an installed example,
+# and the installed manual pages.
+set(prefix "${WORK}/prefix")
+file(REMOVE_RECURSE "${WORK}")
+file(MAKE_DIRECTORY "${WORK}/run")
+
+execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD} --prefix ${prefix}
+                RESULT_VARIABLE status OUTPUT_QUIET)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "cmake --install failed")
+endif()
+
+set(doc "${prefix}/share/doc/covtools")
+foreach(file bin/covregrid bin/covprobe share/man/man1/covregrid.1 share/man/man1/covprobe.1
+        share/doc/covtools/README.md share/doc/covtools/manual/README.md
+        share/doc/covtools/manual/covregrid.md share/doc/covtools/manual/figures/union-grid.svg
+        share/doc/covtools/examples/regrid/c12-vitj175.deck)
+  if(NOT EXISTS "${prefix}/${file}")
+    message(FATAL_ERROR "not installed: ${file}")
+  endif()
+endforeach()
+
+# The installed covregrid on the installed natural-carbon example.
+file(COPY_FILE "${doc}/examples/regrid/c12-lanl30.boxer" "${WORK}/run/cova.lib")
+execute_process(COMMAND ${prefix}/bin/covregrid
+                INPUT_FILE "${doc}/examples/regrid/c12-vitj175.deck"
+                OUTPUT_VARIABLE listing ERROR_VARIABLE errors RESULT_VARIABLE status
+                WORKING_DIRECTORY "${WORK}/run")
+if(NOT status EQUAL 0 OR NOT errors STREQUAL "")
+  message(FATAL_ERROR "installed covregrid: status ${status}: ${errors}")
+endif()
+file(SIZE "${WORK}/run/cova.new" size)
+# H1 88 bytes, H2 8 + 4 + 8 * 176, three cases of 100 + 8 + 4 * 175 * 175.
+if(NOT size EQUAL 369332)
+  message(FATAL_ERROR "installed covregrid wrote ${size} bytes, not 369332")
+endif()
+
+# The installed covprobe on the installed BOXER example, in its own folder.
+execute_process(COMMAND ${prefix}/bin/covprobe INPUT_FILE "${doc}/examples/probe/boxer/deck"
+                OUTPUT_VARIABLE report RESULT_VARIABLE status
+                WORKING_DIRECTORY "${doc}/examples/probe/boxer")
+if(NOT status EQUAL 0 OR NOT report MATCHES "This matrix is Positive Definite")
+  message(FATAL_ERROR "installed covprobe: status ${status}")
+endif()
+
+# The manual pages name the installed manual.
+file(READ "${prefix}/share/man/man1/covregrid.1" page)
+if(NOT page MATCHES "${doc}/manual/README.md")
+  message(FATAL_ERROR "covregrid.1 does not name the installed manual")
+endif()
+file(REMOVE_RECURSE "${WORK}")

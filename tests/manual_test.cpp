@@ -1,0 +1,351 @@
+// Every deck printed in the user's manual (docs/*.md) is run, and every
+// output the manual shows is checked against what the program prints, so the
+// manual cannot drift from the programs.
+//
+// The manual marks its runnable blocks with HTML comments, each directly
+// followed by a fenced code block:
+//   <!-- run PROGRAM: NAME [cova.lib=PATH|@FILE] [folder=F] [status=N] [args=A,B] -->
+//       the block is the deck on standard input; PATH is relative to the top
+//       of the source tree (the examples folder is installed beside the
+//       manual); runs with the same folder run in order in one folder
+//   <!-- output NAME: listing|errors|FILE -->
+//       lines that the run's standard output, standard error or file FILE
+//       holds; a line "..." separates parts that must appear in this order
+//   <!-- file NAME -->  the block is a file that a run can take as @NAME
+// and, without a block:
+//   <!-- size NAME: FILE BYTES -->
+// The manual pages (docs/man/*.1.in) mark a deck with the comment line
+//   .\" run PROGRAM: NAME [...]
+// before the .nf/.fi block that prints it.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <ostream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "run_program.hpp"
+
+namespace cov::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Expected {
+  std::string target;  // listing, errors or a file name
+  std::string lines;   // the block, or empty for a size
+  long long bytes = -1;
+  std::string where;
+};
+
+struct DeckRun {
+  std::string name, program, deck, cova_lib, where;
+  std::vector<std::string> args;
+  int status = 0;
+  std::vector<Expected> expected;
+};
+
+// The runs that share one folder, in the order of the manual.
+struct Chain {
+  std::string name;
+  std::vector<DeckRun> runs;
+};
+
+void PrintTo(const Chain& c, std::ostream* os) { *os << c.name; }
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+std::string without_trailing_blanks(std::string s) {
+  s.erase(s.find_last_not_of(' ') + 1);
+  return s;
+}
+
+std::map<std::string, std::string> attributes(const std::string& text) {
+  std::map<std::string, std::string> a;
+  std::istringstream in(text);
+  for (std::string word; in >> word;) {
+    auto eq = word.find('=');
+    a[word.substr(0, eq)] = eq == std::string::npos ? "" : word.substr(eq + 1);
+  }
+  return a;
+}
+
+class Manual {
+ public:
+  Manual() {
+    std::vector<fs::path> pages;
+    for (const auto& e : fs::directory_iterator(fs::path(COV_SOURCE_DIR) / "docs")) {
+      if (e.path().extension() == ".md") pages.push_back(e.path());
+    }
+    std::sort(pages.begin(), pages.end());
+    for (const auto& page : pages) read_page(page);
+    for (const auto& e : fs::directory_iterator(fs::path(COV_SOURCE_DIR) / "docs" / "man")) {
+      if (e.path().extension() == ".in") read_man_page(e.path());
+    }
+    attach_outputs();
+  }
+
+  std::vector<Chain> chains;
+  std::vector<std::string> faults;  // directives that make no sense
+
+ private:
+  struct Pending {
+    std::string where, kind, head;
+  };
+
+  void read_page(const fs::path& page) {
+    std::vector<std::string> lines = lines_of(read_file(page.string()));
+    static const std::regex directive(R"(^<!-- (run|output|size|file) (.*?) ?-->$)");
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      std::smatch m;
+      if (!std::regex_match(lines[i], m, directive)) continue;
+      Pending d{page.filename().string() + ":" + std::to_string(i + 1), m[1], m[2]};
+      if (d.kind == "size") {
+        handle(d, "");
+        continue;
+      }
+      std::size_t open = i + 1;
+      while (open < lines.size() && lines[open].empty()) ++open;
+      if (open >= lines.size() || lines[open].rfind("```", 0) != 0) {
+        faults.push_back(d.where + ": no code block after the directive");
+        continue;
+      }
+      std::string block;
+      std::size_t k = open + 1;
+      for (; k < lines.size() && lines[k].rfind("```", 0) != 0; ++k) block += lines[k] + "\n";
+      handle(d, block);
+      i = k;
+    }
+  }
+
+  // A deck in a manual page: the lines of the .nf/.fi block after the
+  // directive, with the escapes of roff undone.
+  void read_man_page(const fs::path& page) {
+    std::vector<std::string> lines = lines_of(read_file(page.string()));
+    static const std::regex directive(R"(^\.\\" run (.*)$)");
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      std::smatch m;
+      if (!std::regex_match(lines[i], m, directive)) continue;
+      Pending d{page.filename().string() + ":" + std::to_string(i + 1), "run", m[1]};
+      std::string deck;
+      std::size_t k = i + 1;
+      if (k >= lines.size() || lines[k] != ".nf") {
+        faults.push_back(d.where + ": no .nf block after the directive");
+        continue;
+      }
+      for (++k; k < lines.size() && lines[k] != ".fi"; ++k) {
+        if (lines[k].rfind('.', 0) == 0) continue;  // .RS, .RE
+        deck += unescaped(lines[k]) + "\n";
+      }
+      handle(d, deck);
+      i = k;
+    }
+  }
+
+  static std::string unescaped(const std::string& line) {
+    std::string out;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+      if (line[i] == '\\' && i + 1 < line.size()) {
+        out += line[++i] == 'e' ? '\\' : line[i];  // \- is a minus, \e a backslash
+      } else {
+        out += line[i];
+      }
+    }
+    return out;
+  }
+
+  void handle(const Pending& d, const std::string& block) {
+    auto colon = d.head.find(':');
+    if (d.kind == "file") {
+      files_[d.head] = block;
+      return;
+    }
+    if (colon == std::string::npos) {
+      faults.push_back(d.where + ": no ':' in the directive");
+      return;
+    }
+    std::string left = d.head.substr(0, colon), right = d.head.substr(colon + 1);
+    if (d.kind == "run") {
+      auto a = attributes(right);
+      DeckRun r;
+      r.where = d.where;
+      r.program = left;
+      std::istringstream words(right);
+      words >> r.name;
+      r.deck = block;
+      if (a.count("status")) r.status = std::stoi(a["status"]);
+      if (a.count("args")) {
+        std::istringstream args(a["args"]);
+        for (std::string arg; std::getline(args, arg, ',');) r.args.push_back(arg);
+      }
+      r.cova_lib = a.count("cova.lib") ? a["cova.lib"] : "";
+      std::string folder = a.count("folder") ? a["folder"] : r.name;
+      auto chain = std::find_if(chains.begin(), chains.end(),
+                                [&](const Chain& c) { return c.name == folder; });
+      if (chain == chains.end()) {
+        chains.push_back({folder, {}});
+        chain = chains.end() - 1;
+      }
+      chain->runs.push_back(r);
+      return;
+    }
+    Expected e;
+    e.where = d.where;
+    std::istringstream words(right);
+    words >> e.target;
+    if (d.kind == "size") {
+      if (!(words >> e.bytes)) faults.push_back(d.where + ": a size needs a byte count");
+    } else {
+      e.lines = block;
+    }
+    pending_[left].push_back(e);
+  }
+
+  void attach_outputs() {
+    for (auto& [name, list] : pending_) {
+      DeckRun* run = nullptr;
+      for (auto& c : chains)
+        for (auto& r : c.runs)
+          if (r.name == name) run = &r;
+      if (!run) {
+        faults.push_back(list.front().where + ": no run named " + name);
+        continue;
+      }
+      run->expected.insert(run->expected.end(), list.begin(), list.end());
+    }
+    for (auto& c : chains) {
+      for (auto& r : c.runs) {
+        if (r.cova_lib.rfind('@', 0) != 0) continue;
+        auto f = files_.find(r.cova_lib.substr(1));
+        if (f == files_.end()) {
+          faults.push_back(r.where + ": no file block named " + r.cova_lib);
+        } else {
+          r.cova_lib = "=" + f->second;  // the content itself
+        }
+      }
+    }
+  }
+
+  std::map<std::string, std::string> files_;
+  std::map<std::string, std::vector<Expected>> pending_;
+};
+
+const Manual& manual() {
+  static const Manual m;
+  return m;
+}
+
+std::string program_path(const std::string& name) {
+  if (name == "covregrid") return COVREGRID;
+  if (name == "covprobe") return COVPROBE;
+  return "";
+}
+
+// Where each part of `expected` (split at "...") appears in `actual`, in
+// order; returns the first part that does not.
+std::string missing_part(const std::string& expected, const std::string& actual) {
+  std::vector<std::string> have;
+  for (const auto& l : lines_of(actual)) have.push_back(without_trailing_blanks(l));
+  std::vector<std::vector<std::string>> parts(1);
+  for (const auto& l : lines_of(expected)) {
+    if (l == "...") {
+      parts.emplace_back();
+    } else {
+      parts.back().push_back(without_trailing_blanks(l));
+    }
+  }
+  std::size_t from = 0;
+  for (const auto& part : parts) {
+    if (part.empty()) continue;
+    auto at = std::search(have.begin() + static_cast<std::ptrdiff_t>(from), have.end(),
+                          part.begin(), part.end());
+    if (at == have.end()) {
+      std::string text;
+      for (const auto& l : part) text += l + "\n";
+      return text;
+    }
+    from = static_cast<std::size_t>(at - have.begin()) + part.size();
+  }
+  return "";
+}
+
+class ManualRuns : public ::testing::TestWithParam<Chain> {};
+
+TEST(Manual, DirectivesAreWellFormed) {
+  EXPECT_TRUE(manual().faults.empty()) << ::testing::PrintToString(manual().faults);
+  EXPECT_GE(manual().chains.size(), 1u);
+}
+
+TEST_P(ManualRuns, RunAsTheManualSays) {
+  const Chain& chain = GetParam();
+  fs::path root = fs::temp_directory_path() / ("covmanual-" + chain.name + "-XXXXXX");
+  std::string pattern = root.string();
+  ASSERT_TRUE(mkdtemp(pattern.data()));
+  root = pattern;
+  fs::path work = root / "work";
+  fs::create_directory(work);
+  for (std::size_t n = 0; n < chain.runs.size(); ++n) {
+    const DeckRun& r = chain.runs[n];
+    SCOPED_TRACE(r.where + ": run " + r.name);
+    std::string program = program_path(r.program);
+    ASSERT_FALSE(program.empty()) << "unknown program " << r.program;
+    if (!r.cova_lib.empty()) {
+      write_file((work / "cova.lib").string(),
+                 r.cova_lib[0] == '=' ? r.cova_lib.substr(1) : source_file(r.cova_lib));
+    }
+    std::string tag = std::to_string(n);
+    write_file((root / ("deck" + tag)).string(), r.deck);
+    std::string command = "cd '" + work.string() + "' && '" + program + "'";
+    for (const auto& a : r.args) command += " '" + a + "'";
+    command += " < ../deck" + tag + " > ../listing" + tag + " 2> ../errors" + tag;
+    int raw = std::system(command.c_str());
+    int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    std::string listing = read_file((root / ("listing" + tag)).string());
+    std::string errors = read_file((root / ("errors" + tag)).string());
+    EXPECT_EQ(status, r.status) << errors;
+    if (r.status == 0) {
+      EXPECT_EQ(errors, "");
+    }
+    for (const Expected& e : r.expected) {
+      SCOPED_TRACE(e.where);
+      std::string actual;
+      if (e.target == "listing") {
+        actual = listing;
+      } else if (e.target == "errors") {
+        actual = errors;
+      } else {
+        ASSERT_TRUE(fs::exists(work / e.target)) << e.target;
+        actual = read_file((work / e.target).string());
+      }
+      if (e.bytes >= 0) {
+        EXPECT_EQ(static_cast<long long>(actual.size()), e.bytes) << e.target;
+      } else {
+        EXPECT_EQ(missing_part(e.lines, actual), "") << "not in " << e.target << ":\n" << actual;
+      }
+    }
+  }
+  fs::remove_all(root);
+}
+
+std::string chain_name(const ::testing::TestParamInfo<Chain>& info) {
+  std::string name = info.param.name;
+  for (char& c : name)
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Docs, ManualRuns, ::testing::ValuesIn(manual().chains), chain_name);
+
+}  // namespace
+}  // namespace cov::testing
