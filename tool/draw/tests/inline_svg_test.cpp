@@ -1,0 +1,83 @@
+// SVG pictures prepared to stand side by side inside one HTML page.
+#include "tool/draw/inline_svg.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <regex>
+#include <set>
+#include <vector>
+
+#include "run_program.hpp"
+#include "tool/draw/picture.hpp"
+#include "tool/draw/tests/image_support.hpp"
+
+namespace cov::draw {
+namespace {
+
+TEST(InlineSvg, PrefixesDefinitionsAndReferencesAndDropsTheDeclaration) {
+  const std::string svg =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      "<svg xmlns=\"http://www.w3.org/2000/svg\"><defs><symbol overflow=\"visible\" "
+      "id=\"glyph0-1\"/><clipPath id=\"clip1\"/></defs>"
+      "<use xlink:href=\"#glyph0-1\" x=\"1\"/><g clip-path=\"url(#clip1)\"/>"
+      "<image xlink:href=\"data:image/png;base64,AAAA\"/></svg>\n";
+  EXPECT_EQ(inline_svg(svg, "c3-"),
+            "<svg xmlns=\"http://www.w3.org/2000/svg\"><defs><symbol overflow=\"visible\" "
+            "id=\"c3-glyph0-1\"/><clipPath id=\"c3-clip1\"/></defs>"
+            "<use xlink:href=\"#c3-glyph0-1\" x=\"1\"/><g clip-path=\"url(#c3-clip1)\"/>"
+            "<image xlink:href=\"data:image/png;base64,AAAA\"/></svg>\n");
+}
+
+// Two real pictures on one page: every identifier is defined once, every
+// reference finds its own picture's definition, and the page is well formed.
+TEST(InlineSvg, TwoPicturesOnOnePageKeepTheirOwnGlyphs) {
+  const std::vector<double> energies = {1e-5, 1, 100, 2e7};
+  const std::vector<double> values = {1, -0.5, 0, 0.25, 1, 0.5, 0, 0.5, 1};
+  MatrixPicture matrix;
+  matrix.row_energies = energies;
+  matrix.column_energies = energies;
+  matrix.values = values;
+  matrix.title = "MAT 9237  MT 2 / MT 4";
+  CurvePicture curves;
+  curves.energies = energies;
+  curves.curves = {{"MT 102", std::span<const double>(values).first(3)}};
+  curves.title = "other glyphs: xyz";
+  Page page{Format::Svg, 800, 700};
+  std::string first = inline_svg(render(matrix, page), "p1-");
+  std::string second = inline_svg(render(curves, page), "p2-");
+  EXPECT_EQ(first.find("<?xml"), std::string::npos);
+
+  std::set<std::string> ids;
+  auto collect = [&](const std::string& svg, const std::string& prefix) {
+    static const std::regex kId(" id=\"([^\"]*)\"");
+    for (std::sregex_iterator m(svg.begin(), svg.end(), kId), end; m != end; ++m) {
+      std::string id = (*m)[1];
+      EXPECT_TRUE(id.starts_with(prefix)) << id;
+      EXPECT_TRUE(ids.insert(id).second) << "defined twice: " << id;
+    }
+  };
+  collect(first, "p1-");
+  collect(second, "p2-");
+  auto check_references = [&](const std::string& svg, const std::string& prefix) {
+    static const std::regex kReference("(?:href=\"#|url\\(#)([^\")]*)");
+    int count = 0;
+    for (std::sregex_iterator m(svg.begin(), svg.end(), kReference), end; m != end; ++m, ++count) {
+      std::string id = (*m)[1];
+      EXPECT_TRUE(id.starts_with(prefix)) << id;
+      EXPECT_TRUE(ids.count(id)) << "no definition of " << id;
+    }
+    EXPECT_GT(count, 10);
+  };
+  check_references(first, "p1-");
+  check_references(second, "p2-");
+
+  testing::ScratchFolder folder;
+  std::string page_file = folder.file("page.xhtml");
+  cov::testing::write_file(page_file, "<html xmlns=\"http://www.w3.org/1999/xhtml\"><body>" + first +
+                                          second + "</body></html>\n");
+  EXPECT_EQ(std::system(("xmllint --noout '" + page_file + "'").c_str()), 0);
+}
+
+}  // namespace
+}  // namespace cov::draw
