@@ -5,6 +5,7 @@
 #include <string>
 
 #include "records/stop.hpp"
+#include "records/version.hpp"
 
 namespace cov {
 
@@ -19,7 +20,11 @@ std::optional<int> handle_arguments(const ProgramInfo& info, int argc, char** ar
     return 0;
   }
   if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-    std::printf("%s %s\n", info.name, COV_VERSION);
+    if (*build::kRevision) {
+      std::printf("%s %s (revision %s)\n", info.name, build::kVersion, build::kRevision);
+    } else {
+      std::printf("%s %s\n", info.name, build::kVersion);
+    }
     return 0;
   }
   std::fprintf(stderr, "%s: unexpected argument '%s'\n", info.name, argv[1]);
