@@ -382,4 +382,28 @@ void boxr(BoxerState& state, const BoxerIo& io, int ITYPE, int MAT, int MT, int 
   stop();
 }
 
+void boxer_items(BoxerState& state, const BoxerIo& io,
+                 const std::function<void(const BoxerItem&)>& each) {
+  bind_index(state.index, io.file);
+  io.file.rewind();
+  BoxerItem item;
+  for (;;) {
+    item.record = io.file.record_number() + 1;
+    if (!read_header(state, io.file) || state.header.ITYPE == 9) return;
+    read_lists(state, io);
+    item.header = state.header;
+    state.first_label = item.header.label;
+    item.shape = decode(state, io, nullptr);
+    const int NROW = item.shape.NROW, c = item.shape.ncol;
+    item.elements.resize(static_cast<std::size_t>(std::max(NROW, 0)) *
+                         static_cast<std::size_t>(std::max(c, 0)));
+    for (int j = 1; j <= NROW; ++j) {
+      for (int i = 1; i <= c; ++i) {
+        item.elements[static_cast<std::size_t>(j - 1) * c + (i - 1)] = element(state, j, i);
+      }
+    }
+    each(item);
+  }
+}
+
 }  // namespace cov::readers

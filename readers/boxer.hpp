@@ -8,6 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -84,6 +85,23 @@ BoxerFound boxr(BoxerState& state, const BoxerIo& io, int ITYPE, int MAT, int MT
 // of the box found; a request not found stops the run.
 void boxr(BoxerState& state, const BoxerIo& io, int ITYPE, int MAT, int MT, int MAT1, int MT1,
           int& NDIM, std::span<double> OUT);
+
+// One vector or matrix of a file, decoded with the boxes that continue it:
+// the header of its first box, the record number of that header card, and
+// the elements in the order of the file, row by row: row j, column i (both
+// from 1) at (j - 1) * ncol + i - 1, a symmetric box with both triangles.
+struct BoxerItem {
+  BoxerHeader header;
+  long record = 0;
+  BoxerFound shape;
+  std::vector<float> elements;
+};
+
+// Every vector and matrix of the file, in file order, from its start to its
+// end or to a header with ITYPE 9, each read and decoded once, with the
+// checks, messages and stops of boxr.
+void boxer_items(BoxerState& state, const BoxerIo& io,
+                 const std::function<void(const BoxerItem&)>& each);
 
 // The layouts of the value lines and of the control lines of a header.
 void setfor(int NVF, int NCF, TextOut& NOUT, std::string& FMTV, std::string& FMTC);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -84,14 +85,14 @@ void pass_identification(CoverxFile& file, TextOut& listing) {
 }
 
 // The group count of the boundaries is checked against the caller's before
-// anything else of the 1D record.
-Sizes read_sizes(CoverxFile& file, TextOut& listing, const Variant& variant, int NG) {
+// anything else of the 1D record; without a caller's count, against itself.
+Sizes read_sizes(CoverxFile& file, TextOut& listing, const Variant& variant, std::optional<int> NG) {
   static const Layout kLayout("(A4,7I6)");
   std::string label(4, ' ');
   Sizes s;
   file.read(kLayout, {label, s.ngroup, s.nngrup, s.n4d, s.unused, s.nmmp, s.nmtrix, s.nholl},
             "the COVERX 1D record");
-  check_boundary_groups(listing, s, NG);
+  check_boundary_groups(listing, s, NG.value_or(s.nngrup));
   check_label(listing, label, " 1D ");
   check_limits(listing, s, variant.mxkmax);
   return s;
@@ -449,6 +450,60 @@ bool rdcvx(CoverxState& state, TextIn& file, TextOut& listing, CaseList cases, i
   CoverxFile coverx(file);
   return read_request(state, coverx, listing, kProbe, cases, {MAT, MT, MAT1, MT1, NG},
                       {EB, SD1, SD2, CV}) == 0;
+}
+
+CoverxContents coverx_contents(CoverxState& state, CoverxFile file, TextOut& listing,
+                               const std::function<void(const CoverxMatrix&)>& each) {
+  // covregrid's limits, without the warning that names a request.
+  constexpr Variant kWhole{kCoverxMaxBlockValues, false, false};
+  state.block.resize(count(kWhole.mxkmax));
+  state.deviations.resize(2 * kCoverxMaxGroups);
+  state.index = CoverxIndex{};
+  state.pairs.clear();
+  state.matrices.clear();
+  file.seek({});
+
+  CoverxContents contents;
+  pass_identification(file, listing);
+  // The file's own group count is the one asked for.
+  Sizes& s = contents.sizes;
+  s = read_sizes(file, listing, kWhole, std::nullopt);
+  check_matrix_groups(listing, s, s.nngrup);
+  if (s.nholl > 0) pass_words(file, listing, s.nholl);
+  if (s.nngrup > 0) pass_boundaries(file, listing, s.nngrup, contents.boundaries);
+  if (s.n4d > 0) pass_extra_values(file, listing, s.n4d, state.block);
+  pass_pairs(file, listing, s.nmmp, state.pairs);
+
+  const std::size_t n = count(s.ngroup);
+  for (int p = 1; p <= s.nmmp; ++p) {
+    std::span<float> record(state.deviations.data(), 2 * n);
+    std::string label = read_reals(file, record, "a COVERX 6D record");
+    check_label(listing, label, " 6D ", p);
+    const int* triple = &state.pairs[3 * static_cast<std::size_t>(p - 1)];
+    contents.pairs.push_back({triple[0], triple[1], triple[2],
+                              std::vector<float>(record.begin(), record.begin() + n),
+                              std::vector<float>(record.begin() + n, record.end())});
+  }
+
+  CoverxMatrix matrix;
+  std::vector<double> values(n * n);
+  const Request none{0, 0, 0, 0, s.ngroup};
+  for (int i = 1; i <= s.nmtrix; ++i) {
+    matrix.record = file.position().record + 1;
+    MatrixId id = read_matrix_id(file, listing, i);
+    check_block_count(listing, id.nblock, s.ngroup, i);
+    read_bands(file, listing, state, s.ngroup, id.nblock, i);
+    const Output CV{std::span<double>(values)};
+    pass_blocks(file, listing, state, kWhole, id, i, s.ngroup, none, &CV);
+    matrix.MAT = id.MAT;
+    matrix.MT = id.MT;
+    matrix.MAT1 = id.MAT1;
+    matrix.MT1 = id.MT1;
+    matrix.ngroup = s.ngroup;
+    matrix.values = values;
+    each(matrix);
+  }
+  return contents;
 }
 
 }  // namespace cov::readers

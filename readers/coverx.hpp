@@ -5,6 +5,7 @@
 // found flag, covprobe with text input only and double-precision output.
 #pragma once
 
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -84,5 +85,33 @@ void rdcvx(CoverxState& state, const CoverxIo& io, int IBOX, CaseList cases, int
 bool rdcvx(CoverxState& state, TextIn& file, TextOut& listing, CaseList cases, int MAT, int MT,
            int MAT1, int MT1, int NG, std::span<double> EB, std::span<double> SD1,
            std::span<double> SD2, std::span<double> CV);
+
+// What a whole COVERX file holds, read once from its start (covregrid's
+// variant of the reader, text or binary form): the counts, the boundaries
+// (3D, in file order), and every pair with the two halves of its 6D record.
+struct CoverxPair {
+  int MAT = 0, MT = 0, third = 0;
+  std::vector<float> first;       // the ngroup values before the deviations
+  std::vector<float> deviations;  // the ngroup standard deviations
+};
+struct CoverxContents {
+  CoverxSizes sizes;
+  std::vector<float> boundaries;
+  std::vector<CoverxPair> pairs;
+};
+// One matrix as rdcvx returns it: ngroup x ngroup, column by column, and the
+// record number of its 7D record.
+struct CoverxMatrix {
+  int MAT = 0, MT = 0, MAT1 = 0, MT1 = 0;
+  int ngroup = 0;
+  long record = 0;
+  std::vector<double> values;
+};
+
+// Reads the file and calls `each` for every matrix in file order; the file's
+// matrices must have as many groups as its boundaries. The checks, messages
+// and stops are those of rdcvx.
+CoverxContents coverx_contents(CoverxState& state, CoverxFile file, TextOut& listing,
+                               const std::function<void(const CoverxMatrix&)>& each);
 
 }  // namespace cov::readers
