@@ -1,0 +1,36 @@
+#include "tool/input.hpp"
+
+#include "records/stop.hpp"
+
+namespace cov::tool {
+
+CovarianceFile read_covariance_file(const std::string& path, const ReadOptions& options) {
+  std::optional<FileKind> kind = recognise(path);
+  if (!kind) {
+    io_failure(path + ", record 1: not a covariance file of a kind covtool reads (expected a BOXER "
+                      "header card, a COVERX 0V record in text or binary form, the title record "
+                      "of a covregrid library, or an ENDF-6 MF1/MT451 line)");
+  }
+  CovarianceFile file;
+  switch (*kind) {
+    case FileKind::Boxer:
+      file = read_boxer(path);
+      break;
+    case FileKind::CoverxText:
+      file = read_coverx(path, false);
+      break;
+    case FileKind::CoverxBinary:
+      file = read_coverx(path, true);
+      break;
+    case FileKind::Library:
+      file = read_library(path, options.cases_path);
+      break;
+    case FileKind::EndfTape:
+      file = read_tape(path, options.absolute);
+      break;
+  }
+  complete(file);
+  return file;
+}
+
+}  // namespace cov::tool

@@ -1,0 +1,35 @@
+// Reading a covariance file of any kind that covtool knows into the model:
+// the kind is recognised from the content, never from the name.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "tool/model.hpp"
+
+namespace cov::tool {
+
+struct ReadOptions {
+  // An ENDF-6 tape of absolute covariances (the ERRORR option for them):
+  // made relative with the tape's group cross sections.
+  bool absolute = false;
+  // The case file of a library; empty: the library's name with ".cases".
+  std::string cases_path;
+};
+
+// The kind of the file from its first bytes; empty when it is of no kind
+// covtool knows. A file that cannot be opened ends the command.
+std::optional<FileKind> recognise(const std::string& path);
+
+// Recognises and reads the file whole, and completes every case (model.hpp).
+// A file of no known kind, or a damaged one, ends the command with one line
+// naming the file, the record and what was expected (status 2).
+CovarianceFile read_covariance_file(const std::string& path, const ReadOptions& options = {});
+
+// The readers of the single kinds, without completing the cases.
+CovarianceFile read_boxer(const std::string& path);
+CovarianceFile read_coverx(const std::string& path, bool binary);
+CovarianceFile read_library(const std::string& path, const std::string& cases_path);
+CovarianceFile read_tape(const std::string& path, bool absolute);
+
+}  // namespace cov::tool

@@ -1,0 +1,43 @@
+// covtool: reads, converts and exports every covariance file that covregrid
+// and covprobe read or write, and the ERRORR tapes of NJOY2016.
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <vector>
+
+#include "records/program.hpp"
+#include "tool/commands.hpp"
+
+int main(int argc, char** argv) {
+  CLI::App app{
+      "covtool: reads, converts and exports covariance files: BOXER, COVERX (text and binary),\n"
+      "covregrid's binary library (MODE 0-2, with its case file) and ENDF-6 group-wise\n"
+      "covariance tapes (covregrid's MODE 3/4 tapes and ERRORR output of NJOY2016).\n"
+      "The kind of a file is recognised from its content.\n"
+      "Exit status: 0 done; 1 a request the file cannot answer (no such case);\n"
+      "2 a bad file or command line (one line on standard error says what and where).",
+      "covtool"};
+  app.set_version_flag("--version", std::string("covtool ") + COV_VERSION);
+  app.require_subcommand(1);
+  std::vector<cov::tool::Command> commands = {
+      cov::tool::add_info_command(app),
+      cov::tool::add_export_command(app),
+      cov::tool::add_convert_command(app),
+  };
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::CallForAllHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::CallForVersion& e) {
+    return app.exit(e);
+  } catch (const CLI::ParseError& e) {
+    // One line, as every error of covtool.
+    std::fprintf(stderr, "covtool: %s (covtool --help lists the commands and options)\n", e.what());
+    return 2;
+  }
+  for (const cov::tool::Command& command : commands) {
+    if (command.app->parsed()) return cov::run_guarded(command.run, stderr);
+  }
+  return 2;
+}

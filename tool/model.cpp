@@ -1,0 +1,202 @@
+#include "tool/model.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace cov::tool {
+
+std::string_view kind_name(FileKind kind) {
+  switch (kind) {
+    case FileKind::Boxer:
+      return "BOXER";
+    case FileKind::CoverxText:
+      return "COVERX text";
+    case FileKind::CoverxBinary:
+      return "COVERX binary";
+    case FileKind::Library:
+      return "covregrid library";
+    case FileKind::EndfTape:
+      return "ENDF-6 tape";
+  }
+  return "unknown";
+}
+
+std::string_view origin_name(Origin origin) {
+  switch (origin) {
+    case Origin::Absent:
+      return "absent";
+    case Origin::Stored:
+      return "stored";
+    case Origin::Diagonal:
+      return "diagonal";
+    case Origin::SelfCovariance:
+      return "self-covariance";
+    case Origin::FromCovariance:
+      return "from-covariance";
+    case Origin::FromCorrelation:
+      return "from-correlation";
+    case Origin::FromAbsolute:
+      return "from-absolute";
+  }
+  return "absent";
+}
+
+const Material* CovarianceFile::material(int MAT) const {
+  for (const Material& m : materials) {
+    if (m.MAT == MAT) return &m;
+  }
+  return nullptr;
+}
+
+const CrossSections* CovarianceFile::cross_section(int MAT, int MT) const {
+  for (const CrossSections& x : cross_sections) {
+    if (x.MAT == MAT && x.MT == MT) return &x;
+  }
+  return nullptr;
+}
+
+namespace {
+
+bool has_covariance(const Case& c) {
+  return c.covariance_origin != Origin::Absent;
+}
+
+// Square roots of the diagonal; a negative diagonal element (possible only in
+// a cross-covariance) gives 0.
+std::vector<double> root_of_diagonal(const Matrix& m) {
+  std::vector<double> d(static_cast<std::size_t>(m.n));
+  for (int g = 0; g < m.n; ++g) d[static_cast<std::size_t>(g)] = std::sqrt(std::max(m.at(g, g), 0.0));
+  return d;
+}
+
+// The self-covariance case of (MAT, MT) that holds a covariance, if any.
+const Case* self_covariance(const std::vector<Case>& cases, int MAT, int MT) {
+  for (const Case& c : cases) {
+    if (c.self() && c.MAT == MAT && c.MT == MT && has_covariance(c)) return &c;
+  }
+  return nullptr;
+}
+
+void complete_deviations(Deviations& d, const Case& c, int MAT, int MT,
+                         const std::vector<Case>& cases) {
+  if (d.origin != Origin::Absent) return;
+  if (has_covariance(c) && (c.self() || !c.identified)) {
+    d.values = root_of_diagonal(c.covariance);
+    d.origin = Origin::Diagonal;
+    return;
+  }
+  if (!c.identified) return;
+  if (const Case* s = self_covariance(cases, MAT, MT)) {
+    d.values = root_of_diagonal(s->covariance);
+    d.origin = Origin::SelfCovariance;
+  }
+}
+
+bool both_deviations(const Case& c) {
+  return c.row.origin != Origin::Absent && c.column.origin != Origin::Absent;
+}
+
+}  // namespace
+
+void complete(CovarianceFile& file) {
+  // Deviations first, from covariances as the file holds them (or as they
+  // were made relative), never from a covariance derived here.
+  std::vector<Case>& cases = file.cases;
+  for (Case& c : cases) {
+    complete_deviations(c.row, c, c.MAT, c.MT, cases);
+    complete_deviations(c.column, c, c.MAT1, c.MT1, cases);
+  }
+  for (Case& c : cases) {
+    const int n = file.groups();
+    if (!has_covariance(c) && c.correlation_origin != Origin::Absent && both_deviations(c)) {
+      c.covariance = Matrix(n);
+      for (int i = 0; i < n; ++i) {
+        for (int j = 0; j < n; ++j) {
+          c.covariance.at(i, j) = c.row.values[static_cast<std::size_t>(i)] * c.correlation.at(i, j) *
+                                  c.column.values[static_cast<std::size_t>(j)];
+        }
+      }
+      c.covariance_origin = Origin::FromCorrelation;
+    }
+    if (c.correlation_origin == Origin::Absent && has_covariance(c) && both_deviations(c)) {
+      c.correlation = Matrix(n);
+      for (int i = 0; i < n; ++i) {
+        for (int j = 0; j < n; ++j) {
+          const double si = c.row.values[static_cast<std::size_t>(i)];
+          const double sj = c.column.values[static_cast<std::size_t>(j)];
+          c.correlation.at(i, j) = si == 0 || sj == 0 ? 0.0 : c.covariance.at(i, j) / (si * sj);
+        }
+      }
+      c.correlation_origin = Origin::FromCovariance;
+    }
+  }
+}
+
+bool Selection::selects(int MAT, int MT) const {
+  auto named = [](const std::vector<int>& list, int v) {
+    return list.empty() || std::find(list.begin(), list.end(), v) != list.end();
+  };
+  return named(mats, MAT) && named(mts, MT);
+}
+
+bool Selection::selects(const Case& c) const {
+  if (!c.identified) return empty();
+  return selects(c.MAT, c.MT) && selects(c.MAT1, c.MT1);
+}
+
+void select(CovarianceFile& file, const Selection& selection) {
+  if (selection.empty()) return;
+  std::erase_if(file.cases, [&](const Case& c) { return !selection.selects(c); });
+  std::erase_if(file.cross_sections,
+                [&](const CrossSections& x) { return !selection.selects(x.MAT, x.MT); });
+  if (!selection.mats.empty()) {
+    std::erase_if(file.materials, [&](const Material& m) {
+      return std::find(selection.mats.begin(), selection.mats.end(), m.MAT) == selection.mats.end();
+    });
+  }
+}
+
+std::vector<Reaction> reactions(const CovarianceFile& file) {
+  std::vector<Reaction> list;
+  auto add = [&](Reaction r) {
+    if (std::find(list.begin(), list.end(), r) == list.end()) list.push_back(r);
+  };
+  for (const Case& c : file.cases) {
+    add({c.MAT, c.MT});
+    add({c.MAT1, c.MT1});
+  }
+  return list;
+}
+
+const Deviations* deviations_of(const CovarianceFile& file, Reaction r) {
+  const Deviations* found = nullptr;
+  for (const Case& c : file.cases) {
+    if (c.self() && c.MAT == r.MAT && c.MT == r.MT && c.row.origin != Origin::Absent) return &c.row;
+    if (!found && c.MAT == r.MAT && c.MT == r.MT && c.row.origin != Origin::Absent) found = &c.row;
+    if (!found && c.MAT1 == r.MAT && c.MT1 == r.MT && c.column.origin != Origin::Absent) {
+      found = &c.column;
+    }
+  }
+  return found;
+}
+
+bool symmetric(const Matrix& m) {
+  for (int i = 0; i < m.n; ++i) {
+    for (int j = i + 1; j < m.n; ++j) {
+      if (m.at(i, j) != m.at(j, i)) return false;
+    }
+  }
+  return true;
+}
+
+double largest_magnitude(const Matrix& m) {
+  double largest = 0;
+  for (double v : m.values) largest = std::max(largest, std::fabs(v));
+  return largest;
+}
+
+bool null_matrix(const Matrix& m) {
+  return std::all_of(m.values.begin(), m.values.end(), [](double v) { return v == 0; });
+}
+
+}  // namespace cov::tool

@@ -1,0 +1,168 @@
+// What covtool knows of one covariance file, whatever its kind: the
+// materials, one group structure, the group cross sections the file holds,
+// and the covariance cases, each with the relative standard deviations of its
+// two reactions, its relative covariance matrix and its correlation matrix,
+// and for every one of these how it was obtained.
+//
+// One convention for every kind of file: groups run in increasing energy
+// (ENDF order; group 0 is the lowest), and element (i, j) of a matrix belongs
+// to group i of the row reaction (MAT, MT) and group j of the column reaction
+// (MAT1, MT1). Values are double precision; files that store 4-byte reals give
+// them exactly.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace cov::tool {
+
+enum class FileKind {
+  Boxer,         // BOXER text
+  CoverxText,    // COVERX text
+  CoverxBinary,  // COVERX binary records
+  Library,       // covregrid's binary library (MODE 0, 1 or 2)
+  EndfTape,      // ENDF-6 group-wise covariance tape (covregrid MODE 3/4, ERRORR)
+};
+
+// "BOXER", "COVERX text", "COVERX binary", "covregrid library", "ENDF-6 tape".
+std::string_view kind_name(FileKind kind);
+
+// How a quantity of a case was obtained.
+enum class Origin {
+  Absent,           // neither in the file nor derivable from it
+  Stored,           // as the file holds it
+  Diagonal,         // deviations: square roots of the diagonal of the case's own covariance
+  SelfCovariance,   // deviations: square roots of the diagonal of the reaction's
+                    // self-covariance, another case of the same file
+  FromCovariance,   // correlation: covariance / (row deviation * column deviation),
+                    // 0 where a deviation is 0
+  FromCorrelation,  // covariance: row deviation * correlation * column deviation
+  FromAbsolute,     // covariance: the file's absolute covariance divided by the two
+                    // cross sections, 0 where a cross section is 0
+};
+
+// One word each, as info and index.csv show them: "absent", "stored",
+// "diagonal", "self-covariance", "from-covariance", "from-correlation",
+// "from-absolute".
+std::string_view origin_name(Origin origin);
+
+// A square matrix over the file's groups, row by row: element (i, j) at i * n + j.
+struct Matrix {
+  int n = 0;
+  std::vector<double> values;
+
+  Matrix() = default;
+  explicit Matrix(int groups)
+      : n(groups), values(static_cast<std::size_t>(groups) * static_cast<std::size_t>(groups)) {}
+
+  bool empty() const { return values.empty(); }
+  double at(int i, int j) const { return values[index(i, j)]; }
+  double& at(int i, int j) { return values[index(i, j)]; }
+
+ private:
+  std::size_t index(int i, int j) const {
+    return static_cast<std::size_t>(i) * static_cast<std::size_t>(n) + static_cast<std::size_t>(j);
+  }
+};
+
+// A material of the file. ZA and AWR are 0 when the file does not give them.
+struct Material {
+  int MAT = 0;
+  double ZA = 0;
+  double AWR = 0;
+};
+
+// Group cross sections (barns) of one reaction, increasing energy; only where
+// the file holds real ones (not the unit placeholders of covregrid's tapes).
+struct CrossSections {
+  int MAT = 0, MT = 0;
+  std::vector<double> values;
+};
+
+// A vector of relative standard deviations (fractions), one per group, and
+// where it came from. Empty when Absent.
+struct Deviations {
+  std::vector<double> values;
+  Origin origin = Origin::Absent;
+};
+
+struct Case {
+  int number = 0;  // from 1, in file order
+  // The row reaction (MAT, MT) and the column reaction (MAT1, MT1). All four
+  // are 0 when the file does not say (a library without its case file).
+  int MAT = 0, MT = 0, MAT1 = 0, MT1 = 0;
+  bool identified = true;
+  std::string title;  // a title the file gives the case (library: its case title), trimmed
+  int mode = -1;      // covregrid's MODE for a library case, -1 otherwise
+
+  Deviations row, column;  // relative standard deviations of the two reactions
+  Matrix covariance;       // relative covariance; empty when Absent
+  Origin covariance_origin = Origin::Absent;
+  Matrix correlation;      // empty when Absent
+  Origin correlation_origin = Origin::Absent;
+
+  // Row and column are the same reaction of the same material.
+  bool self() const { return identified && MAT == MAT1 && MT == MT1; }
+};
+
+struct CovarianceFile {
+  std::string path;  // as the user named it
+  FileKind kind = FileKind::Boxer;
+  // What the file itself says it stores, in a few words ("relative
+  // covariances", "correlations", "MODE 2: deviations and correlations").
+  std::string holds;
+  std::string title;                 // the file's title, trimmed; may be empty
+  std::vector<Material> materials;   // in the order the file first names them
+  std::vector<double> boundaries;    // eV, increasing; groups() + 1 values
+  std::vector<CrossSections> cross_sections;
+  std::vector<Case> cases;
+  std::vector<std::string> notes;    // what a reader of the file should know
+
+  int groups() const { return boundaries.empty() ? 0 : static_cast<int>(boundaries.size()) - 1; }
+  const Material* material(int MAT) const;
+  const CrossSections* cross_section(int MAT, int MT) const;
+};
+
+// Fills what a case lacks from what the file holds, in this order: the
+// deviations (the case's own diagonal for a self-covariance or a case of
+// unknown reactions, otherwise the self-covariance of that reaction in the
+// file), then the covariance from the correlation, then the correlation from
+// the covariance. Stored quantities are never changed.
+void complete(CovarianceFile& file);
+
+// The MAT and MT numbers a command was given (--mat, --mt); empty: all.
+struct Selection {
+  std::vector<int> mats;
+  std::vector<int> mts;
+  bool empty() const { return mats.empty() && mts.empty(); }
+  // Both reactions of the case are selected. A case of unknown reactions is
+  // selected only when the selection is empty.
+  bool selects(const Case& c) const;
+  bool selects(int MAT, int MT) const;
+};
+
+// Keeps the cases, cross sections and materials that the selection names.
+void select(CovarianceFile& file, const Selection& selection);
+
+struct Reaction {
+  int MAT = 0, MT = 0;
+  bool operator==(const Reaction&) const = default;
+};
+// The reactions of the cases, each once, in the order in which the cases
+// first name them (a case's row reaction before its column reaction).
+std::vector<Reaction> reactions(const CovarianceFile& file);
+// The deviations of a reaction: those of its self-covariance case, else of the
+// first case that has them for that reaction; null when no case has them.
+const Deviations* deviations_of(const CovarianceFile& file, Reaction r);
+
+// Whether the matrix equals its transpose exactly.
+bool symmetric(const Matrix& m);
+// The largest magnitude of an element; 0 for an empty matrix.
+double largest_magnitude(const Matrix& m);
+// Every element is 0.
+bool null_matrix(const Matrix& m);
+
+}  // namespace cov::tool

@@ -1,0 +1,185 @@
+// A BOXER file into the model, through the shared BOXER reader: every box
+// decoded once, in file order. The file holds the groups from the lowest
+// energy up, the model's order, so nothing is reversed.
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <tuple>
+
+#include "readers/boxer.hpp"
+#include "records/stop.hpp"
+#include "tool/input.hpp"
+#include "tool/reader_stop.hpp"
+
+namespace cov::tool {
+
+namespace {
+
+std::string trimmed(std::string_view s) {
+  const std::size_t first = s.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  return std::string(s.substr(first, s.find_last_not_of(' ') - first + 1));
+}
+
+[[noreturn]] void box_failure(const std::string& path, const readers::BoxerItem& item,
+                              const std::string& what) {
+  const readers::BoxerHeader& h = item.header;
+  io_failure(path + ", record " + std::to_string(item.record) + " (box ITYPE " +
+             std::to_string(h.ITYPE) + ", MAT " + std::to_string(h.MAT) + ", MT " +
+             std::to_string(h.MT) + ", MAT1 " + std::to_string(h.MAT1) + ", MT1 " +
+             std::to_string(h.MT1) + "): " + what);
+}
+
+std::vector<double> widened(const std::vector<float>& v) {
+  return std::vector<double>(v.begin(), v.end());
+}
+
+using Key = std::pair<int, int>;
+using Pair = std::tuple<int, int, int, int>;
+
+// The boxes of the file as far as the model needs them.
+struct Boxes {
+  std::vector<readers::BoxerItem> boundaries;
+  std::vector<readers::BoxerItem> vectors;   // ITYPE 1 and 2
+  std::vector<readers::BoxerItem> matrices;  // ITYPE 3 and 4
+  std::map<int, int> other;                  // ITYPE: count
+  std::string first_label;
+  bool any = false;
+};
+
+Boxes read_boxes(const std::string& path) {
+  auto file = TextIn::open(path, 20, path);
+  TextOut listing("listing", 6);
+  auto state = std::make_unique<readers::BoxerState>();
+  Boxes boxes;
+  through_reader(
+      SharedReader::Boxer, path, listing, [&] { return file->record_number(); },
+      [&] {
+        readers::boxer_items(*state, {*file, listing}, [&](const readers::BoxerItem& item) {
+          if (!boxes.any) boxes.first_label = item.header.label;
+          boxes.any = true;
+          switch (item.header.ITYPE) {
+            case 0:
+              boxes.boundaries.push_back(item);
+              break;
+            case 1:
+            case 2:
+              boxes.vectors.push_back(item);
+              break;
+            case 3:
+            case 4:
+              boxes.matrices.push_back(item);
+              break;
+            default:
+              ++boxes.other[item.header.ITYPE];
+          }
+        });
+      });
+  return boxes;
+}
+
+void add_material(CovarianceFile& out, int MAT) {
+  if (!out.material(MAT)) out.materials.push_back({MAT, 0, 0});
+}
+
+}  // namespace
+
+CovarianceFile read_boxer(const std::string& path) {
+  Boxes boxes = read_boxes(path);
+  CovarianceFile out;
+  out.path = path;
+  out.kind = FileKind::Boxer;
+  out.title = trimmed(boxes.first_label);
+  if (boxes.boundaries.empty()) {
+    io_failure(path + ": no boundary box (ITYPE 0) in the file; a BOXER covariance file "
+               "begins with one");
+  }
+
+  for (const readers::BoxerItem& b : boxes.boundaries) {
+    if (b.shape.ncol != 1 || b.shape.NROW < 2) {
+      box_failure(path, b, "a boundary vector of at least 2 values (NCOL = 1) expected");
+    }
+    std::vector<double> bounds = widened(b.elements);
+    if (!std::is_sorted(bounds.begin(), bounds.end())) {
+      box_failure(path, b, "boundaries in increasing energy expected");
+    }
+    if (out.boundaries.empty()) {
+      out.boundaries = bounds;
+    } else if (bounds != out.boundaries) {
+      box_failure(path, b, "the group structure of the first boundary box expected (covtool reads "
+                           "files of one group structure)");
+    }
+    add_material(out, b.header.MAT);
+  }
+  const int G = out.groups();
+
+  std::map<Key, std::vector<double>> deviations;
+  for (const readers::BoxerItem& v : boxes.vectors) {
+    if (v.shape.ncol != 1 || v.shape.NROW != G) {
+      box_failure(path, v, "a vector of " + std::to_string(G) + " values (NCOL = 1) expected");
+    }
+    const Key r{v.header.MAT, v.header.MT};
+    add_material(out, r.first);
+    if (v.header.ITYPE == 1) {
+      out.cross_sections.push_back({r.first, r.second, widened(v.elements)});
+    } else {
+      deviations[r] = widened(v.elements);
+    }
+  }
+
+  std::map<Pair, std::size_t> case_of;
+  bool any_covariance = false, any_correlation = false;
+  for (const readers::BoxerItem& m : boxes.matrices) {
+    if (m.shape.NROW != G || m.shape.ncol != G) {
+      box_failure(path, m, "a matrix of " + std::to_string(G) + " x " + std::to_string(G) +
+                               " groups expected");
+    }
+    const readers::BoxerHeader& h = m.header;
+    const Pair key{h.MAT, h.MT, h.MAT1, h.MT1};
+    auto [at, added] = case_of.try_emplace(key, out.cases.size());
+    if (added) {
+      Case c;
+      c.number = static_cast<int>(out.cases.size()) + 1;
+      c.MAT = h.MAT;
+      c.MT = h.MT;
+      c.MAT1 = h.MAT1;
+      c.MT1 = h.MT1;
+      out.cases.push_back(std::move(c));
+      add_material(out, h.MAT);
+      add_material(out, h.MAT1);
+    }
+    Case& c = out.cases[at->second];
+    Matrix matrix(G);
+    matrix.values = widened(m.elements);
+    if (h.ITYPE == 3) {
+      if (c.covariance_origin != Origin::Absent) box_failure(path, m, "one covariance box per pair");
+      c.covariance = std::move(matrix);
+      c.covariance_origin = Origin::Stored;
+      any_covariance = true;
+    } else {
+      if (c.correlation_origin != Origin::Absent) box_failure(path, m, "one correlation box per pair");
+      c.correlation = std::move(matrix);
+      c.correlation_origin = Origin::Stored;
+      any_correlation = true;
+    }
+  }
+
+  for (Case& c : out.cases) {
+    if (auto d = deviations.find({c.MAT, c.MT}); d != deviations.end()) {
+      c.row = {d->second, Origin::Stored};
+    }
+    if (auto d = deviations.find({c.MAT1, c.MT1}); d != deviations.end()) {
+      c.column = {d->second, Origin::Stored};
+    }
+  }
+  out.holds = any_covariance && any_correlation ? "relative covariances and correlations"
+              : any_correlation                 ? "correlations"
+                                                : "relative covariances";
+  for (auto [ITYPE, n] : boxes.other) {
+    out.notes.push_back(std::to_string(n) + " box(es) of ITYPE " + std::to_string(ITYPE) +
+                        " not read: covtool reads ITYPE 0 to 4");
+  }
+  return out;
+}
+
+}  // namespace cov::tool

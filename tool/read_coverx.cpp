@@ -1,0 +1,103 @@
+// A COVERX file (text or binary) into the model, through the shared COVERX
+// reader, which reads it once from its start. The file holds the groups from
+// the highest energy down: every vector and matrix is reversed into the
+// model's increasing order.
+#include <algorithm>
+#include <map>
+#include <memory>
+
+#include "readers/coverx.hpp"
+#include "records/stop.hpp"
+#include "tool/input.hpp"
+#include "tool/reader_stop.hpp"
+
+namespace cov::tool {
+
+namespace {
+
+std::vector<double> reversed(const std::vector<float>& v) {
+  return std::vector<double>(v.rbegin(), v.rend());
+}
+
+// The first half of a 6D record holds cross sections when it is not all
+// zeros (what a file without them holds) and not all ones.
+bool real_cross_sections(const std::vector<float>& v) {
+  const bool zeros = std::all_of(v.begin(), v.end(), [](float x) { return x == 0.0f; });
+  const bool ones = std::all_of(v.begin(), v.end(), [](float x) { return x == 1.0f; });
+  return !v.empty() && !zeros && !ones;
+}
+
+}  // namespace
+
+CovarianceFile read_coverx(const std::string& path, bool binary) {
+  std::unique_ptr<TextIn> text;
+  std::unique_ptr<BinaryIn> records;
+  if (binary) {
+    records = BinaryIn::open(path, 20, path);
+  } else {
+    text = TextIn::open(path, 20, path);
+  }
+  readers::CoverxFile file = binary ? readers::CoverxFile(*records) : readers::CoverxFile(*text);
+  TextOut listing("listing", 6);
+  auto state = std::make_unique<readers::CoverxState>();
+
+  CovarianceFile out;
+  out.path = path;
+  out.kind = binary ? FileKind::CoverxBinary : FileKind::CoverxText;
+  out.holds = "relative covariances";
+  readers::CoverxContents contents;
+  auto record = [&]() -> long { return binary ? records->record_number() : text->record_number(); };
+  through_reader(SharedReader::Coverx, path, listing, record, [&] {
+    contents = readers::coverx_contents(
+        *state, file, listing, [&](const readers::CoverxMatrix& m) {
+          Case c;
+          c.number = static_cast<int>(out.cases.size()) + 1;
+          c.MAT = m.MAT;
+          c.MT = m.MT;
+          c.MAT1 = m.MAT1;
+          c.MT1 = m.MT1;
+          const int n = m.ngroup;
+          c.covariance = Matrix(n);
+          // Column-major, group 1 the highest: (r, g) from 1 at (g - 1) n + r - 1.
+          for (int g = 0; g < n; ++g) {
+            for (int r = 0; r < n; ++r) {
+              c.covariance.at(n - 1 - r, n - 1 - g) =
+                  m.values[static_cast<std::size_t>(g) * n + r];
+            }
+          }
+          c.covariance_origin = Origin::Stored;
+          out.cases.push_back(std::move(c));
+        });
+  });
+  if (contents.boundaries.empty()) {
+    io_failure(path + ": no group boundaries (3D record, nngrup = 0); covtool needs them");
+  }
+  out.boundaries = reversed(contents.boundaries);
+  if (!std::is_sorted(out.boundaries.begin(), out.boundaries.end())) {
+    io_failure(path + ", 3D record: boundaries from the highest energy down expected");
+  }
+
+  // The deviations of a reaction are those of its last pair, as the reader
+  // takes them.
+  std::map<std::pair<int, int>, const readers::CoverxPair*> pair_of;
+  for (const readers::CoverxPair& p : contents.pairs) {
+    if (!out.material(p.MAT)) out.materials.push_back({p.MAT, 0, 0});
+    pair_of[{p.MAT, p.MT}] = &p;
+  }
+  for (const readers::CoverxPair& p : contents.pairs) {
+    if (pair_of[{p.MAT, p.MT}] == &p && real_cross_sections(p.first)) {
+      out.cross_sections.push_back({p.MAT, p.MT, reversed(p.first)});
+    }
+  }
+  for (Case& c : out.cases) {
+    if (auto p = pair_of.find({c.MAT, c.MT}); p != pair_of.end()) {
+      c.row = {reversed(p->second->deviations), Origin::Stored};
+    }
+    if (auto p = pair_of.find({c.MAT1, c.MT1}); p != pair_of.end()) {
+      c.column = {reversed(p->second->deviations), Origin::Stored};
+    }
+  }
+  return out;
+}
+
+}  // namespace cov::tool

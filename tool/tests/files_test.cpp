@@ -1,0 +1,232 @@
+// The files covtool writes, read back through the readers the programs share:
+// a small BOXER file checked line by line, continuation boxes, COVERX bands
+// and blocks, .npy headers, and the recognition of every kind of file.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "run_program.hpp"
+#include "tool/export.hpp"
+#include "tool/input.hpp"
+#include "tool/npy.hpp"
+#include "tool/write_boxer.hpp"
+#include "tool/write_coverx.hpp"
+
+namespace cov::tool {
+namespace {
+
+// A scratch folder that goes with the test.
+struct Scratch {
+  Scratch() {
+    std::string pattern = std::filesystem::temp_directory_path().string() + "/covtool.XXXXXX";
+    std::vector<char> buf(pattern.begin(), pattern.end());
+    buf.push_back('\0');
+    folder = mkdtemp(buf.data());
+  }
+  ~Scratch() { std::filesystem::remove_all(folder); }
+  std::string path(const std::string& name) const { return folder + "/" + name; }
+  std::string write(const std::string& name, const std::string& content) const {
+    testing::write_file(path(name), content);
+    return path(name);
+  }
+  std::string folder;
+};
+
+Matrix matrix(int n, std::vector<double> values) {
+  Matrix m(n);
+  m.values = std::move(values);
+  return m;
+}
+
+Case case_of(int number, int MT, int MT1, Matrix m, std::vector<double> row,
+             std::vector<double> column) {
+  Case c;
+  c.number = number;
+  c.MAT = c.MAT1 = 2631;
+  c.MT = MT;
+  c.MT1 = MT1;
+  c.covariance = std::move(m);
+  c.covariance_origin = Origin::Stored;
+  c.row = {std::move(row), Origin::Stored};
+  c.column = {std::move(column), Origin::Stored};
+  return c;
+}
+
+// Two groups, two reactions, the cross sections of one of them, and a null
+// cross-covariance.
+CovarianceFile small_file() {
+  CovarianceFile f;
+  f.path = "small";
+  f.title = "TEST";
+  f.boundaries = {1e-5, 1e3, 2e7};
+  f.materials = {{2631, 0, 0}};
+  f.cross_sections = {{2631, 1, {10, 5}}};
+  f.cases.push_back(case_of(1, 1, 1, matrix(2, {0.04, 0.01, 0.01, 0.09}), {0.2, 0.3}, {0.2, 0.3}));
+  f.cases.push_back(case_of(2, 1, 2, matrix(2, {0.0, 0.02, 0.0, 0.0}), {0.2, 0.3}, {0.1, 0.1}));
+  f.cases.push_back(case_of(3, 2, 2, matrix(2, {0.01, 0.0, 0.0, 0.01}), {0.1, 0.1}, {0.1, 0.1}));
+  f.cases.push_back(case_of(4, 2, 1, Matrix(2), {0.1, 0.1}, {0.2, 0.3}));
+  return f;
+}
+
+// Worked out from the rules of the format: the boundary box with the first
+// case's keys; MT 1's cross sections, deviations, symmetric self-covariance
+// (row 2 from its diagonal) and its full cross-covariance with MT 2 (a
+// positive word for the zero of the first row, -2 for the two zeros of the
+// second row, which differ from the 0.02 above one of them); MT 2's
+// deviations (one value for both groups) and self-covariance; no box for the
+// null 2/1.
+const char* const kSmallBoxer =
+    "0 TEST                               2631   1 2631   1   3 10   3  3   0   3   1\n"
+    " 1.000E-05 1.000E+03 2.000E+07\n"
+    " -1 -1 -1\n"
+    "1 TEST                               2631   1 2631   1   2 10   2  3   0   2   1\n"
+    " 1.000E+01 5.000E+00\n"
+    " -1 -1\n"
+    "2 TEST                               2631   1 2631   1   2 10   2  3   0   2   1\n"
+    " 2.000E-01 3.000E-01\n"
+    " -1 -1\n"
+    "3 TEST                               2631   1 2631   1   3 10   3  3   0   2   0\n"
+    " 4.000E-02 1.000E-02 9.000E-02\n"
+    " -1 -1 -1\n"
+    "3 TEST                               2631   1 2631   2   2 10   3  3   0   2   2\n"
+    " 2.000E-02 0.000E+00\n"
+    "  1 -1 -2\n"
+    "2 TEST                               2631   2 2631   2   1 10   1  3   0   2   1\n"
+    " 1.000E-01\n"
+    " -2\n"
+    "3 TEST                               2631   2 2631   2   2 10   3  3   0   2   0\n"
+    " 1.000E-02 1.000E-02\n"
+    " -1  1 -1\n";
+
+TEST(BoxerWriter, SmallFileLineByLine) {
+  BoxerOptions four;
+  four.digits = 4;
+  EXPECT_EQ(boxer_text(small_file(), four), kSmallBoxer);
+}
+
+// Every value the writer put in a box comes back through the shared reader.
+void expect_same_cases(const CovarianceFile& a, const CovarianceFile& b) {
+  ASSERT_EQ(a.boundaries, b.boundaries);
+  ASSERT_EQ(a.cases.size(), b.cases.size());
+  for (std::size_t k = 0; k < a.cases.size(); ++k) {
+    SCOPED_TRACE("case " + std::to_string(k + 1));
+    EXPECT_EQ(a.cases[k].MT, b.cases[k].MT);
+    EXPECT_EQ(a.cases[k].MT1, b.cases[k].MT1);
+    EXPECT_EQ(a.cases[k].covariance.values, b.cases[k].covariance.values);
+    EXPECT_EQ(a.cases[k].row.values, b.cases[k].row.values);
+    EXPECT_EQ(a.cases[k].column.values, b.cases[k].column.values);
+  }
+}
+
+// 199 groups (the most a boundary box holds), no two elements alike: every
+// matrix takes continuation boxes, as its values do not fit 880 to a box.
+// Whole numbers, which every layout and a 4-byte real hold exactly.
+CovarianceFile wide_file() {
+  CovarianceFile f;
+  f.path = "wide";
+  const int G = 199;
+  for (int g = 0; g <= G; ++g) f.boundaries.push_back(g + 1);
+  std::vector<double> s(G);
+  for (int g = 0; g < G; ++g) s[g] = g + 1;
+  Matrix self(G), cross(G);
+  for (int i = 0; i < G; ++i) {
+    for (int j = 0; j < G; ++j) {
+      self.at(i, j) = 1000 * std::max(i, j) + std::min(i, j) + 1;
+      cross.at(i, j) = -(1000 * i + j + 1);
+    }
+  }
+  f.cases.push_back(case_of(1, 18, 18, self, s, s));
+  f.cases.push_back(case_of(2, 18, 102, cross, s, s));
+  return f;
+}
+
+TEST(BoxerWriter, ContinuationBoxesAndEightDigitsComeBackExactly) {
+  Scratch scratch;
+  CovarianceFile wide = wide_file();
+  const std::string text = boxer_text(wide, {});
+  // Box headers of the self-covariance: LCONT 1, 2, ... then 0.
+  int continued = 0;
+  for (std::size_t at = 0; (at = text.find("\n3", at)) != std::string::npos; ++at) {
+    if (text.substr(at + 69, 4) != "   0") ++continued;
+  }
+  EXPECT_GT(continued, 20);
+  CovarianceFile back = read_boxer(scratch.write("wide.boxer", text));
+  expect_same_cases(wide, back);
+}
+
+TEST(CoverxWriter, BandsAndBlocksComeBackThroughTheSharedReader) {
+  Scratch scratch;
+  // 200 full columns are 40000 values: two blocks of at most 30000.
+  CovarianceFile f = wide_file();
+  f.boundaries.push_back(201);
+  for (Case& c : f.cases) {
+    Matrix m(200);
+    for (int i = 0; i < 200; ++i) {
+      for (int j = 0; j < 200; ++j) {
+        m.at(i, j) = i < 199 && j < 199 ? c.covariance.at(i, j) : (i == j ? 0.5 : 0.0);
+      }
+    }
+    c.covariance = m;
+    c.row.values.push_back(0.5);
+    c.column.values.push_back(0.5);
+  }
+  // A banded matrix: a column whose rows lie away from its diagonal, and an
+  // empty column.
+  Matrix banded(200);
+  banded.at(150, 3) = 0.25;
+  banded.at(160, 3) = 0.125;
+  banded.at(7, 7) = 1;
+  f.cases.push_back(case_of(3, 102, 102, banded, f.cases[0].row.values, f.cases[0].row.values));
+  for (CoverxForm form : {CoverxForm::Binary, CoverxForm::Text}) {
+    const bool binary = form == CoverxForm::Binary;
+    SCOPED_TRACE(binary ? "binary" : "text");
+    CovarianceFile back =
+        read_coverx(scratch.write(binary ? "f.bin" : "f.txt", coverx_bytes(f, form)), binary);
+    if (binary) {
+      expect_same_cases(f, back);
+    } else {
+      // The text form holds four digits (E12.4): 1042 (row 1, column 42
+      // from 0) comes back as 1042, 198042 as 198000.
+      ASSERT_EQ(back.cases.size(), 3u);
+      EXPECT_EQ(back.cases[2].covariance.values, banded.values);
+      EXPECT_EQ(back.cases[1].covariance.at(1, 41), -1042);
+      EXPECT_EQ(back.cases[1].covariance.at(198, 41), -198000);
+    }
+  }
+}
+
+TEST(Npy, HeaderOfVersionOnePaddedToSixtyFourBytes) {
+  const std::string v = npy_bytes(std::vector<double>{1.0, 2.0, 3.0}, {3});
+  const std::string header = "{'descr': '<f8', 'fortran_order': False, 'shape': (3,), }";
+  // 10 + 57 + 1 bytes do not fit 64: the header takes 128, its length 118.
+  ASSERT_EQ(v.size(), 128u + 24u);
+  EXPECT_EQ(v.substr(0, 10), std::string("\x93NUMPY\x01\x00\x76\x00", 10));
+  EXPECT_EQ(v.substr(10, header.size()), header);
+  EXPECT_EQ(v.substr(10 + header.size()), std::string(128 - 11 - header.size(), ' ') + "\n" +
+                                              std::string("\0\0\0\0\0\0\xf0\x3f", 8) +
+                                              std::string("\0\0\0\0\0\0\x00\x40", 8) +
+                                              std::string("\0\0\0\0\0\0\x08\x40", 8));
+  const std::string m = npy_bytes(std::vector<double>(6, 0.0), {2, 3});
+  EXPECT_NE(m.find("'shape': (2, 3), }"), std::string::npos);
+  EXPECT_EQ(m.size(), 128u + 48u);
+}
+
+TEST(Recognise, EveryKindFromItsContentAndNothingElse) {
+  Scratch scratch;
+  const std::string top = COV_SOURCE_DIR;
+  EXPECT_EQ(recognise(top + "/examples/files/fe56-6g.boxer"), FileKind::Boxer);
+  EXPECT_EQ(recognise(top + "/examples/files/fe56-6g.coverx"), FileKind::CoverxText);
+  EXPECT_EQ(recognise(top + "/examples/files/fe56-6g.coverx.bin"), FileKind::CoverxBinary);
+  EXPECT_EQ(recognise(top + "/examples/u238-lanl30/u238-lanl30.errorr"), FileKind::EndfTape);
+  // The name says nothing: a BOXER file called like a tape is BOXER.
+  const std::string boxer = testing::source_file("examples/u238-lanl30/u238-lanl30-corr.boxer");
+  EXPECT_EQ(recognise(scratch.write("x.errorr", boxer)), FileKind::Boxer);
+  EXPECT_EQ(recognise(top + "/README.md"), std::nullopt);
+  EXPECT_EQ(recognise(scratch.write("empty", "")), std::nullopt);
+}
+
+}  // namespace
+}  // namespace cov::tool

@@ -1,0 +1,266 @@
+// covtool run as a process, the way users run it: info on the bundled
+// examples, every kind of bad input, outputs that are never partial, the
+// round trips through the formats, and covregrid's libraries exported value
+// for value.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+#include "run_program.hpp"
+
+namespace {
+
+using cov::testing::read_file;
+using cov::testing::run_program;
+using cov::testing::source_file;
+using cov::testing::write_file;
+
+const std::string kTop = COV_SOURCE_DIR;
+const std::string kBoxer = kTop + "/examples/u238-lanl30/u238-lanl30-relcov.boxer";
+
+struct Folder {
+  Folder() {
+    std::string pattern = std::filesystem::temp_directory_path().string() + "/covtool.XXXXXX";
+    std::vector<char> buf(pattern.begin(), pattern.end());
+    buf.push_back('\0');
+    path = mkdtemp(buf.data());
+  }
+  ~Folder() { std::filesystem::remove_all(path); }
+  std::string operator/(const std::string& name) const { return path + "/" + name; }
+  std::string path;
+};
+
+struct ToolRun {
+  int status = -1;
+  std::string out, err;
+};
+
+// covtool with these arguments, in `folder`.
+ToolRun covtool(const Folder& folder, const std::string& arguments) {
+  std::string command = "cd '" + folder.path + "' && '" + COVTOOL + "' " + arguments +
+                        " > covtool.out 2> covtool.err";
+  int raw = std::system(command.c_str());
+  ToolRun run;
+  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  run.out = read_file(folder / "covtool.out");
+  run.err = read_file(folder / "covtool.err");
+  return run;
+}
+
+int lines(const std::string& text) {
+  int n = 0;
+  for (char c : text) n += c == '\n';
+  return n;
+}
+
+// The elements of a .npy file of 8-byte reals, read from the header length on.
+std::vector<double> npy_values(const std::string& bytes) {
+  const std::size_t header = static_cast<unsigned char>(bytes[8]) |
+                             static_cast<std::size_t>(static_cast<unsigned char>(bytes[9])) << 8;
+  std::vector<double> v;
+  for (std::size_t at = 10 + header; at + 8 <= bytes.size(); at += 8) {
+    std::uint64_t u = 0;
+    for (int k = 7; k >= 0; --k) u = u << 8 | static_cast<unsigned char>(bytes[at + k]);
+    v.push_back(std::bit_cast<double>(u));
+  }
+  return v;
+}
+
+// The records of a binary library, each as its 4-byte words.
+std::vector<std::string> records_of(const std::string& bytes) {
+  std::vector<std::string> records;
+  for (std::size_t at = 0; at + 8 <= bytes.size();) {
+    std::uint32_t n = 0;
+    for (int k = 3; k >= 0; --k) n = n << 8 | static_cast<unsigned char>(bytes[at + k]);
+    records.push_back(bytes.substr(at + 4, n));
+    at += 8 + n;
+  }
+  return records;
+}
+
+float real_at(const std::string& record, std::size_t word) {
+  std::uint32_t u = 0;
+  for (int k = 3; k >= 0; --k) u = u << 8 | static_cast<unsigned char>(record[4 * word + k]);
+  return std::bit_cast<float>(u);
+}
+
+TEST(CovtoolInfo, TheBundledFe56BoxerFile) {
+  Folder f;
+  ToolRun run = covtool(f, "info '" + kTop + "/examples/files/fe56-6g.boxer'");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+  const std::string path = kTop + "/examples/files/fe56-6g.boxer";
+  EXPECT_EQ(run.out,
+            path + ": BOXER, relative covariances\n"
+                   " title: FE-56 EXAMPLE BOUNDARIES (EV)\n"
+                   " material  2631\n"
+                   "   6 groups,  1.000E-05 eV to  2.000E+07 eV\n"
+                   "     4 cases\n"
+                   "  CASE   MAT    MT  MAT1   MT1          ROW STD       COLUMN STD       "
+                   "COVARIANCE      CORRELATION  SYMMETRIC  MAX|CORR|\n"
+                   "     1  2631     1  2631     1           stored           stored           "
+                   "stored  from-covariance        yes     1.0000\n"
+                   "     2  2631     1  2631     2           stored           stored           "
+                   "stored  from-covariance          -     0.3000\n"
+                   "     3  2631     2  2631     2           stored           stored           "
+                   "stored  from-covariance        yes     1.0000\n"
+                   "     4  2631   102  2631   102           stored           stored           "
+                   "stored  from-covariance        yes     1.0000\n");
+}
+
+TEST(CovtoolErrors, OneLineNamingTheFileTheRecordAndWhatWasExpected) {
+  Folder f;
+  // A BOXER file whose first matrix has a control word too many: the run of
+  // words goes past row NROW (the reader's stop 10).
+  std::string damaged = source_file("examples/files/fe56-6g.boxer");
+  const std::string words = " -1 -1 -1 -1 -1 -1 -2 -1  2 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1";
+  damaged.replace(damaged.find(words), words.size(), " -1 -1 -1 -1 -1 -1 -2 -1  2 -1 -1 -1 -1 -1 -1 -1 -1 -1 -9");
+  write_file(f / "damaged.boxer", damaged);
+  write_file(f / "notes.txt", "not a covariance file\n");
+  struct Bad {
+    std::string arguments;
+    int status;
+    std::string message;  // a part of the one line
+  } table[] = {
+      {"info notes.txt", 2,
+       "notes.txt, record 1: not a covariance file of a kind covtool reads (expected a BOXER "
+       "header card"},
+      {"info damaged.boxer", 2,
+       "damaged.boxer, record 17: not a valid BOXER file (stop 10: the control words run past "
+       "the last row (NROW))"},
+      {"info missing.boxer", 2, "cannot open missing.boxer: No such file or directory"},
+      {"info '" + kBoxer + "' --mt 999", 1,
+       "no case of the materials and reactions selected (--mat, --mt)"},
+      {"info '" + kBoxer + "' --mt 1-", 2, "--mt 1-: numbers such as 1,2,4 or ranges"},
+      {"export '" + kBoxer + "' -o out --format xml", 2, "--format"},
+      {"convert '" + kBoxer + "' --to boxer -o out.boxer --digits 9", 2, "--digits 9: 3 to 8"},
+      {"frobnicate", 2, "subcommand"},
+  };
+  for (const Bad& bad : table) {
+    SCOPED_TRACE(bad.arguments);
+    ToolRun run = covtool(f, bad.arguments);
+    EXPECT_EQ(run.status, bad.status);
+    EXPECT_NE(run.err.find(bad.message), std::string::npos) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(lines(run.err), 1) << run.err;
+  }
+}
+
+TEST(CovtoolOutputs, AFailedCommandLeavesNoFileAndTheEarlierOneAsItWas) {
+  Folder f;
+  write_file(f / "out.boxer", "earlier\n");
+  // A library without its case file: BOXER cannot name its reactions.
+  auto made = run_program(COVREGRID, source_file("examples/u238-lanl30/regrid-vitj175.deck"),
+                          read_file(kBoxer));
+  ASSERT_EQ(made.status, 0);
+  write_file(f / "lib", made.file("cova.new"));
+  ToolRun run = covtool(f, "convert lib --to boxer -o out.boxer");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("known by number only"), std::string::npos) << run.err;
+  EXPECT_EQ(read_file(f / "out.boxer"), "earlier\n");
+  ToolRun damaged = covtool(f, "export out.boxer -o exported");
+  EXPECT_EQ(damaged.status, 2);
+  EXPECT_FALSE(std::filesystem::exists(f / "exported/index.csv"));
+  for (const auto& entry : std::filesystem::directory_iterator(f.path)) {
+    EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path();
+  }
+}
+
+// The values of every exported file of two folders, file by file.
+void expect_same_exports(const Folder& f, const std::string& a, const std::string& b) {
+  std::string index = read_file(f / (a + "/index.csv"));
+  EXPECT_EQ(index, read_file(f / (b + "/index.csv")));
+  int files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(f / a)) {
+    const std::string name = entry.path().filename().string();
+    if (!name.ends_with(".npy")) continue;
+    EXPECT_EQ(read_file(f / (a + "/" + name)), read_file(f / (b + "/" + name))) << name;
+    ++files;
+  }
+  EXPECT_GT(files, 0);
+}
+
+TEST(CovtoolRoundTrip, BoxerToBoxerKeepsEveryValue) {
+  Folder f;
+  ASSERT_EQ(covtool(f, "export '" + kBoxer + "' -o original").status, 0);
+  for (std::string digits : {"8", "4"}) {
+    SCOPED_TRACE(digits + " digits");
+    ASSERT_EQ(covtool(f, "convert '" + kBoxer + "' --to boxer --digits " + digits + " -o copy").status, 0);
+    ASSERT_EQ(covtool(f, "export copy -o copied" + digits).status, 0);
+    expect_same_exports(f, "original", "copied" + digits);
+  }
+  // Twice converted is once converted.
+  ASSERT_EQ(covtool(f, "convert copy --to boxer --digits 4 -o again").status, 0);
+  EXPECT_EQ(read_file(f / "copy"), read_file(f / "again"));
+}
+
+TEST(CovtoolRoundTrip, CovregridReadsAConvertedFileAsTheOriginal) {
+  const std::string deck = source_file("examples/u238-lanl30/regrid-vitj175.deck");
+  auto original = run_program(COVREGRID, deck, read_file(kBoxer));
+  ASSERT_EQ(original.status, 0);
+  Folder f;
+  struct To {
+    std::string to, deck_ibox;
+  } forms[] = {{"boxer", " 0 "}, {"coverx", " 1 "}, {"coverx-binary", " -1 "}};
+  for (const To& form : forms) {
+    SCOPED_TRACE(form.to);
+    ASSERT_EQ(covtool(f, "convert '" + kBoxer + "' --to " + form.to + " -o converted").status, 0);
+    std::string converted_deck = deck;
+    converted_deck.replace(converted_deck.find(" 7 0 2 "), 7, " 7" + form.deck_ibox + "2 ");
+    auto run = run_program(COVREGRID, converted_deck, read_file(f / "converted"));
+    ASSERT_EQ(run.status, 0) << run.errors;
+    // The file's values have four digits, which every layout holds exactly.
+    EXPECT_EQ(run.file("cova.new"), original.file("cova.new"));
+  }
+}
+
+TEST(CovtoolExport, EveryModeOfALibraryValueForValue) {
+  for (int MODE : {0, 1, 2}) {
+    SCOPED_TRACE("MODE " + std::to_string(MODE));
+    std::string deck = source_file("examples/files/boxer.deck");
+    deck.replace(deck.find(" 6 4 3 0 1 0 1 0 0"), 18, " 6 4 3 0 1 0 " + std::to_string(MODE) + " 0 0");
+    auto made = run_program(COVREGRID, deck, source_file("examples/files/fe56-6g.boxer"));
+    ASSERT_EQ(made.status, 0);
+    Folder f;
+    write_file(f / "cova.new", made.file("cova.new"));
+    ASSERT_EQ(covtool(f, "export cova.new -o out").status, 0);
+
+    // The library read here on its own: title, boundaries, then per case its
+    // two records; groups from the highest energy down, matrices column by column.
+    std::vector<std::string> records = records_of(made.file("cova.new"));
+    const int G = 4;
+    ASSERT_EQ(records.size(), 2u + 2u * 6u);
+    std::vector<double> bounds = npy_values(read_file(f / "out/groups.npy"));
+    ASSERT_EQ(bounds.size(), 5u);
+    for (int k = 0; k <= G; ++k) EXPECT_EQ(bounds[G - k], real_at(records[1], 1 + k));
+    for (int n = 1; n <= 6; ++n) {
+      const std::string& values = records[2 * n + 1];
+      const std::string name = "out/case" + std::to_string(n) + "_";
+      const std::size_t matrix_at = MODE == 0 ? 0 : 2 * G;
+      std::vector<double> m = npy_values(read_file(f / (name + (MODE == 2 ? "corr.npy" : "relcov.npy"))));
+      ASSERT_EQ(m.size(), 16u);
+      for (int i = 1; i <= G; ++i) {
+        for (int j = 1; j <= G; ++j) {
+          EXPECT_EQ(m[(G - i) * G + (G - j)], real_at(values, matrix_at + (j - 1) * G + (i - 1)));
+        }
+      }
+      if (MODE > 0) {
+        std::vector<double> row = npy_values(read_file(f / (name + "rowstd.npy")));
+        std::vector<double> column = npy_values(read_file(f / (name + "colstd.npy")));
+        for (int g = 1; g <= G; ++g) {
+          EXPECT_EQ(row[G - g], real_at(values, g - 1));
+          EXPECT_EQ(column[G - g], real_at(values, G + g - 1));
+        }
+      }
+    }
+  }
+}
+
+}  // namespace

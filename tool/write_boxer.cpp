@@ -1,0 +1,208 @@
+#include "tool/write_boxer.hpp"
+
+#include <algorithm>
+#include <span>
+
+#include "readers/boxer.hpp"
+#include "records/layout.hpp"
+#include "records/stop.hpp"
+#include "records/text_io.hpp"
+
+namespace cov::tool {
+
+namespace {
+
+// The value and control lists of one box.
+struct Lists {
+  std::vector<double> values;
+  std::vector<int> controls;
+};
+
+// Codes a stretch of elements (one row, or part of one): a positive word n
+// for n elements that equal the element above each, a negative word -n with
+// one value for n equal elements, whichever covers more. `above` is empty in
+// the first row of a box, where a positive word gives zeros: then a run of
+// zeros takes a positive word.
+void code_stretch(std::span<const double> e, std::span<const double> above, Lists& into) {
+  constexpr std::size_t kLongestRun = 99999;  // a control field of 6 columns
+  std::size_t k = 0;
+  auto above_of = [&](std::size_t m) { return above.empty() ? 0.0 : above[m]; };
+  while (k < e.size()) {
+    std::size_t copied = k, equal = k;
+    while (copied < e.size() && e[copied] == above_of(copied) && copied - k < kLongestRun) ++copied;
+    while (equal < e.size() && e[equal] == e[k] && equal - k < kLongestRun) ++equal;
+    if (copied > k && copied >= equal) {
+      into.controls.push_back(static_cast<int>(copied - k));
+      k = copied;
+    } else {
+      into.controls.push_back(-static_cast<int>(equal - k));
+      into.values.push_back(e[k]);
+      k = equal;
+    }
+  }
+}
+
+class BoxerWriter {
+ public:
+  BoxerWriter(TextOut& out, const BoxerOptions& options, std::string label)
+      : out_(out), options_(options), label_(std::move(label)) {
+    label_.resize(35, ' ');
+  }
+
+  struct Keys {
+    int ITYPE, MAT, MT, MAT1, MT1;
+  };
+
+  // ITYPE 0, 1, 2: NROW values, NCOL = 1. Within a vector the element above
+  // is the one before; above the first there is 0, as in the first row of
+  // any box.
+  void vector(Keys k, const std::vector<double>& v) {
+    Lists lists;
+    std::vector<double> above(v.size(), 0.0);
+    std::copy(v.begin(), v.end() - (v.empty() ? 0 : 1), above.begin() + (v.empty() ? 0 : 1));
+    code_stretch(v, above, lists);
+    box(k, lists, 0, static_cast<int>(v.size()), 1);
+  }
+
+  // ITYPE 3 or 4, rows in file order; a symmetric box codes row a from its
+  // diagonal on. Rows go into one box as long as its lists fit.
+  void matrix(Keys k, const Matrix& m, bool symmetric) {
+    const int G = m.n;
+    Lists in_box;
+    int boxes = 0;
+    bool first_row_of_box = true;
+    std::vector<double> row, above;
+    for (int a = 0; a < G; ++a) {
+      const int from = symmetric ? a : 0;
+      row.clear();
+      above.clear();
+      for (int b = from; b < G; ++b) {
+        row.push_back(m.at(a, b));
+        if (a > 0) above.push_back(m.at(a - 1, b));
+      }
+      Lists coded;
+      code_stretch(row, first_row_of_box ? std::span<const double>() : std::span<const double>(above),
+                   coded);
+      if (in_box.values.size() + coded.values.size() > readers::kBoxerMaxValues ||
+          in_box.controls.size() + coded.controls.size() > readers::kBoxerMaxControls) {
+        box(k, in_box, ++boxes, G, symmetric ? 0 : G);
+        in_box = {};
+        coded = {};
+        code_stretch(row, {}, coded);
+      }
+      in_box.values.insert(in_box.values.end(), coded.values.begin(), coded.values.end());
+      in_box.controls.insert(in_box.controls.end(), coded.controls.begin(), coded.controls.end());
+      first_row_of_box = false;
+    }
+    box(k, in_box, 0, G, symmetric ? 0 : G);
+  }
+
+ private:
+  // The value layout: code digits + 6, or (11F7.4) for 4-digit correlations.
+  int value_code(int ITYPE) const {
+    if (ITYPE == 4 && options_.digits == 4) return 7;
+    return options_.digits + 6;
+  }
+
+  // The narrowest control layout, (26I3) to (13I6), that leaves a blank
+  // before every word.
+  static int control_code(const std::vector<int>& controls) {
+    int widest = 1;
+    for (int w : controls) widest = std::max(widest, static_cast<int>(std::to_string(w).size()));
+    return std::clamp(widest + 1, 3, 6);
+  }
+
+  void box(Keys k, const Lists& lists, int LCONT, int NROW, int NCOL) {
+    static const Layout kHeader("(I1,A3,8A4,2(I5,I4),2(I4,I3),3I4)");
+    static constexpr std::string_view kLayouts[] = {
+        "(80I1)", "(40I2)", "(26I3)", "(20I4)", "(16I5)", "(13I6)", "(11F7.4)",
+        "(10F8.5)", "(1P8E9.2)", "(1P8E10.3)", "(1P7E11.4)", "(1P6E12.5)", "(1P6E13.6)",
+        "(1P5E14.7)"};
+    const int NVF = value_code(k.ITYPE);
+    const int NCF = control_code(lists.controls);
+    const int NVAL = static_cast<int>(lists.values.size());
+    const int NCTL = static_cast<int>(lists.controls.size());
+    const std::string_view label = label_;
+    write(out_, kHeader,
+          {k.ITYPE, label.substr(0, 3), Out::pieces(label.substr(3, 32), 4), k.MAT, k.MT, k.MAT1,
+           k.MT1, NVAL, NVF, NCTL, NCF, LCONT, NROW, NCOL});
+    if (NVAL > 0) write(out_, layout(kLayouts[NVF - 1]), {std::span<const double>(lists.values)});
+    if (NCTL > 0) write(out_, layout(kLayouts[NCF - 1]), {std::span<const int>(lists.controls)});
+  }
+
+  TextOut& out_;
+  const BoxerOptions& options_;
+  std::string label_;
+};
+
+[[noreturn]] void cannot(const CovarianceFile& file, const std::string& why) {
+  stop(file.path + ": cannot be written as BOXER: " + why);
+}
+
+void check_writable(const CovarianceFile& file, const BoxerOptions& options) {
+  if (options.digits < 3 || options.digits > 8) {
+    io_failure("--digits " + std::to_string(options.digits) + ": 3 to 8 expected");
+  }
+  if (file.groups() + 1 > readers::kBoxerMaxGroups) {
+    cannot(file, "a box holds at most 200 rows, and the " + std::to_string(file.groups()) +
+                     " groups have " + std::to_string(file.groups() + 1) + " boundaries");
+  }
+  for (const Case& c : file.cases) {
+    if (!c.identified) {
+      cannot(file, "its cases are known by number only (a library without its case file; "
+                   "--cases names one)");
+    }
+    const Origin wanted = options.correlations ? c.correlation_origin : c.covariance_origin;
+    if (wanted == Origin::Absent) {
+      cannot(file, "case " + std::to_string(c.number) + " has no " +
+                       (options.correlations ? "correlation matrix"
+                                             : "covariance matrix (--correlations writes the "
+                                               "correlations)"));
+    }
+  }
+}
+
+}  // namespace
+
+std::string boxer_text(const CovarianceFile& file, const BoxerOptions& options) {
+  check_writable(file, options);
+  TextOut out("BOXER", 30);
+  // The label begins with a blank, as BOXER files of other codes have it.
+  BoxerWriter w(out, options, " " + (file.title.empty() ? std::string("covtool") : file.title));
+  const int ITYPE = options.correlations ? 4 : 3;
+  auto matrix_of = [&](const Case& c) -> const Matrix& {
+    return options.correlations ? c.correlation : c.covariance;
+  };
+  const std::vector<Reaction> all = reactions(file);
+  std::vector<int> materials;
+  for (const Reaction& r : all) {
+    if (std::find(materials.begin(), materials.end(), r.MAT) == materials.end()) {
+      materials.push_back(r.MAT);
+    }
+  }
+  for (int MAT : materials) {
+    // The boundary box carries the keys of the material's first case.
+    const Case& first =
+        *std::find_if(file.cases.begin(), file.cases.end(), [&](const Case& c) { return c.MAT == MAT; });
+    w.vector({0, MAT, first.MT, first.MAT1, first.MT1}, file.boundaries);
+    for (const Reaction& r : all) {
+      if (r.MAT != MAT) continue;
+      if (const CrossSections* x = file.cross_section(r.MAT, r.MT)) {
+        w.vector({1, r.MAT, r.MT, r.MAT, r.MT}, x->values);
+      }
+      if (const Deviations* d = deviations_of(file, r)) w.vector({2, r.MAT, r.MT, r.MAT, r.MT}, d->values);
+      auto is_row = [&](const Case& c) { return c.MAT == r.MAT && c.MT == r.MT; };
+      for (int self = 1; self >= 0; --self) {
+        for (const Case& c : file.cases) {
+          if (!is_row(c) || c.self() != (self == 1)) continue;
+          const Matrix& m = matrix_of(c);
+          if (null_matrix(m)) continue;
+          w.matrix({ITYPE, c.MAT, c.MT, c.MAT1, c.MT1}, m, c.self() && symmetric(m));
+        }
+      }
+    }
+  }
+  return out.text();
+}
+
+}  // namespace cov::tool

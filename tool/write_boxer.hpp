@@ -1,0 +1,34 @@
+// covtool convert --to boxer: the model as a BOXER file that covregrid and
+// covprobe read like any other. Per material its boundary box (ITYPE 0);
+// then per reaction, in the order the cases name them, its cross sections
+// (ITYPE 1, only where the input holds real ones), its relative standard
+// deviations (ITYPE 2) and its self-covariance; then its covariances with
+// the other reactions. Self-covariances that are symmetric are written as
+// symmetric boxes (NCOL = 0, the upper triangle); a null matrix is not
+// written. Control words compress runs: a positive word for elements equal
+// to the one above, a negative word with one value for equal elements; a
+// matrix whose lists do not fit one box goes on in continuation boxes. The
+// groups run from the lowest energy up, as the model's.
+#pragma once
+
+#include <string>
+
+#include "tool/model.hpp"
+
+namespace cov::tool {
+
+struct BoxerOptions {
+  // Significant digits of the values, 3 to 8: value layout code digits + 6,
+  // (1P5E14.7) for 8, (1P8E10.3) for 4. Correlations with 4 digits take
+  // code 7, (11F7.4).
+  int digits = 8;
+  // ITYPE 4 correlation boxes in place of ITYPE 3 relative covariances.
+  bool correlations = false;
+};
+
+// The text of the file. A file that BOXER cannot hold (more than 199 groups,
+// cases of unknown reactions, a case without the matrix asked for) ends the
+// command with status 1.
+std::string boxer_text(const CovarianceFile& file, const BoxerOptions& options);
+
+}  // namespace cov::tool
