@@ -20,16 +20,18 @@ std::optional<int> handle_arguments(const ProgramInfo& info, int argc, char** ar
     return 0;
   }
   if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-    if (*build::kRevision) {
-      std::printf("%s %s (revision %s)\n", info.name, build::kVersion, build::kRevision);
-    } else {
-      std::printf("%s %s\n", info.name, build::kVersion);
-    }
+    std::printf("%s\n", version_line(info.name).c_str());
     return 0;
   }
   std::fprintf(stderr, "%s: unexpected argument '%s'\n", info.name, argv[1]);
   std::fputs(info.usage, stderr);
   return 2;
+}
+
+std::string version_line(std::string_view name) {
+  std::string line = std::string(name) + " " + build::kVersion;
+  if (*build::kRevision) line += std::string(" (revision ") + build::kRevision + ")";
+  return line;
 }
 
 int run_guarded(const std::function<void()>& body, std::FILE* err) {

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <functional>
 #include <optional>
+#include <string>
+#include <string_view>
 
 namespace cov {
 
@@ -17,6 +19,9 @@ struct ProgramInfo {
 // Returns the exit status when the arguments end the program (help, version:
 // 0; anything else: the usage on standard error and 2), empty when it runs.
 std::optional<int> handle_arguments(const ProgramInfo& info, int argc, char** argv);
+
+// What --version prints: "NAME VERSION", with the source revision when known.
+std::string version_line(std::string_view name);
 
 // Runs `body`. A stop ends it: its message goes to `err` as one line and its
 // exit status is returned. An internal failure (a program error) is reported

@@ -16,7 +16,7 @@ int main(int argc, char** argv) {
       "Exit status: 0 done; 1 a request the file cannot answer (no such case);\n"
       "2 a bad file or command line (one line on standard error says what and where).",
       "covtool"};
-  app.set_version_flag("--version", std::string("covtool ") + COV_VERSION);
+  app.set_version_flag("--version", cov::version_line("covtool"));
   app.require_subcommand(1);
   std::vector<cov::tool::Command> commands = {
       cov::tool::add_info_command(app),
