@@ -237,8 +237,10 @@ void covregrid(RegridState& s, const std::string& folder) {
   Grid& g = s.grid;
   g.IGO = v.IGO;
   g.IGM = v.IGM;
-  g.IGO1 = v.IGO + 1;
-  g.IGM1 = v.IGM + 1;
+  // IGO or IGM near the integer range leave no room for the boundary count;
+  // the pool then refuses the first reservation.
+  g.IGO1 = words(v.IGO + 1LL);
+  g.IGM1 = words(v.IGM + 1LL);
 
   // The pool and the arrays that depend on IGO and IGM only.
   PoolIo io{L};

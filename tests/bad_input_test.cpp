@@ -187,6 +187,15 @@ std::vector<BadRun> covregrid_rows() {
       {"InputGroupIndexPassesIGO", COVREGRID,
        "BAD\n 2 2 0 2 0 0 0 0 0\n 9228 0.0\n 0.0 1.0 2.0\n 0.0 2.0 2.0\n", "",
        "NWORDS=     2 INDEX=   121\n", " DIMENSIONS EXCEEDED IN READIN 649", 1},
+      // Group counts at the integer limit: the boundary counts do not overflow.
+      {"IgoAtTheIntegerLimit", COVREGRID, "BAD\n 2147483647 2 0 2 0 0 0 0 0\n 9228 0.0\n", "",
+       "\n ***ERROR IN RESERV***STORAGE EXCEEDED.\n    NEED ****** MORE WORDS FOR ID X   .\n" +
+           kFatal,
+       "***FATAL", 1},
+      {"IgmAtTheIntegerLimit", COVREGRID, "BAD\n 2 2147483647 0 2 0 0 0 0 0\n 9228 0.0\n", "",
+       "\n ***ERROR IN RESERV***STORAGE EXCEEDED.\n    NEED ****** MORE WORDS FOR ID XF  .\n" +
+           kFatal,
+       "***FATAL", 1},
       // Too many cases: on card 2, and after the expansion of 45 reactions.
       {"TooManyCasesOnCard2", COVREGRID, "BAD\n 2 2 1001 2 0 0 0 0 0\n", "",
        "\n *** error message from readin ***\n number of MT/MT2 exceeded.\n maxmt=  1000   "
