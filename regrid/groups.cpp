@@ -1,6 +1,7 @@
 #include "regrid/groups.hpp"
 
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <string>
 
@@ -58,6 +59,27 @@ void check_decreasing(RealView E, int n, const char* text) {
 void check_increasing(RealView U, int n) {
   for (int k = 1; k <= n; ++k)
     if (at(U, k + 1) < at(U, k)) stop("INPUT LETHARGIES NOT IN INCREASING ORDER");
+}
+
+std::string shown(float x) {
+  char text[32];
+  return std::string(text, std::to_chars(text, text + sizeof text, x).ptr);
+}
+
+// Lethargies, the union grid and the collapse weights are defined for
+// positive, finite energies only. `what` and `where` name boundary k ("input
+// boundary", " on cova.lib"); `cards`, when given, are the lethargies that the
+// energies were computed from.
+void check_energies(RealView E, int n, const std::string& what, const std::string& where,
+                    const RealView* cards = nullptr) {
+  for (int k = 1; k <= n; ++k) {
+    const float e = at(E, k);
+    if (e > 0 && std::isfinite(e)) continue;
+    std::string value = cards ? shown(at(*cards, k)) + ", which gives the energy " + shown(e) + " eV"
+                              : shown(e) + " eV";
+    stop("INPUT ERROR: " + what + " " + std::to_string(k) + where + " is " + value +
+         "; group energies must be positive and finite");
+  }
 }
 
 // Merge of the two non-increasing boundary lists; a common boundary once.
@@ -158,6 +180,8 @@ void readin(const Controls& controls, Grid& a, TextIn& deck, TextOut& L) {
     }
     check_decreasing(a.X, a.IGO, "INPUT ENERGIES NOT IN DECREASING ORDER");
     check_decreasing(a.XF, a.IGM, "OUTPUT ENERGIES NOT IN DECREASING ORDER");
+    check_energies(a.X, a.IGO1, "input boundary", " on cova.lib");
+    check_energies(a.XF, a.IGM1, "output energy", "");
     leta(a.X, a.XOL, a.IGO1);
     leta(a.XF, a.XNL, a.IGM1);
   } else {
@@ -167,6 +191,8 @@ void readin(const Controls& controls, Grid& a, TextIn& deck, TextOut& L) {
     check_increasing(a.XNL, a.IGM);
     energy(a.X, a.XOL, a.IGO1);
     energy(a.XF, a.XNL, a.IGM1);
+    check_energies(a.X, a.IGO1, "input lethargy", "", &a.XOL);
+    check_energies(a.XF, a.IGM1, "output lethargy", "", &a.XNL);
   }
 
   if (controls.debug()) {

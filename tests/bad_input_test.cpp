@@ -4,6 +4,7 @@
 // earlier cova.new in the folder must come out of every row byte for byte.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -64,12 +65,12 @@ std::string coverx_text(const std::string& label0V = " 0V COVERX ",
          " 9D   1.0000E-04  2.0000E-05  2.0000E-05  4.0000E-04\n";
 }
 
-// The same file in binary records.
-std::string coverx_binary() {
+// The same file in binary records (`lowest`: its lowest group boundary).
+std::string coverx_binary(float lowest = 1.0e5f) {
   BinaryOut out;
   out.write_record({" 0V COVERX ", "HNAME ", "HUSE        ", 1});
   out.write_record({" 1D ", 2, 2, 0, 0, 1, 1, 0});
-  out.write_record({" 3D ", 1.0e7f, 1.0e6f, 1.0e5f});
+  out.write_record({" 3D ", 1.0e7f, 1.0e6f, lowest});
   out.write_record({" 5D ", 1306, 2, 0});
   out.write_record({" 6D ", 0.0f, 0.0f, 0.01f, 0.02f});
   out.write_record({" 7D ", 1306, 2, 1306, 2, 1});
@@ -159,6 +160,9 @@ TEST_P(BadInput, EndsWithItsMessageAndLeavesTheLibraryAlone) {
 }
 
 const std::string kFatal = " ***FATAL\n";
+// The pool's trace of the last of the first 16 reservations on two groups:
+// what the listing ends with when the group structures stop the run.
+const std::string kLastReservation = "NWORDS=     2 INDEX=   121\n";
 using cov::BinaryOut;
 
 std::vector<BadRun> covregrid_rows() {
@@ -196,6 +200,36 @@ std::vector<BadRun> covregrid_rows() {
        "\n ***ERROR IN RESERV***STORAGE EXCEEDED.\n    NEED ****** MORE WORDS FOR ID XF  .\n" +
            kFatal,
        "***FATAL", 1},
+      // Group energies that are not positive and finite, from the file, the
+      // output energy cards or the lethargy cards.
+      {"InputBoundaryNegative", COVREGRID, kBoxerDeck,
+       replaced(kBoxer, " 1.000E+05 1.000E+06", "-1.000E+05 1.000E+06"), kLastReservation,
+       "INPUT ERROR: input boundary 3 on cova.lib is -1e+05 eV; group energies must be positive "
+       "and finite",
+       1},
+      {"InputBoundaryNotANumber", COVREGRID, kCoverxBinaryDeck,
+       coverx_binary(std::numeric_limits<float>::quiet_NaN()), kLastReservation,
+       "INPUT ERROR: input boundary 3 on cova.lib is nan eV; group energies must be positive and "
+       "finite",
+       1},
+      {"OutputEnergyZero", COVREGRID, replaced(kBoxerDeck, "1.0E+05\n", "0.0\n"), kBoxer,
+       kLastReservation,
+       "INPUT ERROR: output energy 3 is 0 eV; group energies must be positive and finite", 1},
+      {"OutputEnergyNegative", COVREGRID, replaced(kBoxerDeck, "1.0E+05\n", "-1.0E+05\n"), kBoxer,
+       kLastReservation,
+       "INPUT ERROR: output energy 3 is -1e+05 eV; group energies must be positive and finite", 1},
+      {"InputLethargyGivesAnInfiniteEnergy", COVREGRID,
+       "BAD\n 2 2 0 2 0 0 0 0 0\n 9228 0.0\n -1000.0 1.0 2.0\n 0.0 1.0 2.0\n", "",
+       kLastReservation,
+       "INPUT ERROR: input lethargy 1 is -1000, which gives the energy inf eV; group energies "
+       "must be positive and finite",
+       1},
+      {"OutputLethargyGivesAZeroEnergy", COVREGRID,
+       "BAD\n 2 2 0 2 0 0 0 0 0\n 9228 0.0\n 0.0 1.0 2.0\n 0.0 1.0 1000.0\n", "",
+       kLastReservation,
+       "INPUT ERROR: output lethargy 3 is 1000, which gives the energy 0 eV; group energies must "
+       "be positive and finite",
+       1},
       // Too many cases: on card 2, and after the expansion of 45 reactions.
       {"TooManyCasesOnCard2", COVREGRID, "BAD\n 2 2 1001 2 0 0 0 0 0\n", "",
        "\n *** error message from readin ***\n number of MT/MT2 exceeded.\n maxmt=  1000   "
