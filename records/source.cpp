@@ -1,8 +1,11 @@
 #include "records/source.hpp"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 namespace cov {
@@ -12,11 +15,22 @@ constexpr std::size_t kChunk = 1 << 16;
 }
 
 std::unique_ptr<Source> Source::open_file(const std::string& path) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return nullptr;
+  // Opened without blocking: a FIFO or a device would hold open(2) until
+  // someone writes to it. Only a regular file is read.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return nullptr;
   struct stat st {};
-  if (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) {
-    std::fclose(f);
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    errno = 0;  // no system error: a file of the wrong kind
+    return nullptr;
+  }
+  std::FILE* f = nullptr;
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0 || !(f = fdopen(fd, "rb"))) {
+    const int err = errno;
+    ::close(fd);
+    errno = err;
     return nullptr;
   }
   std::unique_ptr<Source> s(new Source());

@@ -14,7 +14,8 @@ namespace cov {
 
 class Source {
  public:
-  // Opens an existing file for reading; empty when it cannot be opened.
+  // Opens an existing regular file for reading, never blocking on a FIFO or a
+  // device; empty when it cannot be opened (errno 0: not a regular file).
   static std::unique_ptr<Source> open_file(const std::string& path);
   // Reads a stream that the caller keeps open (standard input); no seeking.
   static std::unique_ptr<Source> from_stream(std::FILE* stream);
