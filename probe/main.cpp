@@ -5,6 +5,7 @@
 #include "probe/driver.hpp"
 #include "records/program.hpp"
 #include "records/source.hpp"
+#include "records/standard_streams.hpp"
 #include "records/text_io.hpp"
 
 namespace {
@@ -32,6 +33,7 @@ constexpr const char* kUsage =
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (auto status = cov::secure_standard_streams()) return *status;
   const cov::ProgramInfo info{"covprobe", kUsage};
   if (auto status = cov::handle_arguments(info, argc, argv)) return *status;
 

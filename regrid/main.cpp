@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "records/program.hpp"
+#include "records/standard_streams.hpp"
 #include "records/text_io.hpp"
 #include "regrid/driver.hpp"
 
@@ -34,6 +35,7 @@ const char* const kUsage =
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (auto status = cov::secure_standard_streams()) return *status;
   // A file-size limit must show as a write error on the library, not kill the run.
   std::signal(SIGXFSZ, SIG_IGN);
   if (auto status = cov::handle_arguments({"covregrid", kUsage}, argc, argv)) return *status;

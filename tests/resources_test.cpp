@@ -53,5 +53,91 @@ TEST(CovarianceFile, ThatIsNotARegularFileIsRefusedWithoutWaiting) {
   }
 }
 
+// ---- closed standard streams --------------------------------------------
+
+const std::string kEarlier = "an earlier library\n";
+
+// A folder with the covregrid example and an earlier library.
+void regrid_example(const ScratchFolder& folder) {
+  write_file(folder / "deck", source_file(kBoxerDeck));
+  write_file(folder / "cova.lib", source_file(kBoxerFile));
+  write_file(folder / "cova.new", kEarlier);
+}
+
+Ended run_with(const ScratchFolder& folder, const char* program, Stream in, Stream out,
+               Stream err) {
+  Child run(program, folder.path(), in, out, err);
+  std::optional<Ended> ended = run.wait_for(20);
+  if (!ended) ADD_FAILURE() << program << " did not end";
+  return ended.value_or(Ended{});
+}
+
+TEST(StandardStreams, ClosedOutputEndsTheRunBeforeAnythingIsReadOrWritten) {
+  for (const char* program : {COVREGRID, COVPROBE}) {
+    SCOPED_TRACE(program);
+    ScratchFolder folder;
+    regrid_example(folder);
+    Ended ended = run_with(folder, program, Stream::file("deck"), Stream::closed(),
+                           Stream::file("errors"));
+    EXPECT_EQ(ended.exit_status, 2);
+    EXPECT_EQ(read_file(folder / "errors"),
+              "standard output is closed: no listing can be written\n");
+    EXPECT_TRUE(read_file(folder / "cova.new") == kEarlier) << "cova.new changed";
+    EXPECT_EQ(folder.files(), (std::vector<std::string>{"cova.lib", "cova.new", "deck", "errors"}));
+  }
+}
+
+TEST(StandardStreams, ClosedInputIsTheEndOfTheDeck) {
+  const char* const end_of_deck =
+      "end of input on unit 5 (standard input) after record 0: expected a record for the layout "
+      "(20A4)\n";
+  {
+    ScratchFolder folder;
+    regrid_example(folder);
+    Ended ended = run_with(folder, COVREGRID, Stream::closed(), Stream::file("listing"),
+                           Stream::file("errors"));
+    EXPECT_EQ(ended.exit_status, 2);
+    EXPECT_EQ(read_file(folder / "errors"), end_of_deck);
+    EXPECT_TRUE(read_file(folder / "cova.new") == kEarlier) << "cova.new changed";
+    EXPECT_EQ(folder.files(),
+              (std::vector<std::string>{"cova.lib", "cova.new", "deck", "errors", "listing"}));
+  }
+  {
+    // covprobe opens cova.lib before it reads the deck: the file must not
+    // become the deck.
+    ScratchFolder folder;
+    write_file(folder / "cova.lib", source_file(kProbeFile));
+    Ended ended = run_with(folder, COVPROBE, Stream::closed(), Stream::file("listing"),
+                           Stream::file("errors"));
+    EXPECT_EQ(ended.exit_status, 2);
+    EXPECT_EQ(read_file(folder / "errors"), end_of_deck);
+    EXPECT_EQ(read_file(folder / "listing"), "");
+  }
+}
+
+TEST(StandardStreams, ClosedErrorChangesNothingElse) {
+  // A normal run: the same listing and library as with standard error open.
+  ProgramRun open = run_program(COVREGRID, source_file(kBoxerDeck), source_file(kBoxerFile));
+  ASSERT_EQ(open.status, 0) << open.errors;
+  ScratchFolder folder;
+  regrid_example(folder);
+  Ended ended = run_with(folder, COVREGRID, Stream::file("deck"), Stream::file("listing"),
+                         Stream::closed());
+  EXPECT_EQ(ended.exit_status, 0);
+  EXPECT_EQ(read_file(folder / "listing"), open.listing);
+  EXPECT_EQ(read_file(folder / "cova.new"), open.file("cova.new"));
+  EXPECT_EQ(folder.files(), (std::vector<std::string>{"cova.lib", "cova.new", "deck", "listing"}));
+
+  // A run that stops: its status, and the earlier library as it was.
+  ScratchFolder stopped;
+  write_file(stopped / "deck", "BAD\n 2 2 0 2 0 0 0 0 0\n 9228 0.0\n 0.0 2.0 1.0\n 0.0 1.0 2.0\n");
+  write_file(stopped / "cova.new", kEarlier);
+  ended = run_with(stopped, COVREGRID, Stream::file("deck"), Stream::file("listing"),
+                   Stream::closed());
+  EXPECT_EQ(ended.exit_status, 1);
+  EXPECT_TRUE(read_file(stopped / "cova.new") == kEarlier) << "cova.new changed";
+  EXPECT_EQ(stopped.files(), (std::vector<std::string>{"cova.new", "deck", "listing"}));
+}
+
 }  // namespace
 }  // namespace cov::testing
