@@ -7,6 +7,7 @@
 
 #include "probe/diagnostics.hpp"
 #include "probe/eigenvalues.hpp"
+#include "records/activity.hpp"
 #include "records/layout.hpp"
 #include "records/stop.hpp"
 
@@ -129,6 +130,7 @@ void check_order(int IGO) {
 }  // namespace
 
 void covprobe(ProbeState& s) {
+  now_doing("reading the deck and the group structure");
   open_covariance_file(s);
   title_block(s);
   read_free(s.deck, {s.IGO, s.IGM, s.NCAS, s.IBOX});
@@ -138,6 +140,7 @@ void covprobe(ProbeState& s) {
   check_case_count(s);
   for (int k = 0; k < s.NCAS; ++k) {
     int MT = s.MTS[k];
+    now_doing("checking the matrix of MT", MT);
     case_heading(s, MT);
     if (!read_case(s, MT)) continue;
     check_order(s.IGO);

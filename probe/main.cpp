@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "probe/driver.hpp"
+#include "records/activity.hpp"
 #include "records/program.hpp"
 #include "records/source.hpp"
 #include "records/standard_streams.hpp"
@@ -41,6 +42,7 @@ int main(int argc, char** argv) {
   cov::TextOut listing(stdout, "standard output", 6);
   return cov::run_guarded(
       [&] {
+        cov::now_doing("setting up the matrix storage");
         cov::probe::ProbeState state(deck, listing);
         // The listing reaches standard output before a stop message is shown.
         try {

@@ -2,8 +2,10 @@
 
 #include <cstring>
 #include <exception>
+#include <new>
 #include <string>
 
+#include "records/activity.hpp"
 #include "records/stop.hpp"
 #include "records/version.hpp"
 
@@ -11,6 +13,7 @@ namespace cov {
 
 namespace {
 constexpr int kInternalError = 70;
+constexpr int kResourceFailure = 2;
 }
 
 std::optional<int> handle_arguments(const ProgramInfo& info, int argc, char** argv) {
@@ -39,13 +42,20 @@ int run_guarded(const std::function<void()>& body, std::FILE* err) {
     body();
     return 0;
   } catch (const Stop& s) {
-    std::string message = s.message();
-    if (!message.empty()) {
-      message += '\n';
-      std::fwrite(message.data(), 1, message.size(), err);
+    // Written in pieces: a message is no occasion to allocate.
+    if (s.kind() == Stop::Kind::Code) {
+      std::fprintf(err, "%d\n", s.code());
+    } else if (s.kind() != Stop::Kind::Silent && !s.text().empty()) {
+      std::fwrite(s.text().data(), 1, s.text().size(), err);
+      std::fputc('\n', err);
     }
     std::fflush(err);
     return s.exit_status();
+  } catch (const std::bad_alloc&) {
+    // A resource failure like a full disk, not a fault of the program.
+    std::fprintf(err, "out of memory while %s\n", doing_now());
+    std::fflush(err);
+    return kResourceFailure;
   } catch (const std::exception& e) {
     std::fprintf(err, "internal error: %s\n", e.what());
     std::fflush(err);

@@ -24,8 +24,9 @@ std::optional<int> handle_arguments(const ProgramInfo& info, int argc, char** ar
 std::string version_line(std::string_view name);
 
 // Runs `body`. A stop ends it: its message goes to `err` as one line and its
-// exit status is returned. An internal failure (a program error) is reported
-// the same way with status 70. 0 after a normal end.
+// exit status is returned. Running out of memory is reported as "out of memory
+// while ..." (the current activity) with status 2, an internal failure (a
+// program error) the same way with status 70. 0 after a normal end.
 int run_guarded(const std::function<void()>& body, std::FILE* err);
 
 }  // namespace cov

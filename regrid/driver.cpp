@@ -8,6 +8,7 @@
 #include <string>
 
 #include "endf/covout.hpp"
+#include "records/activity.hpp"
 #include "records/layout.hpp"
 #include "records/stop.hpp"
 #include "regrid/cases.hpp"
@@ -204,6 +205,7 @@ void covregrid(RegridState& s, const std::string& folder) {
   CaseList& cases = s.cases;
 
   // Card 1: the run title.
+  now_doing("reading the control cards");
   read(deck, "(20A4)", {In::pieces(s.TIT, 4)});
   write(L, "('1',20A4/1X,80('=')//)", {Out::pieces(s.TIT, 4)});
 
@@ -220,6 +222,7 @@ void covregrid(RegridState& s, const std::string& folder) {
 
   // The library and the input covariance file.
   bool text_library = v.MODE == 3 || v.MODE == 4;
+  now_doing("opening cova.new and cova.lib");
   Library library(folder + "/cova.new", text_library ? Library::Form::Text : Library::Form::Binary);
   std::unique_ptr<CovarianceFile> covfile;
   if (v.file_input()) {
@@ -231,6 +234,7 @@ void covregrid(RegridState& s, const std::string& folder) {
   if (text_library) tape.emplace(library.text(), v.NLIB != 0);
 
   identify_material(e);
+  now_doing("copying cova.new for appending");
   if (v.NLIB != 0) library.position_for_append();
 
   write(L, kEcho, {v.IGO, v.IGM, NCAS_read, v.IBOX, v.NSW1, v.IPRT, v.MODE, v.NLIB, v.IDEBUG});
@@ -251,6 +255,7 @@ void covregrid(RegridState& s, const std::string& folder) {
 
   // The group structures; the input boundaries of a file-input run, and its
   // case list, come from the covariance file.
+  now_doing("reading the group structures");
   if (covfile) {
     covfile->read_boundaries(e, cases, v.IGO, g.X, L);
     expand_case_list(cases, L);
@@ -271,6 +276,7 @@ void covregrid(RegridState& s, const std::string& folder) {
   const CaseSources sources{v, deck, L, covfile.get()};
   MesaListing trace{L, v.debug()};
   for (int ICAS = 1; ICAS <= cases.NCAS; ++ICAS) {
+    now_doing("reading and regrouping case", ICAS);
     std::size_t k = static_cast<std::size_t>(ICAS - 1);
     write_free(L, {" MATD=", e.MATD, " MTS/MTS2=", cases.MTS[k], cases.MTS2[k]});
     if (readit(sources, ICAS, e, cases, s.input)) {
@@ -289,6 +295,7 @@ void covregrid(RegridState& s, const std::string& folder) {
   }
 
   L.flush();
+  now_doing("writing cova.new");
   library.commit();
 }
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "records/activity.hpp"
 #include "records/program.hpp"
 #include "records/standard_streams.hpp"
 #include "records/text_io.hpp"
@@ -41,9 +42,10 @@ int main(int argc, char** argv) {
   if (auto status = cov::handle_arguments({"covregrid", kUsage}, argc, argv)) return *status;
   cov::TextIn deck(cov::Source::from_stream(stdin), "standard input", 5);
   cov::TextOut listing(stdout, "standard output", 6);
-  auto state = std::make_unique<cov::regrid::RegridState>(deck, listing);
   int status = cov::run_guarded(
       [&] {
+        cov::now_doing("setting up the work-array pool");
+        auto state = std::make_unique<cov::regrid::RegridState>(deck, listing);
         try {
           cov::regrid::covregrid(*state, ".");
         } catch (...) {

@@ -139,5 +139,49 @@ TEST(StandardStreams, ClosedErrorChangesNothingElse) {
   EXPECT_EQ(stopped.files(), (std::vector<std::string>{"cova.new", "deck", "listing"}));
 }
 
+// ---- memory ---------------------------------------------------------------
+
+// Runs `program` under address-space limits from 4 MiB up to 16 MiB. Below
+// some limit the process cannot even load; from the first run that reaches
+// the program on, every run either ends normally or reports "out of memory
+// while ..." with status 2 and leaves the earlier library and the folder as
+// they were; and some runs must run out of memory on the way.
+void runs_out_of_memory_cleanly(const char* program, const std::string& deck,
+                                const std::string& file) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer needs far more address space than these limits";
+#endif
+  const ProgramRun unlimited = run_program(program, deck, file, kEarlier);
+  ASSERT_EQ(unlimited.status, 0) << unlimited.errors;
+  int reached = 0, out_of_memory = 0;
+  for (int kib = 4096; kib <= 16384; kib += 128) {
+    SCOPED_TRACE("ulimit -v " + std::to_string(kib));
+    const ProgramRun run = run_program(program, deck, file, kEarlier,
+                                       "ulimit -v " + std::to_string(kib));
+    const bool ran_out = run.status == 2 && run.errors.rfind("out of memory while ", 0) == 0;
+    if (!reached && run.status != 0 && !ran_out) continue;  // it could not start
+    ++reached;
+    EXPECT_TRUE(run.status == 0 || ran_out) << run.status << ": " << run.errors;
+    if (ran_out) {
+      ++out_of_memory;
+      EXPECT_TRUE(run.file("cova.new") == kEarlier) << "cova.new changed";
+      EXPECT_EQ(run.files(), unlimited.files());
+    } else if (run.status == 0) {
+      EXPECT_EQ(run.listing, unlimited.listing);
+      EXPECT_TRUE(run.file("cova.new") == unlimited.file("cova.new")) << "another cova.new";
+    }
+  }
+  EXPECT_GT(reached, 0);
+  EXPECT_GT(out_of_memory, 0) << "no limit made the run run out of memory";
+}
+
+TEST(Memory, CovregridOutOfMemoryIsAResourceFailure) {
+  runs_out_of_memory_cleanly(COVREGRID, source_file(kBoxerDeck), source_file(kBoxerFile));
+}
+
+TEST(Memory, CovprobeOutOfMemoryIsAResourceFailure) {
+  runs_out_of_memory_cleanly(COVPROBE, source_file(kProbeDeck), source_file(kProbeFile));
+}
+
 }  // namespace
 }  // namespace cov::testing
