@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,7 +15,6 @@
 #include "probe/eigenvalues.hpp"
 #include "records/layout.hpp"
 #include "records/text_io.hpp"
-#include "records/words.hpp"
 #include "regrid/groups.hpp"
 #include "regrid/mesa.hpp"
 #include "regrid/state.hpp"
@@ -60,38 +58,38 @@ class Regrouping {
     g.IGO1 = v.IGO + 1;
     g.IGM1 = v.IGM + 1;
     const std::size_t igo = kGroups, igm = 175;
-    g.X = reals(igo + 1);
-    g.XF = reals(igm + 1);
-    g.XU = reals(igo + igm + 2);
-    g.XOL = reals(igo + 1);
-    g.XNL = reals(igm + 1);
-    g.XUNL = reals(igo + igm + 2);
-    g.IG = ints(igo + igm + 2);
-    g.IC = ints(igm);
-    input_.COV = reals(igo * igo);
-    input_.CORR = reals(igo * igo);
-    input_.STD1 = reals(igo);
-    input_.STD2 = reals(igo);
-    output_.NCOV = reals(igm * igm);
-    output_.NCOR = reals(igm * igm);
-    output_.NST1 = reals(igm);
-    output_.NST2 = reals(igm);
+    g.X.assign(igo + 1, 0.0f);
+    g.XF.assign(igm + 1, 0.0f);
+    g.XU.assign(igo + igm + 2, 0.0f);
+    g.XOL.assign(igo + 1, 0.0f);
+    g.XNL.assign(igm + 1, 0.0f);
+    g.XUNL.assign(igo + igm + 2, 0.0f);
+    g.IG.assign(igo + igm + 2, 0);
+    g.IC.assign(igm, 0);
+    input_.COV.assign(igo * igo, 0.0f);
+    input_.CORR.assign(igo * igo, 0.0f);
+    input_.STD1.assign(igo, 0.0f);
+    input_.STD2.assign(igo, 0.0f);
+    output_.NCOV.assign(igm * igm, 0.0f);
+    output_.NCOR.assign(igm * igm, 0.0f);
+    output_.NST1.assign(igm, 0.0f);
+    output_.NST2.assign(igm, 0.0f);
     const int MT[] = {1};
     cov::bench::Model model(MT);
-    for (std::size_t k = 0; k <= igo; ++k) g.X.set(k, model.boundaries()[k]);
+    for (std::size_t k = 0; k <= igo; ++k) g.X[k] = model.boundaries()[k];
     auto no_cards = cov::TextIn::from_memory("", "deck", 5);
     readin(controls_, grid_, *no_cards, listing_);
     const std::size_t nu = static_cast<std::size_t>(g.NU);
-    union_.UCOR = reals(nu * nu);
-    union_.UST1 = reals(nu);
-    union_.UST2 = reals(nu);
+    union_.UCOR.assign(nu * nu, 0.0f);
+    union_.UST1.assign(nu, 0.0f);
+    union_.UST2.assign(nu, 0.0f);
     for (int gr = 0; gr < kGroups; ++gr) {
-      input_.STD1.set(gr, model.deviation(0, gr));
-      input_.STD2.set(gr, model.deviation(0, gr));
+      input_.STD1[gr] = model.deviation(0, gr);
+      input_.STD2[gr] = model.deviation(0, gr);
       for (int h = 0; h < kGroups; ++h) {
         const std::size_t at = static_cast<std::size_t>(h) * igo + gr;
-        input_.COV.set(at, model.covariance(0, gr, 0, h));
-        input_.CORR.set(at, static_cast<float>(model.correlation(0, gr, 0, h)));
+        input_.COV[at] = model.covariance(0, gr, 0, h);
+        input_.CORR[at] = static_cast<float>(model.correlation(0, gr, 0, h));
       }
     }
     input_.MT = input_.MT1 = 1;
@@ -103,17 +101,7 @@ class Regrouping {
   int union_groups() const { return grid_.NU; }
 
  private:
-  cov::RealView reals(std::size_t n) {
-    words_.emplace_back(n, cov::Word{0});
-    return cov::RealView(words_.back().data(), n);
-  }
-  cov::IntView ints(std::size_t n) {
-    words_.emplace_back(n, cov::Word{0});
-    return cov::IntView(words_.back().data(), n);
-  }
-
   cov::TextOut listing_;
-  std::deque<std::vector<cov::Word>> words_;
   cov::regrid::Controls controls_;
   cov::regrid::Grid grid_;
   cov::regrid::InputCase input_;
@@ -127,7 +115,7 @@ void K3_Mesa200To175(benchmark::State& state) {
   Regrouping case200;
   for (auto _ : state) {
     case200.run();
-    benchmark::DoNotOptimize(case200.output().NCOV.words());
+    benchmark::DoNotOptimize(case200.output().NCOV.data());
   }
   state.SetLabel(std::to_string(case200.union_groups()) + " union groups");
 }
@@ -143,8 +131,8 @@ const std::vector<float>& listed_case() {
     const cov::regrid::InputCase& in = case200.input();
     const cov::regrid::OutputCase& out = case200.output();
     std::vector<float> v;
-    for (cov::RealView m : {in.COV, in.CORR, out.NCOR, out.NCOV})
-      for (std::size_t k = 0; k < m.size(); ++k) v.push_back(m.get(k));
+    for (const std::vector<float>* m : {&in.COV, &in.CORR, &out.NCOR, &out.NCOV})
+      v.insert(v.end(), m->begin(), m->end());
     return v;
   }();
   return values;

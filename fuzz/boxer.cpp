@@ -18,7 +18,6 @@
 #include "readers/boxer.hpp"
 #include "records/stop.hpp"
 #include "records/text_io.hpp"
-#include "records/words.hpp"
 
 namespace {
 
@@ -58,10 +57,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         cov::readers::boxr(state, io, r.ITYPE, r.MAT, r.MT, r.MAT1, r.MT1, NDIM,
                            std::span<double>(store));
       } else {
-        std::vector<cov::Word> words(static_cast<std::size_t>(r.room));
+        std::vector<float> out(static_cast<std::size_t>(r.room));
         int IFLAG = 0;
         cov::readers::boxr(state, io, r.ITYPE, r.MAT, r.MT, r.MAT1, r.MT1, r.NDIM,
-                           cov::RealView(words.data(), words.size()), IFLAG);
+                           std::span<float>(out), IFLAG);
       }
     }
     cov::fuzz::note_end("boxer", nullptr);

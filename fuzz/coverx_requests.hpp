@@ -24,7 +24,6 @@
 #include "records/binary.hpp"
 #include "records/stop.hpp"
 #include "records/text_io.hpp"
-#include "records/words.hpp"
 
 namespace cov::fuzz {
 
@@ -61,8 +60,8 @@ inline void coverx_requests(const std::uint8_t* data, std::size_t size, bool bin
       }
     } else {
       std::array<int, 1000> MTS2{};
-      std::vector<Word> EB(ng + 1), SD1(ng), SD2(ng), CV(ng * ng);
-      auto view = [](std::vector<Word>& w) { return RealView(w.data(), w.size()); };
+      std::vector<float> EB(ng + 1), SD1(ng), SD2(ng), CV(ng * ng);
+      auto view = [](std::vector<float>& w) { return std::span<float>(w); };
       const readers::CoverxIo io{text.get(), bin.get(), listing};
       for (const Request& r : list) {
         int IFLAG = 0;

@@ -322,7 +322,7 @@ void setfor(int NVF, int NCF, TextOut& NOUT, std::string& FMTV, std::string& FMT
 }
 
 BoxerFound boxr(BoxerState& state, const BoxerIo& io, int ITYPE, int MAT, int MT, int MAT1, int MT1,
-                int NDIM, RealView OUT, int& IFLAG) {
+                int NDIM, std::span<float> OUT, int& IFLAG) {
   const Request request{ITYPE, MAT, MT, MAT1, MT1};
   require_material(MAT);
   IFLAG = 0;
@@ -343,7 +343,7 @@ BoxerFound boxr(BoxerState& state, const BoxerIo& io, int ITYPE, int MAT, int MT
   const BoxerFound shape = decode(state, io, nullptr);
   const Placement placement{shape, NDIM, returned_reversed(request)};
   check_room(placement, OUT.size(), found, io.file);
-  store_result(state, placement, [&](std::size_t at, float v) { OUT.set(at, v); });
+  store_result(state, placement, [&](std::size_t at, float v) { OUT[at] = v; });
   return shape;
 }
 

@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "records/text_io.hpp"
-#include "records/words.hpp"
 
 namespace cov::readers {
 
@@ -79,7 +78,7 @@ struct BoxerIo {
 // fit OUT (leading dimension NDIM) stops the run with a message; nothing is
 // written outside OUT.
 BoxerFound boxr(BoxerState& state, const BoxerIo& io, int ITYPE, int MAT, int MT, int MAT1, int MT1,
-                int NDIM, RealView OUT, int& IFLAG);
+                int NDIM, std::span<float> OUT, int& IFLAG);
 
 // covprobe: NDIM is read as the leading dimension and returned holding the NROW
 // of the box found; a request not found stops the run.

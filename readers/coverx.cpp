@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -30,26 +31,32 @@ struct Request {
   int MAT, MT, MAT1, MT1, NG;
 };
 
-// An output array of either program: pool words (covregrid) or
-// double-precision storage (covprobe). The file's values are single precision,
-// so both take them exactly.
+// An output array of either program: single precision (covregrid) or
+// double precision (covprobe). The file's values are single precision, so
+// both take them exactly.
 class Output {
  public:
-  Output(RealView words) : words_(words) {}
-  Output(std::span<double> reals) : reals_(reals), wide_(true) {}
-  std::size_t size() const { return wide_ ? reals_.size() : words_.size(); }
+  Output(std::span<float> reals) : narrow_(reals) {}
+  Output(std::span<double> reals) : wide_(reals), is_wide_(true) {}
+  std::size_t size() const { return is_wide_ ? wide_.size() : narrow_.size(); }
   // Callers make sure of the room first (require_room); a slip ends the run
   // rather than writing past the array.
   void set(std::size_t i, float value) const {
-    if (!wide_) return words_.set(i, value);
-    if (i >= reals_.size()) word_index_failure(i, reals_.size());
-    reals_[i] = value;
+    if (i >= size()) {
+      throw std::out_of_range("array index " + std::to_string(i) + " outside an array of " +
+                              std::to_string(size()) + " values");
+    }
+    if (is_wide_) {
+      wide_[i] = value;
+    } else {
+      narrow_[i] = value;
+    }
   }
 
  private:
-  RealView words_;
-  std::span<double> reals_;
-  bool wide_ = false;
+  std::span<float> narrow_;
+  std::span<double> wide_;
+  bool is_wide_ = false;
 };
 
 struct Outputs {
@@ -433,8 +440,8 @@ int read_request(CoverxState& state, CoverxFile& file, TextOut& listing, const V
 }  // namespace
 
 void rdcvx(CoverxState& state, const CoverxIo& io, int IBOX, CaseList cases, int MAT, int MT,
-           int MAT1, int MT1, int NG, RealView EB, RealView SD1, RealView SD2, RealView CV,
-           int& IFLAG) {
+           int MAT1, int MT1, int NG, std::span<float> EB, std::span<float> SD1,
+           std::span<float> SD2, std::span<float> CV, int& IFLAG) {
   IFLAG = 0;
   TextIn* text = IBOX == 1 ? io.text : nullptr;
   BinaryIn* binary = IBOX == 1 ? nullptr : io.binary;

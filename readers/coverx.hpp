@@ -12,7 +12,6 @@
 #include "readers/coverx_file.hpp"
 #include "records/binary.hpp"
 #include "records/text_io.hpp"
-#include "records/words.hpp"
 
 namespace cov::readers {
 
@@ -74,8 +73,8 @@ struct CaseList {
 // covregrid. MAT = 0 asks for the boundaries only. IFLAG = 1 when no matrix
 // (MAT, MT, MAT1, MT1) is on the file.
 void rdcvx(CoverxState& state, const CoverxIo& io, int IBOX, CaseList cases, int MAT, int MT,
-           int MAT1, int MT1, int NG, RealView EB, RealView SD1, RealView SD2, RealView CV,
-           int& IFLAG);
+           int MAT1, int MT1, int NG, std::span<float> EB, std::span<float> SD1,
+           std::span<float> SD2, std::span<float> CV, int& IFLAG);
 
 // covprobe: text only; CV has the file's group count as its leading
 // dimension. With NCAS = 0 it fills the checker's reaction list (at most its

@@ -190,10 +190,6 @@ bool BinaryIn::read_record(std::span<const In> items) {
           *static_cast<double*>(t.p) = std::bit_cast<double>(
               static_cast<std::uint64_t>(lo) | static_cast<std::uint64_t>(get_u32(buf + 4)) << 32);
           break;
-        case T::WordReal:
-        case T::WordInt:
-          *static_cast<Word*>(t.p) = lo;
-          break;
         case T::Text:
         case T::DroppedInt:
           break;

@@ -1,6 +1,7 @@
 // A matrix stored column by column, the way every matrix of the system is
 // kept: element (i, j), both counted from 1 as groups are numbered, is value
-// (j - 1) * rows + (i - 1) of its storage.
+// (j - 1) * rows + (i - 1) of its storage. And element k of a vector, counted
+// from 1 in the same way.
 #pragma once
 
 #include <cstddef>
@@ -28,6 +29,12 @@ class ColumnMajor {
   std::span<T> values_;
   std::size_t rows_;
 };
+
+// Element k, from 1, of a vector or a span.
+template <class Vector>
+constexpr decltype(auto) at(Vector&& v, int k) {
+  return v[static_cast<std::size_t>(k) - 1];
+}
 
 template <class T>
 ColumnMajor(std::vector<T>&, int) -> ColumnMajor<T>;

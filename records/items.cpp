@@ -98,14 +98,6 @@ OutCursor::Item OutCursor::next() {
       it.r = static_cast<const double*>(o.p_)[e];
       it.real8 = true;
       break;
-    case Out::Kind::WordReals:
-      it.type = T::Real;
-      it.r = std::bit_cast<float>(static_cast<const Word*>(o.p_)[e]);
-      break;
-    case Out::Kind::WordInts:
-      it.type = T::Int;
-      it.i = std::bit_cast<std::int32_t>(static_cast<const Word*>(o.p_)[e]);
-      break;
     case Out::Kind::Pieces: {
       it.type = T::Text;
       std::size_t first = e * o.piece_;
@@ -159,12 +151,6 @@ InCursor::Target InCursor::next() {
     case In::Kind::Reals8:
       t = {T::Real8, static_cast<double*>(in.p_) + e, 1};
       break;
-    case In::Kind::WordReals:
-      t = {T::WordReal, static_cast<Word*>(in.p_) + e, 1};
-      break;
-    case In::Kind::WordInts:
-      t = {T::WordInt, static_cast<Word*>(in.p_) + e, 1};
-      break;
     case In::Kind::Pieces: {
       std::size_t first = e * in.piece_;
       t = {T::Text, static_cast<char*>(in.p_) + first, std::min(in.piece_, in.n_ - first)};
@@ -188,19 +174,17 @@ std::size_t InCursor::pass_dropped(std::size_t most) {
 
 bool is_int_target(const InCursor::Target& t) {
   using T = InCursor::Target::Type;
-  return t.type == T::Int || t.type == T::WordInt || t.type == T::DroppedInt;
+  return t.type == T::Int || t.type == T::DroppedInt;
 }
 
 bool is_real_target(const InCursor::Target& t) {
   using T = InCursor::Target::Type;
-  return t.type == T::Real4 || t.type == T::Real8 || t.type == T::WordReal;
+  return t.type == T::Real4 || t.type == T::Real8;
 }
 
 void store_int(const InCursor::Target& t, std::int32_t v) {
   if (t.type == InCursor::Target::Type::Int) {
     *static_cast<int*>(t.p) = v;
-  } else if (t.type == InCursor::Target::Type::WordInt) {
-    *static_cast<Word*>(t.p) = std::bit_cast<Word>(v);
   } else if (t.type == InCursor::Target::Type::DroppedInt) {
     // Checked by the caller's parse, kept nowhere.
   } else {
@@ -216,9 +200,6 @@ void store_real(const InCursor::Target& t, float v4, double v8) {
       break;
     case T::Real8:
       *static_cast<double*>(t.p) = v8;
-      break;
-    case T::WordReal:
-      *static_cast<Word*>(t.p) = std::bit_cast<Word>(v4);
       break;
     default:
       throw std::logic_error("real value for a non-real item");

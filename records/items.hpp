@@ -7,7 +7,6 @@
 #include <string_view>
 
 #include "records/layout.hpp"
-#include "records/words.hpp"
 
 namespace cov {
 
@@ -24,19 +23,14 @@ class OutCursor {
   explicit OutCursor(std::span<const Out> items) : items_(items) { settle(); }
   bool done() const { return entry_ == items_.size(); }
   Item next();
-  // When the next items are the rest of an array of 4-byte reals (or of pool
-  // words holding them): where they are and how many are left. Null otherwise.
+  // When the next items are the rest of an array of 4-byte reals: where they
+  // are and how many are left. Null otherwise.
   const float* reals4(std::size_t& left) const {
     if (done() || items_[entry_].kind_ != Out::Kind::Reals4) return nullptr;
     left = items_[entry_].n_ - element_;
     return static_cast<const float*>(items_[entry_].p_) + element_;
   }
-  const Word* word_reals(std::size_t& left) const {
-    if (done() || items_[entry_].kind_ != Out::Kind::WordReals) return nullptr;
-    left = items_[entry_].n_ - element_;
-    return static_cast<const Word*>(items_[entry_].p_) + element_;
-  }
-  // Passes over n of those items (of the array that reals4 or word_reals gave).
+  // Passes over n of those items (of the array that reals4 gave).
   void skip(std::size_t n) {
     element_ += n;
     if (element_ >= items_[entry_].n_) settle();
@@ -52,7 +46,7 @@ class OutCursor {
 class InCursor {
  public:
   struct Target {
-    enum class Type { Int, Real4, Real8, Text, WordReal, WordInt, DroppedInt } type = Type::Int;
+    enum class Type { Int, Real4, Real8, Text, DroppedInt } type = Type::Int;
     void* p = nullptr;
     std::size_t len = 0;  // Text: number of characters
   };

@@ -303,9 +303,6 @@ std::size_t write_expo_run(std::string& line, const Layout::Code& c, int scale,
   if (const float* reals = cursor.reals4(left)) {
     return format_expo_single_1p_run(line, reals, std::min(left, most), c.w, c.d);
   }
-  if (const Word* words = cursor.word_reals(left)) {
-    return format_expo_single_1p_run(line, words, std::min(left, most), c.w, c.d);
-  }
   return 0;
 }
 

@@ -11,8 +11,6 @@
 #include <string_view>
 #include <vector>
 
-#include "records/words.hpp"
-
 namespace cov {
 
 class TextOut;
@@ -21,7 +19,7 @@ class TextIn;
 // One item of a write, or a sequence of items taken element by element.
 class Out {
  public:
-  enum class Kind : std::uint8_t { Int, Real, Text, Ints, Reals4, Reals8, WordReals, WordInts, Pieces };
+  enum class Kind : std::uint8_t { Int, Real, Text, Ints, Reals4, Reals8, Pieces };
 
   Out(int v) : kind_(Kind::Int), i_(v) {}
   Out(float v) : kind_(Kind::Real), r_(v), real8_(false) {}
@@ -32,8 +30,6 @@ class Out {
   Out(std::span<const int> v) : kind_(Kind::Ints), p_(v.data()), n_(v.size()) {}
   Out(std::span<const float> v) : kind_(Kind::Reals4), p_(v.data()), n_(v.size()) {}
   Out(std::span<const double> v) : kind_(Kind::Reals8), p_(v.data()), n_(v.size()) {}
-  Out(RealView v) : kind_(Kind::WordReals), p_(v.words()), n_(v.size()) {}
-  Out(IntView v) : kind_(Kind::WordInts), p_(v.words()), n_(v.size()) {}
   // The text cut into consecutive items of `piece` characters (a title of 80
   // characters as 20 items of 4 for a 20A4 layout).
   static Out pieces(std::string_view s, std::size_t piece);
@@ -57,7 +53,7 @@ class Out {
 // One item of a read, or a sequence of items filled element by element.
 class In {
  public:
-  enum class Kind : std::uint8_t { Int, Real4, Real8, Text, Ints, Reals4, Reals8, WordReals, WordInts, Pieces, DroppedInts };
+  enum class Kind : std::uint8_t { Int, Real4, Real8, Text, Ints, Reals4, Reals8, Pieces, DroppedInts };
 
   In(int& v) : kind_(Kind::Int), p_(&v), n_(1) {}
   In(float& v) : kind_(Kind::Real4), p_(&v), n_(1) {}
@@ -67,8 +63,6 @@ class In {
   In(std::span<int> v) : kind_(Kind::Ints), p_(v.data()), n_(v.size()) {}
   In(std::span<float> v) : kind_(Kind::Reals4), p_(v.data()), n_(v.size()) {}
   In(std::span<double> v) : kind_(Kind::Reals8), p_(v.data()), n_(v.size()) {}
-  In(RealView v) : kind_(Kind::WordReals), p_(v.words()), n_(v.size()) {}
-  In(IntView v) : kind_(Kind::WordInts), p_(v.words()), n_(v.size()) {}
   // The string's characters as consecutive items of `piece` characters.
   static In pieces(std::string& s, std::size_t piece);
   // `n` integer items that are read and checked like any other and then

@@ -259,22 +259,14 @@ bool exact_significand_1p(char* out, float magnitude, int d) {
   return true;
 }
 
-float as_real(float v) {
-  return v;
-}
-float as_real(Word w) {
-  return std::bit_cast<float>(w);
-}
-
-template <class Element>
-std::size_t expo_run_1p(std::string& line, const Element* values, std::size_t n, int w, int d) {
+std::size_t expo_run_1p(std::string& line, const float* values, std::size_t n, int w, int d) {
   const std::size_t at = line.size();
   const std::size_t width = static_cast<std::size_t>(w);
   line.resize(at + n * width, ' ');
   char* field = line.data() + at;  // held here: a char store may alias the string
   std::size_t k = 0;
   for (; k < n; ++k, field += width) {
-    if (!expo_field_1p(field, as_real(values[k]), w, d)) break;
+    if (!expo_field_1p(field, values[k], w, d)) break;
   }
   line.resize(at + k * width);
   return k;
@@ -283,11 +275,6 @@ std::size_t expo_run_1p(std::string& line, const Element* values, std::size_t n,
 }  // namespace
 
 std::size_t format_expo_single_1p_run(std::string& line, const float* values, std::size_t n, int w,
-                                      int d) {
-  return d <= 5 ? expo_run_1p(line, values, n, w, d) : 0;
-}
-
-std::size_t format_expo_single_1p_run(std::string& line, const Word* values, std::size_t n, int w,
                                       int d) {
   return d <= 5 ? expo_run_1p(line, values, n, w, d) : 0;
 }

@@ -11,7 +11,6 @@
 #include <system_error>
 
 #include "records/items.hpp"
-#include "records/words.hpp"
 
 namespace cov {
 
@@ -26,8 +25,6 @@ void format_expo(std::string& line, double value, int w, int d, int scale, bool 
 // next power of ten); returns how many were written. The others go through
 // format_expo, which gives the same text for every value.
 std::size_t format_expo_single_1p_run(std::string& line, const float* values, std::size_t n, int w,
-                                      int d);
-std::size_t format_expo_single_1p_run(std::string& line, const Word* values, std::size_t n, int w,
                                       int d);
 
 // Integer field or token: blanks ignored (fixed columns only pass them in),

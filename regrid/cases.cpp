@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "records/column_major.hpp"
 #include "records/layout.hpp"
 #include "records/stop.hpp"
 #include "regrid/listing.hpp"
@@ -17,33 +18,25 @@ namespace {
 constexpr int kMaxEntryCards = 2000;
 constexpr float kPercent = 0.01f;
 
-struct Matrix {
-  RealView m;
-  int n;
-  Matrix(RealView view, int order) : m(view), n(order) {}
-  float get(int i, int j) const { return m.get(index(i, j)); }
-  void set(int i, int j, float v) const { m.set(index(i, j), v); }
-  std::size_t index(int i, int j) const {
-    return static_cast<std::size_t>(j - 1) * static_cast<std::size_t>(n) +
-           static_cast<std::size_t>(i - 1);
-  }
-};
-
-float at(RealView v, int k) { return v.get(static_cast<std::size_t>(k - 1)); }
-void put(RealView v, int k, float x) { v.set(static_cast<std::size_t>(k - 1), x); }
+using Matrix = ColumnMajor<float>;
 
 // value * a * b, left to right in extended precision, rounded once.
 float product(float value, float a, float b) {
   return static_cast<float>(static_cast<long double>(value) * a * b);
 }
 
-void diagonal_deviations(const InputCase& a, int IGO) {
-  Matrix cov(a.COV, IGO);
+void diagonal_deviations(InputCase& a, int IGO) {
+  const Matrix cov(a.COV, IGO);
   for (int i = 1; i <= IGO; ++i) {
-    float sd = std::sqrt(cov.get(i, i));
-    put(a.STD1, i, sd);
-    put(a.STD2, i, sd);
+    float sd = std::sqrt(cov(i, i));
+    at(a.STD1, i) = sd;
+    at(a.STD2, i) = sd;
   }
+}
+
+// Vector `v` of a case, its first n values.
+std::span<float> first(std::vector<float>& v, int n) {
+  return std::span(v).first(static_cast<std::size_t>(n));
 }
 
 // ---- file input --------------------------------------------------------
@@ -60,16 +53,16 @@ bool read_file_case(const CaseSources& in, const Material& m, InputCase& c) {
 // ---- card input --------------------------------------------------------
 
 // Standard deviations in percent, IGO values of (6F12.5), listed as read.
-void read_percent_card_vector(TextIn& deck, RealView into, int IGO) {
-  read(deck, "(6F12.5)", {into.sub(0, static_cast<std::size_t>(IGO))});
+void read_percent_card_vector(TextIn& deck, std::vector<float>& into, int IGO) {
+  read(deck, "(6F12.5)", {first(into, IGO)});
 }
 
-void list_as_read(TextOut& L, RealView v, int n) {
-  write(L, "(1(1X,1P10E10.3))", {v.sub(0, static_cast<std::size_t>(n))});
+void list_as_read(TextOut& L, std::vector<float>& v, int n) {
+  write(L, "(1(1X,1P10E10.3))", {std::span<const float>(first(v, n))});
 }
 
-void scale_percent(RealView v, int n) {
-  for (std::size_t g = 0; g < static_cast<std::size_t>(n); ++g) v.set(g, v.get(g) * kPercent);
+void scale_percent(std::vector<float>& v, int n) {
+  for (float& x : first(v, n)) x *= kPercent;
 }
 
 // Entry cards: NW entries (row group, column group, value) per card, echoed as
@@ -112,9 +105,8 @@ void read_entry_cards(const CaseSources& in, int ICAS, const char* layout_text, 
   }
 }
 
-void read_full_matrix_free(TextIn& deck, RealView m, int IGO) {
-  std::size_t n = static_cast<std::size_t>(IGO);
-  read_free(deck, {m.sub(0, n * n)});
+void read_full_matrix_free(TextIn& deck, std::vector<float>& m, int IGO) {
+  read_free(deck, {first(m, IGO * IGO)});
 }
 
 void read_card_case(const CaseSources& in, int ICAS, Material& m, CaseList& cases,
@@ -123,7 +115,7 @@ void read_card_case(const CaseSources& in, int ICAS, Material& m, CaseList& case
   TextOut& L = in.listing;
   const int IGO = in.controls.IGO;
   std::size_t k = static_cast<std::size_t>(ICAS - 1);
-  Matrix cov(a.COV, IGO);
+  const Matrix cov(a.COV, IGO);
 
   read(deck, "(20A4)", {In::pieces(a.TIT2, 4)});
   write(L, "('1',30X,20A4////)", {Out::pieces(a.TIT2, 4)});
@@ -140,10 +132,10 @@ void read_card_case(const CaseSources& in, int ICAS, Material& m, CaseList& case
 
   switch (a.ITYP) {
     case 0:
-      a.COV.fill(0.0f);
+      std::ranges::fill(a.COV, 0.0f);
       read_entry_cards(in, ICAS, "(4(2I4,E10.2))", 4, [&](int i, int j, float value) {
-        cov.set(i, j, value);
-        cov.set(j, i, value);
+        cov(i, j) = value;
+        cov(j, i) = value;
       });
       diagonal_deviations(a, IGO);
       break;
@@ -160,19 +152,19 @@ void read_card_case(const CaseSources& in, int ICAS, Material& m, CaseList& case
       }
       scale_percent(a.STD1, IGO);
       if (a.ITYP == 1) {
-        for (std::size_t g = 0; g < static_cast<std::size_t>(IGO); ++g) a.STD2.set(g, a.STD1.get(g));
+        std::ranges::copy(first(a.STD1, IGO), a.STD2.begin());
       }
-      a.COV.fill(0.0f);
+      std::ranges::fill(a.COV, 0.0f);
       write(L, "('0',' CORRELATIONS'//)", {});
       bool mirror = a.ITYP == 1;
       read_entry_cards(in, ICAS, "(6(2I3,F6.3))", 6, [&](int i, int j, float value) {
         if (mirror && i == j) return;
         float c = product(value, at(a.STD1, i), at(a.STD2, j));
-        cov.set(i, j, c);
-        if (mirror) cov.set(j, i, c);
+        cov(i, j) = c;
+        if (mirror) cov(j, i) = c;
       });
       if (mirror) {
-        for (int i = 1; i <= IGO; ++i) cov.set(i, i, product(1.0f, at(a.STD1, i), at(a.STD2, i)));
+        for (int i = 1; i <= IGO; ++i) cov(i, i) = product(1.0f, at(a.STD1, i), at(a.STD2, i));
         diagonal_deviations(a, IGO);
       }
       break;
@@ -183,9 +175,8 @@ void read_card_case(const CaseSources& in, int ICAS, Material& m, CaseList& case
       break;
     case 4:
     case 5: {
-      std::size_t n = static_cast<std::size_t>(IGO);
-      read_free(deck, {a.STD1.sub(0, n)});
-      read_free(deck, {a.STD2.sub(0, n)});
+      read_free(deck, {first(a.STD1, IGO)});
+      read_free(deck, {first(a.STD2, IGO)});
       scale_percent(a.STD1, IGO);
       scale_percent(a.STD2, IGO);
       if (in.controls.debug()) {
@@ -193,30 +184,31 @@ void read_card_case(const CaseSources& in, int ICAS, Material& m, CaseList& case
         wot8(slots, L);
       }
       if (a.ITYP == 4) {
-        read(deck, "(6E13.6)", {a.COV.sub(0, n * n)});
+        read(deck, "(6E13.6)", {first(a.COV, IGO * IGO)});
       } else {
         read_full_matrix_free(deck, a.CORR, IGO);
-        Matrix corr(a.CORR, IGO);
+        const Matrix corr(a.CORR, IGO);
         for (int j = 1; j <= IGO; ++j)
           for (int i = 1; i <= IGO; ++i)
-            cov.set(i, j, product(at(a.STD1, i), corr.get(i, j), at(a.STD2, j)));
+            cov(i, j) = product(at(a.STD1, i), corr(i, j), at(a.STD2, j));
       }
       break;
     }
   }
 }
 
-void derive_correlations(const InputCase& a, int IGO) {
-  Matrix cov(a.COV, IGO), corr(a.CORR, IGO);
+void derive_correlations(InputCase& a, int IGO) {
+  const ColumnMajor<const float> cov(a.COV, IGO);
+  const Matrix corr(a.CORR, IGO);
   for (int j = 1; j <= IGO; ++j) {
     for (int i = 1; i <= IGO; ++i) {
       float s1 = at(a.STD1, i), s2 = at(a.STD2, j);
       float c = 0.0f;
       if (s1 != 0.0f && s2 != 0.0f) {
-        c = static_cast<float>(static_cast<long double>(cov.get(i, j)) /
+        c = static_cast<float>(static_cast<long double>(cov(i, j)) /
                                (static_cast<long double>(s1) * s2));
       }
-      corr.set(i, j, c);
+      corr(i, j) = c;
     }
   }
 }

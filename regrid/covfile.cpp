@@ -1,5 +1,6 @@
 #include "regrid/covfile.hpp"
 
+#include <algorithm>
 #include <span>
 #include <string>
 
@@ -31,7 +32,7 @@ CovarianceFile::CovarianceFile(const std::string& path, int IBOX, int unit) : IB
 }
 
 void CovarianceFile::read_boundaries(const Material& material, CaseList& cases, int IGO,
-                                     RealView X, TextOut& listing) {
+                                     std::span<float> X, TextOut& listing) {
   int IFLAG = 0;
   if (IBOX_ == 0) {
     readers::BoxerFound found =
@@ -51,11 +52,11 @@ void CovarianceFile::read_boundaries(const Material& material, CaseList& cases, 
   // would store goes to scratch arrays of the case's sizes.
   const std::size_t igo = static_cast<std::size_t>(IGO);
   scratch_.assign(2 * igo + igo * igo, 0);
-  RealView scratch(scratch_.data(), scratch_.size());
+  std::span<float> scratch(scratch_);
   readers::CoverxIo io{text_.get(), binary_.get(), listing};
   readers::rdcvx(coverx_, io, IBOX_, {cases.NCAS, std::span<int>(cases.MTS2)}, material.MATZA, 0,
-                 0, 0, IGO, X, scratch.sub(0, igo), scratch.sub(igo, igo),
-                 scratch.sub(2 * igo, igo * igo), IFLAG);
+                 0, 0, IGO, X, scratch.subspan(0, igo), scratch.subspan(igo, igo),
+                 scratch.subspan(2 * igo, igo * igo), IFLAG);
 }
 
 bool CovarianceFile::read_boxer_case(const Material& material, int IGO, InputCase& c,
@@ -63,10 +64,10 @@ bool CovarianceFile::read_boxer_case(const Material& material, int IGO, InputCas
   readers::BoxerIo io{*text_, listing};
   const int MATD = material.MATD;
   int flag = 0;
-  auto deviations = [&](int MT, RealView into) {
+  auto deviations = [&](int MT, std::vector<float>& into) {
     readers::BoxerFound f = readers::boxr(boxer_, io, 2, MATD, MT, 0, 0, IGO, into, flag);
     if (flag == 1) {
-      into.fill(0.0f);  // as the reader's message says: zero assumed
+      std::ranges::fill(into, 0.0f);  // as the reader's message says: zero assumed
     } else {
       check_shape(f, IGO, 1, "standard deviations", material, MT, 0, IGO, *text_);
     }
@@ -75,7 +76,7 @@ bool CovarianceFile::read_boxer_case(const Material& material, int IGO, InputCas
   if (c.MT1 != c.MT) {
     deviations(c.MT1, c.STD2);
   } else {
-    for (std::size_t g = 0; g < static_cast<std::size_t>(IGO); ++g) c.STD2.set(g, c.STD1.get(g));
+    std::copy_n(c.STD1.begin(), IGO, c.STD2.begin());
   }
   int IFLAG = 0;
   readers::BoxerFound f =
@@ -93,7 +94,7 @@ bool CovarianceFile::read_case(const Material& material, int IGO, InputCase& c,
   int IFLAG = 0;
   readers::CoverxIo io{text_.get(), binary_.get(), listing};
   readers::rdcvx(coverx_, io, IBOX_, {NCAS, {}}, material.MATZA, c.MT, material.MATZA, c.MT1, IGO,
-                 RealView(scratch_.data(), scratch_.size()), c.STD1, c.STD2, c.COV, IFLAG);
+                 scratch_, c.STD1, c.STD2, c.COV, IFLAG);
   return IFLAG == 0;
 }
 

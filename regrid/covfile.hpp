@@ -6,6 +6,7 @@
 #pragma once
 
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -13,7 +14,6 @@
 #include "readers/coverx.hpp"
 #include "records/binary.hpp"
 #include "records/text_io.hpp"
-#include "records/words.hpp"
 #include "regrid/state.hpp"
 
 namespace cov::regrid {
@@ -25,7 +25,7 @@ class CovarianceFile {
 
   // The IGO + 1 input boundaries of the material into X. A COVERX run with
   // NCAS = 0 also takes the material's reactions into MTS2 and NCAS.
-  void read_boundaries(const Material& material, CaseList& cases, int IGO, RealView X,
+  void read_boundaries(const Material& material, CaseList& cases, int IGO, std::span<float> X,
                        TextOut& listing);
 
   // STD1, STD2 and COV of the case's reactions MT and MT1 on IGO groups;
@@ -41,7 +41,7 @@ class CovarianceFile {
   std::unique_ptr<BinaryIn> binary_;
   readers::BoxerState boxer_;
   readers::CoverxState coverx_;
-  std::vector<Word> scratch_;  // what a COVERX request returns besides what is asked for
+  std::vector<float> scratch_;  // what a COVERX request returns besides what is asked for
 };
 
 }  // namespace cov::regrid

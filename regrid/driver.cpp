@@ -52,104 +52,73 @@ void check_input_path(const Controls& v) {
 // that is still too long, so the pool reports them, but never overflow.
 int words(long long n) { return static_cast<int>(std::min<long long>(n, 2000000000LL)); }
 
-struct Reservation {
+// An array of the run: its identifier and length in the pool, and the
+// storage it gets once the pool has taken it.
+struct PoolArray {
   const char* name;
   long long length;
+  std::vector<float>* reals = nullptr;
+  std::vector<int>* ints = nullptr;
 };
 
-std::array<Reservation, 16> first_batch(const Controls& v) {
-  long long igo = v.IGO, igm = v.IGM;
-  return {{{"X", igo + 1},
-           {"XF", igm + 1},
-           {"XU", igo + igm + 2},
-           {"XOL", igo + 1},
-           {"XNL", igm + 1},
-           {"XUNL", igo + igm + 2},
-           {"COV", igo * igo},
-           {"CORR", igo * igo},
-           {"STD1", igo},
-           {"STD2", igo},
-           {"NCOV", igm * igm},
-           {"NCOR", igm * igm},
-           {"NST1", igm},
-           {"NST2", igm},
-           {"IG", igo + igm + 2},
-           {"IC", igm}}};
-}
-
-std::array<Reservation, 3> second_batch(const Grid& g) {
-  long long nu = g.NU;
-  return {{{"UCOR", nu * nu}, {"UST1", nu}, {"UST2", nu}}};
-}
-
-// Looks every array of the run up again and makes the views.
-void find_arrays(RegridState& s, bool with_union, std::array<int, 19>& index) {
-  PoolIo io{s.listing};
-  auto view = [&](int k, const Reservation& r) {
-    findex(pool_id(r.name), index[static_cast<std::size_t>(k)], s.pool, io);
-    return std::pair<int, int>(index[static_cast<std::size_t>(k)], words(r.length));
-  };
-  auto reals = [&](int k, const Reservation& r) {
-    auto [p, n] = view(k, r);
-    return s.pool.reals(p, n);
-  };
-  auto ints = [&](int k, const Reservation& r) {
-    auto [p, n] = view(k, r);
-    return s.pool.ints(p, n);
-  };
-  auto b = first_batch(s.controls);
+std::array<PoolArray, 16> first_batch(RegridState& s) {
+  long long igo = s.controls.IGO, igm = s.controls.IGM;
   Grid& g = s.grid;
   InputCase& c = s.input;
   OutputCase& o = s.output;
-  g.X = reals(0, b[0]);
-  g.XF = reals(1, b[1]);
-  g.XU = reals(2, b[2]);
-  g.XOL = reals(3, b[3]);
-  g.XNL = reals(4, b[4]);
-  g.XUNL = reals(5, b[5]);
-  c.COV = reals(6, b[6]);
-  c.CORR = reals(7, b[7]);
-  c.STD1 = reals(8, b[8]);
-  c.STD2 = reals(9, b[9]);
-  o.NCOV = reals(10, b[10]);
-  o.NCOR = reals(11, b[11]);
-  o.NST1 = reals(12, b[12]);
-  o.NST2 = reals(13, b[13]);
-  g.IG = ints(14, b[14]);
-  g.IC = ints(15, b[15]);
-  if (with_union) {
-    auto u = second_batch(s.grid);
-    s.on_union.UCOR = reals(16, u[0]);
-    s.on_union.UST1 = reals(17, u[1]);
-    s.on_union.UST2 = reals(18, u[2]);
-  }
+  return {{{"X", igo + 1, &g.X},
+           {"XF", igm + 1, &g.XF},
+           {"XU", igo + igm + 2, &g.XU},
+           {"XOL", igo + 1, &g.XOL},
+           {"XNL", igm + 1, &g.XNL},
+           {"XUNL", igo + igm + 2, &g.XUNL},
+           {"COV", igo * igo, &c.COV},
+           {"CORR", igo * igo, &c.CORR},
+           {"STD1", igo, &c.STD1},
+           {"STD2", igo, &c.STD2},
+           {"NCOV", igm * igm, &o.NCOV},
+           {"NCOR", igm * igm, &o.NCOR},
+           {"NST1", igm, &o.NST1},
+           {"NST2", igm, &o.NST2},
+           {"IG", igo + igm + 2, nullptr, &g.IG},
+           {"IC", igm, nullptr, &g.IC}}};
 }
 
+std::array<PoolArray, 3> second_batch(RegridState& s) {
+  long long nu = s.grid.NU;
+  UnionCase& u = s.on_union;
+  return {{{"UCOR", nu * nu, &u.UCOR}, {"UST1", nu, &u.UST1}, {"UST2", nu, &u.UST2}}};
+}
+
+// Reserves the arrays of a batch in the pool, one after the other, and gives
+// each its storage: as many values as the pool gave it words, all zero.
 template <std::size_t N>
-void reserve_all(Pool& pool, const PoolIo& io, const std::array<Reservation, N>& batch) {
-  for (const Reservation& r : batch) {
-    int length = words(r.length);
-    int index = 0;
-    reserv(pool_id(r.name), length, index, pool, io);
+void reserve(const std::array<PoolArray, N>& batch, Pool& pool, const PoolIo& io) {
+  for (const PoolArray& a : batch) {
+    const PoolEntry e = reserv(pool_id(a.name), words(a.length), pool, io);
+    const std::size_t n = static_cast<std::size_t>(e.length);
+    if (a.reals) a.reals->assign(n, 0.0f);
+    if (a.ints) a.ints->assign(n, 0);
   }
 }
 
-// The case's matrix on the output groups as the ENDF tape takes it.
-std::vector<float> floats(RealView v) {
-  std::vector<float> values(v.size());
-  for (std::size_t k = 0; k < v.size(); ++k) values[k] = v.get(k);
-  return values;
+// Where the pool holds the arrays of both batches, in the order reserved.
+std::array<int, 19> addresses(RegridState& s, const PoolIo& io) {
+  std::array<int, 19> index{};
+  std::size_t k = 0;
+  for (const PoolArray& a : first_batch(s)) index[k++] = findex(pool_id(a.name), s.pool, io);
+  for (const PoolArray& a : second_batch(s)) index[k++] = findex(pool_id(a.name), s.pool, io);
+  return index;
 }
 
 void write_tape_case(endf::CovarianceTape& tape, RegridState& s, int ICAS) {
   const Material& m = s.material;
   CaseList& cases = s.cases;
   const std::size_t NCAS = static_cast<std::size_t>(std::max(cases.NCAS, 0));
-  const std::vector<float> matrix = floats(s.controls.MODE == 3 ? s.output.NCOV : s.output.NCOR);
-  const std::vector<float> XF = floats(s.grid.XF);
+  const std::vector<float>& matrix = s.controls.MODE == 3 ? s.output.NCOV : s.output.NCOR;
   const endf::TapeReactions r =
       tape.write({ICAS, {m.MATD, m.ZA, m.AWR}, std::span(cases.MTS).first(NCAS),
-                  std::span(cases.MTS2).first(NCAS), s.controls.IGM, matrix, XF});
+                  std::span(cases.MTS2).first(NCAS), s.controls.IGM, matrix, s.grid.XF});
   // The case list keeps the reactions as the tape numbers them.
   cases.MTS[static_cast<std::size_t>(ICAS - 1)] = r.MT;
   cases.MTS2[static_cast<std::size_t>(ICAS - 1)] = r.MT1;
@@ -249,9 +218,7 @@ void covregrid(RegridState& s, const std::string& folder) {
   // The pool and the arrays that depend on IGO and IGM only.
   PoolIo io{L};
   storag(kPoolWords, kPoolIds, 0, s.pool, io);
-  reserve_all(s.pool, io, first_batch(v));
-  std::array<int, 19> index{};
-  find_arrays(s, false, index);
+  reserve(first_batch(s), s.pool, io);
 
   // The group structures; the input boundaries of a file-input run, and its
   // case list, come from the covariance file.
@@ -265,11 +232,12 @@ void covregrid(RegridState& s, const std::string& folder) {
   print_group_table(g, L);
   if (v.debug()) print_debug_maps(g, L);
 
-  // The union-grid arrays; every array may have moved.
-  reserve_all(s.pool, io, second_batch(g));
-  find_arrays(s, true, index);
+  // The union-grid arrays, which the pool may have made room for by moving
+  // the others.
+  reserve(second_batch(s), s.pool, io);
   if (v.debug()) {
     arindx(s.pool, io);
+    const std::array<int, 19> index = addresses(s, io);
     write(L, "(10I10)", {std::span<const int>(index)});
   }
 
@@ -284,10 +252,8 @@ void covregrid(RegridState& s, const std::string& folder) {
       print_deviations(g, s.input, s.on_union, s.output, v.debug(), L);
     } else {
       // No matrix: the case is listed and written with zeros.
-      s.output.NCOV.fill(0.0f);
-      s.output.NCOR.fill(0.0f);
-      s.output.NST1.fill(0.0f);
-      s.output.NST2.fill(0.0f);
+      for (std::vector<float>* v : {&s.output.NCOV, &s.output.NCOR, &s.output.NST1, &s.output.NST2})
+        std::ranges::fill(*v, 0.0f);
     }
     if (v.IPRT != 0) list_output(s.output, v.IGM, L);
     if (library.binary()) write_case(*library.binary(), v, ICAS, s.input.TIT2, s.output);

@@ -29,7 +29,7 @@ struct RegridState {
   InputCase input;
   UnionCase on_union;
   OutputCase output;
-  Pool pool{kPoolWords};
+  Pool pool;  // the bookkeeping of the arrays above
 };
 
 // Runs covregrid on s.deck, listing to s.listing, with "cova.lib" and

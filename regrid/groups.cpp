@@ -1,10 +1,12 @@
 #include "regrid/groups.hpp"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
 #include <string>
 
+#include "records/column_major.hpp"
 #include "records/layout.hpp"
 #include "records/stop.hpp"
 #include "regrid/listing.hpp"
@@ -47,16 +49,12 @@ namespace {
 
 constexpr long double kE0 = 1.0e7L;
 
-// 1-based access, as the group arrays are numbered.
-float at(RealView v, int k) { return v.get(static_cast<std::size_t>(k - 1)); }
-void put(RealView v, int k, float x) { v.set(static_cast<std::size_t>(k - 1), x); }
-
-void check_decreasing(RealView E, int n, const char* text) {
+void check_decreasing(const std::vector<float>& E, int n, const char* text) {
   for (int k = 1; k <= n; ++k)
     if (at(E, k + 1) > at(E, k)) stop(text);
 }
 
-void check_increasing(RealView U, int n) {
+void check_increasing(const std::vector<float>& U, int n) {
   for (int k = 1; k <= n; ++k)
     if (at(U, k + 1) < at(U, k)) stop("INPUT LETHARGIES NOT IN INCREASING ORDER");
 }
@@ -70,8 +68,8 @@ std::string shown(float x) {
 // positive, finite energies only. `what` and `where` name boundary k ("input
 // boundary", " on cova.lib"); `cards`, when given, are the lethargies that the
 // energies were computed from.
-void check_energies(RealView E, int n, const std::string& what, const std::string& where,
-                    const RealView* cards = nullptr) {
+void check_energies(const std::vector<float>& E, int n, const std::string& what,
+                    const std::string& where, const std::vector<float>* cards = nullptr) {
   for (int k = 1; k <= n; ++k) {
     const float e = at(E, k);
     if (e > 0 && std::isfinite(e)) continue;
@@ -83,25 +81,25 @@ void check_energies(RealView E, int n, const std::string& what, const std::strin
 }
 
 // Merge of the two non-increasing boundary lists; a common boundary once.
-int union_grid(const Grid& a, int IGO1, int IGM1) {
+int union_grid(Grid& a, int IGO1, int IGM1) {
   int i = 1, j = 1, k = 1;
   while (i <= IGO1 && j <= IGM1) {
     float x = at(a.X, i), xf = at(a.XF, j);
     if (x > xf) {
-      put(a.XU, k, x);
+      at(a.XU, k) = x;
       ++i;
     } else if (x == xf) {
-      put(a.XU, k, x);
+      at(a.XU, k) = x;
       ++i;
       ++j;
     } else {
-      put(a.XU, k, xf);
+      at(a.XU, k) = xf;
       ++j;
     }
     ++k;
   }
-  for (; j <= IGM1; ++j, ++k) put(a.XU, k, at(a.XF, j));
-  for (; i <= IGO1; ++i, ++k) put(a.XU, k, at(a.X, i));
+  for (; j <= IGM1; ++j, ++k) at(a.XU, k) = at(a.XF, j);
+  for (; i <= IGO1; ++i, ++k) at(a.XU, k) = at(a.X, i);
   return k - 1;
 }
 
@@ -113,9 +111,9 @@ void warn_outside(TextOut& L, int group) {
 }
 
 // IG(k): the input group of union group k, negative below the input range.
-void input_group_map(const Grid& a, TextOut& L) {
+void input_group_map(Grid& a, TextOut& L) {
   const int NU = a.NU, IGO = a.IGO;
-  auto IG = [&](int k) { return a.IG[static_cast<std::size_t>(k - 1)]; };
+  auto IG = [&](int k) -> int& { return at(a.IG, k); };
   int J = 1;
   for (int k = 1; k <= NU; ++k) {
     if (at(a.XU, k) > at(a.X, 1)) warn_outside(L, k);
@@ -132,7 +130,7 @@ void input_group_map(const Grid& a, TextOut& L) {
     // step would look past the last boundary.
     if (J > IGO) stop(" DIMENSIONS EXCEEDED IN READIN 649");
   }
-  int last = a.IG.get(static_cast<std::size_t>(NU - 1));
+  int last = at(a.IG, NU);
   if (last == IGO || last == -IGO) IG(NU) = IGO;
 }
 
@@ -142,7 +140,7 @@ int first_output_union_group(const Grid& a, int NUB) {
   return NUB;  // not reached: XF(1) is one of the union boundaries
 }
 
-void output_group_counts(const Grid& a) {
+void output_group_counts(Grid& a) {
   const int NU = a.NU;
   int M = a.IST;
   for (int i = 1; i <= a.IGM; ++i) {
@@ -152,31 +150,31 @@ void output_group_counts(const Grid& a) {
       ++count;
       if (at(a.XU, m + 1) == at(a.XF, i + 1)) break;
     }
-    a.IC.set(static_cast<std::size_t>(i - 1), count);
+    at(a.IC, i) = count;
     M = m + 1;
   }
 }
 
 }  // namespace
 
-void leta(RealView E, RealView U, int N) {
+void leta(std::span<const float> E, std::span<float> U, int N) {
   for (std::size_t k = 0; k < static_cast<std::size_t>(N); ++k)
-    U.set(k, static_cast<float>(std::log(kE0 / static_cast<long double>(E.get(k)))));
+    U[k] = static_cast<float>(std::log(kE0 / static_cast<long double>(E[k])));
 }
 
-void energy(RealView E, RealView U, int N) {
+void energy(std::span<float> E, std::span<const float> U, int N) {
   for (std::size_t k = 0; k < static_cast<std::size_t>(N); ++k) {
-    float W = static_cast<float>(std::exp(static_cast<double>(U.get(k))));
-    E.set(k, static_cast<float>(static_cast<double>(kE0) / static_cast<double>(W)));
+    float W = static_cast<float>(std::exp(static_cast<double>(U[k])));
+    E[k] = static_cast<float>(static_cast<double>(kE0) / static_cast<double>(W));
   }
 }
 
 void readin(const Controls& controls, Grid& a, TextIn& deck, TextOut& L) {
   if (controls.NSW1 != 0) {
     if (controls.NSW1 == 2) {
-      for (std::size_t k = 0; k < kVitJ175.size(); ++k) a.XF.set(k, kVitJ175[k]);
+      std::ranges::copy(kVitJ175, a.XF.begin());
     } else {
-      read_free(deck, {a.XF.sub(0, static_cast<std::size_t>(a.IGM1))});
+      read_free(deck, {std::span(a.XF).first(static_cast<std::size_t>(a.IGM1))});
     }
     check_decreasing(a.X, a.IGO, "INPUT ENERGIES NOT IN DECREASING ORDER");
     check_decreasing(a.XF, a.IGM, "OUTPUT ENERGIES NOT IN DECREASING ORDER");
@@ -185,8 +183,8 @@ void readin(const Controls& controls, Grid& a, TextIn& deck, TextOut& L) {
     leta(a.X, a.XOL, a.IGO1);
     leta(a.XF, a.XNL, a.IGM1);
   } else {
-    read_free(deck, {a.XOL.sub(0, static_cast<std::size_t>(a.IGO1))});
-    read_free(deck, {a.XNL.sub(0, static_cast<std::size_t>(a.IGM1))});
+    read_free(deck, {std::span(a.XOL).first(static_cast<std::size_t>(a.IGO1))});
+    read_free(deck, {std::span(a.XNL).first(static_cast<std::size_t>(a.IGM1))});
     check_increasing(a.XOL, a.IGO);
     check_increasing(a.XNL, a.IGM);
     energy(a.X, a.XOL, a.IGO1);

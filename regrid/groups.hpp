@@ -4,8 +4,9 @@
 
 #include <array>
 
+#include <span>
+
 #include "records/text_io.hpp"
-#include "records/words.hpp"
 #include "regrid/state.hpp"
 
 namespace cov::regrid {
@@ -20,8 +21,8 @@ extern const std::array<float, 176> kVitJ175;
 void readin(const Controls& controls, Grid& grid, TextIn& deck, TextOut& listing);
 
 // U(k) = ln(1.0E+07 / E(k)), formed in extended precision and rounded once.
-void leta(RealView E, RealView U, int N);
+void leta(std::span<const float> E, std::span<float> U, int N);
 // E(k) = 1.0E+07 / W with W = exp(U(k)) rounded to a 4-byte real first.
-void energy(RealView E, RealView U, int N);
+void energy(std::span<float> E, std::span<const float> U, int N);
 
 }  // namespace cov::regrid

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "records/column_major.hpp"
 #include "records/layout.hpp"
 
 namespace cov::regrid {
@@ -18,17 +19,13 @@ constexpr std::string_view kLabel = "Col.";
 constexpr int kBlockColumns = 8;
 constexpr int kSlots = 8;
 
-// Element (i, j), both from 1, of a matrix of NR rows stored column by column.
-float element(RealView matrix, int NR, int i, int j) {
-  return matrix.get(static_cast<std::size_t>(j - 1) * static_cast<std::size_t>(NR) +
-                    static_cast<std::size_t>(i - 1));
-}
+using Matrix = ColumnMajor<const float>;
 
 // Whether row i repeats row i - 1 in columns JS to JE. Exact comparison of the
 // 4-byte values, so -0.0 equals 0.0.
-bool same_as_above(RealView matrix, int NR, int i, int JS, int JE) {
+bool same_as_above(const Matrix& matrix, int i, int JS, int JE) {
   for (int j = JS; j <= JE; ++j) {
-    if (element(matrix, NR, i, j) != element(matrix, NR, i - 1, j)) return false;
+    if (matrix(i, j) != matrix(i - 1, j)) return false;
   }
   return true;
 }
@@ -45,12 +42,11 @@ void heading(int JS, int JE, TextOut& out) {
   write(out, kHeading, items);
 }
 
-void row(RealView matrix, int NR, int i, int JS, int JE, TextOut& out) {
+void row(const Matrix& matrix, int i, int JS, int JE, TextOut& out) {
   static const Layout kRow("(I6,1P8E13.5)");
   std::array<float, kBlockColumns> values{};
   const int n = JE - JS + 1;
-  for (int j = JS; j <= JE; ++j)
-    values[static_cast<std::size_t>(j - JS)] = element(matrix, NR, i, j);
+  for (int j = JS; j <= JE; ++j) values[static_cast<std::size_t>(j - JS)] = matrix(i, j);
   write(out, kRow, {i, std::span<const float>(values.data(), static_cast<std::size_t>(n))});
 }
 
@@ -62,12 +58,12 @@ void same_as_above_line(int first, int last, TextOut& out) {
 // The rows of one block. A row that repeats the row above starts a run only
 // when the row below repeats it too; a run of two or more rows is replaced by
 // one line naming its first and last row.
-void block_rows(RealView matrix, int NR, int JS, int JE, TextOut& out) {
+void block_rows(const Matrix& matrix, int NR, int JS, int JE, TextOut& out) {
   int run_start = 0;  // first row of the open run, 0 when none is open
   for (int i = 1; i <= NR; ++i) {
-    const bool same = i > 1 && same_as_above(matrix, NR, i, JS, JE);
+    const bool same = i > 1 && same_as_above(matrix, i, JS, JE);
     if (same && run_start > 0) continue;
-    if (same && i < NR && same_as_above(matrix, NR, i + 1, JS, JE)) {
+    if (same && i < NR && same_as_above(matrix, i + 1, JS, JE)) {
       run_start = i;
       continue;
     }
@@ -75,14 +71,31 @@ void block_rows(RealView matrix, int NR, int JS, int JE, TextOut& out) {
       same_as_above_line(run_start, i - 1, out);
       run_start = 0;
     }
-    row(matrix, NR, i, JS, JE, out);
+    row(matrix, i, JS, JE, out);
   }
   if (run_start > 0) same_as_above_line(run_start, NR, out);
 }
 
-void check_slot_count(std::size_t n) {
-  if (n > kSlots) {
-    throw std::invalid_argument("a vector table has eight slots, " + std::to_string(n) + " given");
+// The matrix holds NR x NC values; anything else is a fault of the caller.
+void check_extent(std::span<const float> values, int NC, int NR) {
+  const long long needed = NC > 0 && NR > 0 ? static_cast<long long>(NC) * NR : 0;
+  if (static_cast<long long>(values.size()) < needed) {
+    throw std::out_of_range("a matrix of " + std::to_string(NR) + " x " + std::to_string(NC) +
+                                " listed from " + std::to_string(values.size()) + " values");
+  }
+}
+
+template <class Slot>
+void check_slots(std::span<const Slot> slots) {
+  if (slots.size() > kSlots) {
+    throw std::invalid_argument("a vector table has eight slots, " +
+                                std::to_string(slots.size()) + " given");
+  }
+  for (const Slot& s : slots) {
+    if (s.length > 0 && static_cast<std::size_t>(s.length) > s.vector.size()) {
+      throw std::out_of_range("a vector of " + std::to_string(s.vector.size()) +
+                              " values listed to element " + std::to_string(s.length));
+    }
   }
 }
 
@@ -112,7 +125,7 @@ int line_count(std::span<const Slot> slots) {
 // Both vector tables: `value_field` is the field of a present element.
 template <class Slot>
 void vector_table(std::span<const Slot> slots, std::string_view value_field, TextOut& out) {
-  check_slot_count(slots.size());
+  check_slots(slots);
   constexpr std::string_view kBlank = "    ";
   const int lines = line_count(slots);
   std::vector<Out> items;
@@ -122,7 +135,7 @@ void vector_table(std::span<const Slot> slots, std::string_view value_field, Tex
     for (int k = 0; k < kSlots; ++k) {
       const auto slot = static_cast<std::size_t>(k);
       if (slot < slots.size() && i <= slots[slot].length) {
-        items.emplace_back(slots[slot].vector.get(static_cast<std::size_t>(i - 1)));
+        items.emplace_back(slots[slot].vector[static_cast<std::size_t>(i - 1)]);
       } else {
         items.emplace_back(kBlank);
       }
@@ -133,7 +146,9 @@ void vector_table(std::span<const Slot> slots, std::string_view value_field, Tex
 
 }  // namespace
 
-void wot(RealView matrix, int NC, int NR, TextOut& out) {
+void wot(std::span<const float> values, int NC, int NR, TextOut& out) {
+  check_extent(values, NC, NR);
+  const Matrix matrix(values, NR);
   for (int JS = 1; JS <= NC; JS += kBlockColumns) {
     const int JE = std::min(JS + kBlockColumns - 1, NC);
     heading(JS, JE, out);

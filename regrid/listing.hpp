@@ -7,23 +7,22 @@
 #include <span>
 
 #include "records/text_io.hpp"
-#include "records/words.hpp"
 
 namespace cov::regrid {
 
 // One column of a vector table: the vector and how many of its elements are
 // listed. A length of 0 leaves the slot blank.
 struct RealSlot {
-  RealView vector;
+  std::span<const float> vector;
   int length = 0;
 };
 struct IntSlot {
-  IntView vector;
+  std::span<const int> vector;
   int length = 0;
 };
 
 // Matrix of NR rows (the leading dimension) and NC columns, column by column.
-void wot(RealView matrix, int NC, int NR, TextOut& out);
+void wot(std::span<const float> matrix, int NC, int NR, TextOut& out);
 // Slot k of the table is slots[k - 1]; slots after the last one given are blank.
 // At most eight slots.
 void wot8(std::span<const RealSlot> slots, TextOut& out);

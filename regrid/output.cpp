@@ -5,10 +5,18 @@
 
 namespace cov::regrid {
 
+namespace {
+
+std::span<const float> first(const std::vector<float>& v, std::size_t n) {
+  return std::span(v).first(n);
+}
+
+}  // namespace
+
 void write_header(BinaryOut& library, std::string_view TIT, const Grid& grid) {
   std::size_t boundaries = static_cast<std::size_t>(grid.IGM1);
   library.write_record({TIT});
-  library.write_record({grid.IGM, grid.XF.sub(0, boundaries), grid.XNL.sub(0, boundaries)});
+  library.write_record({grid.IGM, first(grid.XF, boundaries), first(grid.XNL, boundaries)});
 }
 
 void list_output(const OutputCase& out, int IGM, TextOut& L) {
@@ -25,13 +33,13 @@ void write_case(BinaryOut& lib, const Controls& c, int ICAS, std::string_view TI
   lib.write_record({ICAS, c.MODE, c.IGM, TIT2});
   switch (c.MODE) {
     case 0:
-      lib.write_record({out.NCOV.sub(0, n * n)});
+      lib.write_record({first(out.NCOV, n * n)});
       break;
     case 1:
-      lib.write_record({out.NST1.sub(0, n), out.NST2.sub(0, n), out.NCOV.sub(0, n * n)});
+      lib.write_record({first(out.NST1, n), first(out.NST2, n), first(out.NCOV, n * n)});
       break;
     case 2:
-      lib.write_record({out.NST1.sub(0, n), out.NST2.sub(0, n), out.NCOR.sub(0, n * n)});
+      lib.write_record({first(out.NST1, n), first(out.NST2, n), first(out.NCOR, n * n)});
       break;
   }
 }

@@ -6,9 +6,7 @@
 
 #include <array>
 #include <string>
-
-#include "records/text_io.hpp"
-#include "records/words.hpp"
+#include <vector>
 
 namespace cov::regrid {
 
@@ -48,8 +46,8 @@ struct CaseList {
 // union group IST on. Read-only once readin has built it.
 struct Grid {
   int IGO = 0, IGM = 0, IGO1 = 0, IGM1 = 0, NUB = 0, NU = 0, IST = 0;
-  RealView X, XF, XU, XOL, XNL, XUNL;
-  IntView IG, IC;
+  std::vector<float> X, XF, XU, XOL, XNL, XUNL;
+  std::vector<int> IG, IC;
 };
 
 // The case being regrouped on the input groups: relative covariances COV and
@@ -62,19 +60,19 @@ struct InputCase {
   int MT = 0, MT1 = 0;
   int ITYP = 0;
   std::string TIT2 = std::string(80, '\0');
-  RealView COV, CORR, STD1, STD2;
+  std::vector<float> COV, CORR, STD1, STD2;
 
   bool self_covariance() const { return MT == MT1; }
 };
 
 // The case on the union grid (NU groups).
 struct UnionCase {
-  RealView UCOR, UST1, UST2;
+  std::vector<float> UCOR, UST1, UST2;
 };
 
 // The case on the output groups (IGM groups): what the library holds.
 struct OutputCase {
-  RealView NCOV, NCOR, NST1, NST2;
+  std::vector<float> NCOV, NCOR, NST1, NST2;
 };
 
 // The unit numbers of the run.

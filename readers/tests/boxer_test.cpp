@@ -15,7 +15,6 @@
 #include "readers/tests/filled_words.hpp"
 #include "records/stop.hpp"
 #include "records/text_io.hpp"
-#include "records/words.hpp"
 
 namespace cov::readers {
 namespace {

@@ -22,7 +22,6 @@
 #include "records/layout.hpp"
 #include "records/stop.hpp"
 #include "records/text_io.hpp"
-#include "records/words.hpp"
 
 namespace cov::readers {
 namespace {

@@ -157,13 +157,9 @@ TEST(LayoutWrite, SkipNotFollowedByAnythingDoesNotLengthenTheRecord) {
   EXPECT_EQ(written("('a  ')", {}), "a  \n");  // blanks of a literal belong to the record
 }
 
-TEST(LayoutWrite, PoolViewsAndIntegerArraysAreItemSequences) {
-  std::vector<Word> words(3);
-  RealView reals(words.data(), 3);
-  reals[0] = 1.5f;
-  reals[1] = -2.0f;
-  reals[2] = 0.25f;
-  EXPECT_EQ(written("(3F6.2)", {reals}), "  1.50 -2.00  0.25\n");
+TEST(LayoutWrite, RealAndIntegerArraysAreItemSequences) {
+  const std::vector<float> reals{1.5f, -2.0f, 0.25f};
+  EXPECT_EQ(written("(3F6.2)", {std::span<const float>(reals)}), "  1.50 -2.00  0.25\n");
   std::vector<int> ints{10, 20};
   EXPECT_EQ(written("(10I4)", {std::span<const int>(ints)}), "  10  20\n");
 }
@@ -241,8 +237,6 @@ TEST(ExponentField, RunsOfFieldsMatchTheExactConversionOfEachValue) {
     if (std::isfinite(f)) values.push_back(f);
   }
   for (int k = 0; k < 4000; ++k) values.push_back(static_cast<float>(k) / 8.0f - 200.0f);
-  std::vector<Word> words;
-  for (float f : values) words.push_back(std::bit_cast<Word>(f));
   struct Case {
     const char* layout;
     int per_line, w, d;
@@ -260,11 +254,9 @@ TEST(ExponentField, RunsOfFieldsMatchTheExactConversionOfEachValue) {
       format_expo(expected, static_cast<double>(values[k]), c.w, c.d, 1, false);
     }
     expected += '\n';
-    TextOut from_reals, from_words;
+    TextOut from_reals;
     write(from_reals, c.layout, {std::span<const float>(values)});
-    write(from_words, c.layout, {RealView(words.data(), words.size())});
     EXPECT_EQ(from_reals.text(), expected) << c.layout;
-    EXPECT_EQ(from_words.text(), expected) << c.layout;
   }
 }
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <ostream>
 #include <string>
@@ -65,16 +66,15 @@ std::unique_ptr<Bench> lethargy_bench(const std::vector<double>& in, const std::
 std::unique_ptr<Bench> energy_bench(const std::vector<float>& X, const std::string& xf_cards,
                                     int IGM) {
   auto b = readin_bench(xf_cards, static_cast<int>(X.size()) - 1, IGM, 1);
-  for (std::size_t k = 0; k < X.size(); ++k) b->s.grid.X.set(k, X[k]);
+  std::ranges::copy(X, b->s.grid.X.begin());
   return b;
 }
 
 // ---- leta and energy --------------------------------------------------------
 
 TEST(Leta, IsTheLogarithmOfTheReferenceEnergyOverTheEnergy) {
-  fixture::Words w;
-  RealView E = w.reals({1.0e7f, 1.0e6f, 1.0e-5f, 1.0e3f});
-  RealView U = w.reals(4);
+  const std::vector<float> E = {1.0e7f, 1.0e6f, 1.0e-5f, 1.0e3f};
+  std::vector<float> U(4);
   leta(E, U, 4);
   EXPECT_EQ(at(U, 1), 0.0f);
   EXPECT_EQ(at(U, 2), static_cast<float>(2.302585092994046));   // ln 10
@@ -83,9 +83,8 @@ TEST(Leta, IsTheLogarithmOfTheReferenceEnergyOverTheEnergy) {
 }
 
 TEST(Energy, DividesTheReferenceEnergyByAFourByteExponential) {
-  fixture::Words w;
-  RealView U = w.reals({0.0f, 1.0f, 2.0f, 0.5f});
-  RealView E = w.reals(4);
+  const std::vector<float> U = {0.0f, 1.0f, 2.0f, 0.5f};
+  std::vector<float> E(4);
   energy(E, U, 4);
   EXPECT_EQ(at(E, 1), 1.0e7f);
   // 1E+07 / e = 3678794.41..., nearest 4-byte real 3678794.5.
@@ -186,10 +185,10 @@ TEST(Readin, OutputEnergiesAreOneFreeFormReadOverSeveralCards) {
 
 TEST(Readin, NSW1Of2TakesTheBuiltIn175GroupStructure) {
   auto b = readin_bench("", 1, 175, 2);
-  b->s.grid.X.set(0, 2.0e7f);
-  b->s.grid.X.set(1, 1.0e-5f);
+  b->s.grid.X[0] = 2.0e7f;
+  b->s.grid.X[1] = 1.0e-5f;
   b->readin();  // no card is read
-  RealView XF = b->s.grid.XF;
+  const std::vector<float>& XF = b->s.grid.XF;
   ASSERT_EQ(XF.size(), 176u);
   // Boundaries from the table, one from each of its rows and both ends.
   const std::vector<std::pair<int, float>> table = {
@@ -228,7 +227,7 @@ class OrderCheck : public ::testing::TestWithParam<OrderCase> {};
 TEST_P(OrderCheck, StopsWithTheTextOfTheFirstFailingList) {
   const OrderCase& c = GetParam();
   auto b = readin_bench(c.cards, c.IGO, c.IGM, c.NSW1);
-  for (std::size_t k = 0; k < c.X.size(); ++k) b->s.grid.X.set(k, c.X[k]);
+  std::ranges::copy(c.X, b->s.grid.X.begin());
   auto stop = b->stop_of([&] { b->readin(); });
   if (*c.text == '\0') {
     EXPECT_FALSE(stop) << stop->text();

@@ -18,34 +18,28 @@ namespace {
 using fixture::lines;
 using fixture::repeat;
 
-// Words holding 4-byte reals or integers, and views of them.
+// Storage of the reals or integers of a test, and views of them.
 struct Store {
-  std::vector<Word> words;
-  RealView reals(std::initializer_list<float> values) {
-    words.assign(values.size(), 0);
-    RealView v(words.data(), words.size());
-    std::size_t i = 0;
-    for (float x : values) v.set(i++, x);
-    return v;
+  std::vector<float> reals_;
+  std::vector<int> ints_;
+  std::span<const float> reals(std::initializer_list<float> values) {
+    reals_.assign(values);
+    return reals_;
   }
-  IntView ints(std::initializer_list<int> values) {
-    words.assign(values.size(), 0);
-    IntView v(words.data(), words.size());
-    std::size_t i = 0;
-    for (int x : values) v.set(i++, x);
-    return v;
+  std::span<const int> ints(std::initializer_list<int> values) {
+    ints_.assign(values);
+    return ints_;
   }
 };
 
 // A matrix of NR rows and NC columns, column by column, element (i, j) = f(i, j).
 template <class F>
-RealView matrix(Store& store, int NR, int NC, F f) {
-  store.words.assign(static_cast<std::size_t>(NR * NC), 0);
-  RealView m(store.words.data(), store.words.size());
+std::span<const float> matrix(Store& store, int NR, int NC, F f) {
+  store.reals_.assign(static_cast<std::size_t>(NR * NC), 0.0f);
   for (int j = 1; j <= NC; ++j) {
-    for (int i = 1; i <= NR; ++i) m.set(static_cast<std::size_t>((j - 1) * NR + (i - 1)), f(i, j));
+    for (int i = 1; i <= NR; ++i) store.reals_[static_cast<std::size_t>((j - 1) * NR + (i - 1))] = f(i, j);
   }
-  return m;
+  return store.reals_;
 }
 
 // Fields written by hand: I6 of the row numbers, 1PE13.5 of small whole numbers.
@@ -81,7 +75,7 @@ TEST_P(WotRowsTest, CompressesRunsOfRepeatedRows) {
   const std::vector<float>& v = GetParam().values;
   Store store;
   const int NR = static_cast<int>(v.size());
-  RealView m = matrix(store, NR, 1, [&](int i, int) { return v[static_cast<std::size_t>(i - 1)]; });
+  std::span<const float> m = matrix(store, NR, 1, [&](int i, int) { return v[static_cast<std::size_t>(i - 1)]; });
   TextOut mem;
   wot(m, 1, NR, mem);
   EXPECT_EQ(mem.text(), GetParam().listing);
@@ -128,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Wot, TenByTenMatrixCompressesTheSameRowsInBothBlocks) {
   const std::array<int, 11> row_value = {0, 1, 2, 2, 2, 2, 2, 2, 8, 9, 10};
   Store store;
-  RealView m = matrix(store, 10, 10, [&](int i, int) { return float(row_value[i]); });
+  std::span<const float> m = matrix(store, 10, 10, [&](int i, int) { return float(row_value[i]); });
   TextOut mem;
   wot(m, 10, 10, mem);
   const auto row = [&](int i, int columns) {
@@ -147,7 +141,7 @@ TEST(Wot, TenByTenMatrixCompressesTheSameRowsInBothBlocks) {
 TEST(Wot, TwentyColumnsGiveBlocksOfEightEightAndFour) {
   // Row 1 holds j, row 2 holds -j in column j.
   Store store;
-  RealView m = matrix(store, 2, 20, [](int i, int j) { return float(i == 1 ? j : -j); });
+  std::span<const float> m = matrix(store, 2, 20, [](int i, int j) { return float(i == 1 ? j : -j); });
   TextOut mem;
   wot(m, 20, 2, mem);
   EXPECT_EQ(
@@ -172,7 +166,7 @@ TEST(Wot, TwentyColumnsGiveBlocksOfEightEightAndFour) {
 TEST(Wot, RowsEqualInOneBlockOnlyAreCompressedThereOnly) {
   // Columns 1 to 8 hold 1 in every row; column 9 holds the row number.
   Store store;
-  RealView m = matrix(store, 3, 9, [](int i, int j) { return float(j == 9 ? i : 1); });
+  std::span<const float> m = matrix(store, 3, 9, [](int i, int j) { return float(j == 9 ? i : 1); });
   TextOut mem;
   wot(m, 9, 3, mem);
   EXPECT_EQ(
@@ -186,7 +180,7 @@ TEST(Wot, RowsEqualInOneBlockOnlyAreCompressedThereOnly) {
 
 TEST(Wot, ValuesKeepTheirExponentForm) {
   Store store;
-  RealView m = store.reals({-0.000123f, 12.34567f, 1.0e10f});
+  std::span<const float> m = store.reals({-0.000123f, 12.34567f, 1.0e10f});
   TextOut mem;
   wot(m, 1, 3, mem);
   EXPECT_EQ(mem.text(), lines({kHeading1, "     1 -1.23000E-04", "     2  1.23457E+01",
@@ -195,7 +189,7 @@ TEST(Wot, ValuesKeepTheirExponentForm) {
 
 TEST(Wot, MatrixWithoutRowsPrintsTheHeadingsAndWithoutColumnsNothing) {
   Store store;
-  RealView none = store.reals({});
+  std::span<const float> none = store.reals({});
   TextOut mem;
   wot(none, 3, 0, mem);
   EXPECT_EQ(mem.text(), lines({"0 Col.   Col.  1      Col.  2      Col.  3"}));
@@ -206,7 +200,7 @@ TEST(Wot, MatrixWithoutRowsPrintsTheHeadingsAndWithoutColumnsNothing) {
 
 TEST(Wot, MatrixShorterThanItsDimensionsIsAProgramError) {
   Store store;
-  RealView m = store.reals({1, 2, 3});
+  std::span<const float> m = store.reals({1, 2, 3});
   TextOut mem;
   EXPECT_THROW(wot(m, 2, 2, mem), std::out_of_range);
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -38,14 +39,13 @@ struct Regrouping {
     b->s.input.MT = MTS;
     b->s.input.MT1 = MTS2;
     b->size_arrays();
-    for (std::size_t k = 0; k < XUNL.size(); ++k) b->s.grid.XUNL.set(k, XUNL[k]);
-    for (std::size_t k = 0; k < IG.size(); ++k) b->s.grid.IG.set(k, IG[k]);
-    for (std::size_t k = 0; k < IC.size(); ++k) b->s.grid.IC.set(k, IC[k]);
+    std::ranges::copy(XUNL, b->s.grid.XUNL.begin());
+    std::ranges::copy(IG, b->s.grid.IG.begin());
+    std::ranges::copy(IC, b->s.grid.IC.begin());
     // Results from an earlier case, which mesa must overwrite.
-    b->s.output.NCOR.fill(99.0f);
-    b->s.output.NCOV.fill(99.0f);
-    b->s.output.NST1.fill(99.0f);
-    b->s.output.NST2.fill(99.0f);
+    for (std::vector<float>* v :
+         {&b->s.output.NCOR, &b->s.output.NCOV, &b->s.output.NST1, &b->s.output.NST2})
+      std::ranges::fill(*v, 99.0f);
   }
 
   // CORR row by row, as a matrix is read on paper.
@@ -65,8 +65,8 @@ struct Regrouping {
   std::string listing() const { return b->listing.text(); }
 
  private:
-  static void fill(RealView v, const std::vector<float>& s) {
-    for (std::size_t k = 0; k < s.size(); ++k) v.set(k, s[k]);
+  static void fill(std::vector<float>& v, const std::vector<float>& s) {
+    std::ranges::copy(s, v.begin());
   }
 };
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <ostream>
 #include <string>
@@ -45,9 +46,8 @@ std::unique_ptr<Bench> two_group_case(int MODE, int IPRT = 0) {
   b->s.grid.NU = 2;
   b->size_arrays();
   b->s.input.TIT2 = kCaseTitle;
-  auto set = [](RealView m, std::initializer_list<float> values) {
-    std::size_t k = 0;
-    for (float x : values) m.set(k++, x);
+  auto set = [](std::vector<float>& m, std::initializer_list<float> values) {
+    std::ranges::copy(values, m.begin());
   };
   set(b->s.output.NCOV, {0.01f, 0.002f, 0.002f, 0.04f});
   set(b->s.output.NCOR, {1.0f, 0.5f, 0.1f, 1.0f});
