@@ -1,8 +1,9 @@
 // Writes the inputs of the whole-run benchmarks into a folder: BOXER files
 // (199 groups: a box holds at most 200 rows, the boundaries of 200 groups
 // would be 201) and COVERX text and binary files (200 groups) of one material
-// with 10 and with 20 reactions, every cross-covariance included; a COVERX
-// text file of 100 self-covariances for covprobe; a card deck of 50 ITYP 3
+// with 10 and with 20 reactions, every cross-covariance included, and a
+// BOXER file of 44 reactions (990 cases); a COVERX text file of 100
+// self-covariances for covprobe; a card deck of 50 ITYP 3
 // cases on 200 groups; a card deck of 990 cases (every pair of 44 reactions,
 // the largest run the case limit allows) in ITYP 1 and 2; and the control
 // decks of the runs. Every line goes through the layout engine with the
@@ -438,7 +439,7 @@ void probe_deck(const std::string& path) {
 int generate(const std::string& folder) {
   std::filesystem::create_directories(folder);
   auto at = [&](const std::string& name) { return folder + "/" + name; };
-  for (int n : {10, 20}) {
+  for (int n : {10, 20, 44}) {
     std::vector<int> MTs = reactions(n);
     const std::string tag = std::to_string(n);
     const std::string what = "BENCHMARK: MAT 9228, " + tag + " REACTIONS, ";
@@ -452,6 +453,8 @@ int generate(const std::string& folder) {
       regrid_deck(at("boxer-" + tag + "-listed.deck"),
                   what + "199 GROUPS TO 175 GROUPS, BOXER, IPRT=1", m.groups(), MTs, 0, 1);
     }
+    // 44 reactions (990 cases, the largest run the case limit allows): BOXER only.
+    if (n == 44) continue;
     Model m(MTs);
     write_coverx_text(m, at("coverx-" + tag + ".txt"), true);
     write_coverx_binary(m, at("coverx-" + tag + ".bin"));
