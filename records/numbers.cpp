@@ -1,5 +1,7 @@
 #include "records/numbers.hpp"
 
+#include "records/decimal.hpp"
+
 #include <algorithm>
 #include <bit>
 #include <charconv>
@@ -41,8 +43,30 @@ constexpr int kBuf = 512;
 
 void format_int(std::string& line, long long value, int w) {
   char buf[24];
-  auto r = std::to_chars(buf, buf + sizeof buf, value);
-  right_justify(line, std::string_view(buf, static_cast<std::size_t>(r.ptr - buf)), w);
+  char* const end = buf + sizeof buf;
+  char* p = end;
+  unsigned long long u = value < 0 ? 0ULL - static_cast<unsigned long long>(value)
+                                   : static_cast<unsigned long long>(value);
+  for (; u >= 100; u /= 100) {
+    p -= 2;
+    std::memcpy(p, decimal::detail::kPairs + 2 * (u % 100), 2);
+  }
+  if (u >= 10) {
+    p -= 2;
+    std::memcpy(p, decimal::detail::kPairs + 2 * u, 2);
+  } else {
+    *--p = static_cast<char>('0' + u);
+  }
+  if (value < 0) *--p = '-';
+  const std::size_t n = static_cast<std::size_t>(end - p), width = static_cast<std::size_t>(w);
+  const std::size_t at = line.size();
+  if (n > width) {
+    line.append(width, '*');
+    return;
+  }
+  line.resize(at + width, ' ');
+  char* field = line.data() + at + (width - n);
+  for (std::size_t i = 0; i < n; ++i) field[i] = p[i];  // a few characters: no call
 }
 
 void format_fixed(std::string& line, double value, int w, int d, int scale) {
@@ -116,159 +140,62 @@ void round_exactly(double magnitude, int significant, Rounded& out) {
   take_scientific(buf, r.ptr, out);
 }
 
-// For a 4-byte real and at most six digits, the shortest decimal that reads
-// back as the value (std::to_chars without a precision, about twice as fast)
-// rounds to the same digits as the exact binary value: its distance from the
-// value is below half a unit in the last place of the real, which is smaller
-// than the distance between two seven-digit decimals (for normal numbers;
-// subnormals have fewer bits and take the exact conversion). The one case that
-// cannot be told apart, a shortest form that is exactly halfway between two
-// results, goes to the exact conversion.
-bool round_single_from_shortest(float magnitude, int significant, Rounded& out) {
-  char buf[32];
-  auto r = std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific);
-  take_scientific(buf, r.ptr, out);
-  int k = out.count;
-  if (k <= significant) {
-    std::fill(out.digits + k, out.digits + significant, '0');
-    out.count = significant;
-    return true;
-  }
-  char first_dropped = out.digits[significant];
-  if (k == significant + 1 && first_dropped == '5') return false;
-  out.count = significant;
-  if (first_dropped < '5') return true;
-  int i = significant - 1;
-  for (; i >= 0 && out.digits[i] == '9'; --i) out.digits[i] = '0';
-  if (i >= 0) {
-    ++out.digits[i];
-  } else {
-    out.digits[0] = '1';
-    ++out.exp;
-  }
-  return true;
-}
-
-}  // namespace
-
-namespace {
-
-// The significand and exponent of a field under 1PEw.d (d >= 1) from the
-// exact conversion, at `out`: for a shortest form that could lie exactly
-// halfway between two results. False when the exact form has another shape
-// than d.ddddde+XX.
-bool exact_significand_1p(char* out, float magnitude, int d) {
-  char exact[48];
-  const char* end = std::to_chars(exact, exact + sizeof exact, static_cast<double>(magnitude),
-                                  std::chars_format::scientific, d)
-                        .ptr;
-  if (d < 1 || end - exact != d + 6) return false;
-  for (int i = 0; i < d + 2; ++i) out[i] = exact[i];
-  out[d + 2] = 'E';
-  out[d + 3] = exact[d + 3];
-  out[d + 4] = exact[d + 4];
-  out[d + 5] = exact[d + 5];
-  return true;
-}
-
-// One field of a run under 1PEw.d, d < 6, at `field` (w columns, already
-// blank). False when the value needs the general path: not finite, a
-// subnormal, or a rounding that carries into the next power of ten (and a
-// possible tie when d is 0).
-//
-// The shortest form that std::to_chars gives, d[.ddd...]e+XX (a 4-byte real
-// always has a two-digit decimal exponent), is already the field's text up to
-// the rounding of the last digit shown, so it is copied and rounded in place.
-// A shortest form that ends in the 5 just after the last digit shown may be
-// exactly halfway; such a value takes the exact conversion here.
+// One field of a run under 1PEw.d, d <= 8, at `field` (w columns, already
+// blank). False when the value needs the general path: not finite, or
+// outside the range of the exact digit routine (subnormals, mostly). The
+// digit count is a template argument for the fields the programs write most
+// (D >= 0), so that the digits are placed with fixed moves; D < 0 takes it
+// from d.
+template <int D>
 [[gnu::always_inline]] inline bool expo_field_1p(char* field, float value, int w, int d) {
+  if constexpr (D >= 0) d = D;
   const std::uint32_t bits = std::bit_cast<std::uint32_t>(value);
   const bool negative = (bits >> 31) != 0;
-  const std::uint32_t biased = (bits >> 23) & 0xFF;
   const int length = (negative ? 1 : 0) + d + 6;  // [-]d.ddddE+XX
   if (length > w) {
-    if (biased == 0xFF) return false;
+    if (((bits >> 23) & 0xFF) == 0xFF) return false;
     std::memset(field, '*', static_cast<std::size_t>(w));
     return true;
   }
+  decimal::Significant r;
+  if ((bits & 0x7FFFFFFF) != 0 && !decimal::round_significant(value, d + 1, r)) return false;
   char* out = field + (w - length);
   if (negative) *out++ = '-';
-  if ((bits & 0x7FFFFFFF) == 0) {
-    if (d >= 2) {
-      std::memcpy(out, "0.000000", 8);  // the exponent overwrites what passes d digits
-    } else {
-      out[0] = '0';
-      out[1] = '.';
-      for (int i = 0; i < d; ++i) out[2 + i] = '0';
-    }
-    std::memcpy(out + 2 + d, "E+00", 4);
-    return true;
-  }
-  if (biased == 0 || biased == 0xFF) return false;
-  char buf[32];
-  std::memset(buf, '0', 8);  // a short form leaves no unset byte in the first word
-  const float magnitude = std::bit_cast<float>(bits & 0x7FFFFFFF);
-  const char* end =
-      std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific).ptr;
-  const char* e = end - 4;
-  const int shown = d + 1;                                 // significant digits of the field
-  const int digits = e == buf + 1 ? 1 : int(e - buf) - 1;  // of the shortest form
-  // The significand: the first digit, the point and d digits. With d >= 2
-  // eight characters lie within the field (what passes the significand is
-  // overwritten by the exponent below), so a fixed count of them is copied,
-  // character by character: std::to_chars has just stored them so.
-  out[0] = buf[0];
-  out[1] = '.';
-  if (d >= 2) {
-    out[2] = 2 <= digits ? buf[2] : '0';
-    out[3] = 3 <= digits ? buf[3] : '0';
-    out[4] = 4 <= digits ? buf[4] : '0';
-    out[5] = 5 <= digits ? buf[5] : '0';
-    out[6] = 6 <= digits ? buf[6] : '0';
-    out[7] = 7 <= digits ? buf[7] : '0';
-  } else {
-    for (int i = 2; i < shown + 1; ++i) out[i] = i <= digits ? buf[i] : '0';
-  }
-  if (digits > shown) {
-    // Rounding up is as likely as not for a value of full precision, so the
-    // common case adds it without a branch; a tie and a carry past the last
-    // digit shown take the branch.
-    const char first_dropped = buf[shown + 1];
-    const bool up = first_dropped >= '5';
-    const bool tie = (digits == shown + 1) & (first_dropped == '5');
-    const int last = d == 0 ? 0 : shown;  // where the last digit shown stands
-    if (up & (tie | (out[last] == '9'))) {
-      if (tie) return exact_significand_1p(out, magnitude, d);
-      int i = shown;  // the last digit shown, then the ones before it (the point at 1)
-      while (i >= 0 && (i == 1 || out[i] == '9')) {
-        if (i != 1) out[i] = '0';
-        --i;
-      }
-      if (i < 0) return false;  // 9.99...95 and up: the next power of ten
-      ++out[i];
-    } else {
-      out[last] = static_cast<char>(out[last] + up);
-    }
-  }
-  // The exponent, also character by character (a word load of what was just
-  // stored byte by byte would wait for the stores).
-  out[shown + 1] = 'E';
-  out[shown + 2] = e[1];
-  out[shown + 3] = e[2];
-  out[shown + 4] = e[3];
+  // The significand: the first digit, the point and d digits (a 4-byte real
+  // always has a two-digit decimal exponent under 1P).
+  decimal::put_significand(out, r.digits, d);
+  char* x = out + 2 + d;
+  const int e = r.exp10 < 0 ? -r.exp10 : r.exp10;
+  x[0] = 'E';
+  x[1] = r.exp10 < 0 ? '-' : '+';
+  x[2] = static_cast<char>('0' + e / 10);
+  x[3] = static_cast<char>('0' + e % 10);
   return true;
+}
+
+template <int D>
+std::size_t expo_fields_1p(char* field, const float* values, std::size_t n, int w, int d) {
+  const std::size_t width = static_cast<std::size_t>(w);
+  std::size_t k = 0;
+  for (; k < n; ++k, field += width) {
+    if (!expo_field_1p<D>(field, values[k], w, d)) break;
+  }
+  return k;
 }
 
 std::size_t expo_run_1p(std::string& line, const float* values, std::size_t n, int w, int d) {
   const std::size_t at = line.size();
-  const std::size_t width = static_cast<std::size_t>(w);
-  line.resize(at + n * width, ' ');
+  line.resize(at + n * static_cast<std::size_t>(w), ' ');
   char* field = line.data() + at;  // held here: a char store may alias the string
-  std::size_t k = 0;
-  for (; k < n; ++k, field += width) {
-    if (!expo_field_1p(field, values[k], w, d)) break;
+  std::size_t k;
+  switch (d) {
+    case 2: k = expo_fields_1p<2>(field, values, n, w, d); break;
+    case 3: k = expo_fields_1p<3>(field, values, n, w, d); break;
+    case 5: k = expo_fields_1p<5>(field, values, n, w, d); break;
+    case 7: k = expo_fields_1p<7>(field, values, n, w, d); break;
+    default: k = expo_fields_1p<-1>(field, values, n, w, d); break;
   }
-  line.resize(at + k * width);
+  line.resize(at + k * static_cast<std::size_t>(w));
   return k;
 }
 
@@ -276,7 +203,7 @@ std::size_t expo_run_1p(std::string& line, const float* values, std::size_t n, i
 
 std::size_t format_expo_single_1p_run(std::string& line, const float* values, std::size_t n, int w,
                                       int d) {
-  return d <= 5 ? expo_run_1p(line, values, n, w, d) : 0;
+  return d + 1 <= decimal::kMostDigits ? expo_run_1p(line, values, n, w, d) : 0;
 }
 
 void format_expo(std::string& line, double value, int w, int d, int scale, bool single) {
@@ -295,8 +222,7 @@ void format_expo(std::string& line, double value, int w, int d, int scale, bool 
     std::fill(r.digits, r.digits + significant, '0');
     r.count = significant;
     r.exp = 0;
-  } else if (!(single && significant <= 6 && magnitude >= std::numeric_limits<float>::min() &&
-               round_single_from_shortest(static_cast<float>(magnitude), significant, r))) {
+  } else {
     round_exactly(magnitude, significant, r);
   }
   int printed = magnitude == 0 ? 0 : r.exp + 1 - scale;
@@ -391,6 +317,10 @@ bool from_chars_into(const char* first, const char* last, const InCursor::Target
   std::from_chars_result r;
   float v4 = 0;
   double v8 = 0;
+  if (into.type != InCursor::Target::Type::Real8 && decimal::read_real4(first, last, v4)) {
+    store_real(into, v4, 0);
+    return true;
+  }
   if (into.type == InCursor::Target::Type::Real8) {
     r = std::from_chars(first, last, v8);
   } else {

@@ -1,6 +1,7 @@
 // Numbers to text under one edit code, and text to numbers, with exact
-// rounding (std::to_chars / std::from_chars). Internal to records/; the rest of
-// the system goes through the layout engine.
+// rounding: std::to_chars / std::from_chars, and for the common fields of
+// 4-byte reals the exact integer routines of decimal.hpp, which give the same.
+// Internal to records/; the rest of the system goes through the layout engine.
 #pragma once
 
 #include <charconv>
@@ -10,6 +11,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "records/decimal.hpp"
 #include "records/items.hpp"
 
 namespace cov {
@@ -21,9 +23,9 @@ void format_fixed(std::string& line, double value, int w, int d, int scale);
 void format_expo(std::string& line, double value, int w, int d, int scale, bool single = false);
 
 // Fields of 4-byte reals under 1PEw.d, one after another, while they take the
-// common path (d < 6; normal numbers and zero, no exact tie or carry to the
-// next power of ten); returns how many were written. The others go through
-// format_expo, which gives the same text for every value.
+// common path (d <= 8; zero and the finite values that decimal::
+// round_significant takes); returns how many were written. The others go
+// through format_expo, which gives the same text for every value.
 std::size_t format_expo_single_1p_run(std::string& line, const float* values, std::size_t n, int w,
                                       int d);
 
@@ -44,6 +46,7 @@ inline bool parse_plain_real4(std::string_view t, float& into) {
   const char c = t[lead];
   if (!((c >= '0' && c <= '9') || c == '.')) return false;
   const char* last = t.data() + t.size();
+  if (decimal::read_real4(t.data(), last, into)) return true;
   auto r = std::from_chars(t.data(), last, into);
   return r.ec == std::errc() && r.ptr == last;
 }

@@ -1,0 +1,314 @@
+// The decimal digits of a 4-byte real rounded to a few significant digits,
+// and the 4-byte real nearest to a short decimal, by exact integer arithmetic
+// with tables of powers of five and ten. Both give exactly what the standard
+// library's conversions give (std::to_chars with a precision: the exact
+// binary value rounded to nearest, ties to even; std::from_chars: the nearest
+// real, ties to even) over the range they take, and decline the rest, which
+// the caller converts the general way. Internal to records/.
+#pragma once
+
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+namespace cov::decimal {
+
+using u128 = unsigned __int128;
+
+inline constexpr int kMostDigits = 9;
+
+// 5^0 .. 5^44: the last is below 2^103, so that a 24-bit significand times
+// any of them fits 128 bits.
+inline constexpr int kMostFives = 44;
+inline constexpr std::array<u128, kMostFives + 1> kFives = [] {
+  std::array<u128, kMostFives + 1> t{};
+  u128 p = 1;
+  for (auto& f : t) {
+    f = p;
+    p *= 5;
+  }
+  return t;
+}();
+
+// 10^0 .. 10^19, every power of ten a 64-bit unsigned integer holds.
+inline constexpr std::array<std::uint64_t, 20> kTens = [] {
+  std::array<std::uint64_t, 20> t{};
+  std::uint64_t p = 1;
+  for (auto& v : t) {
+    v = p;
+    p *= 10;
+  }
+  return t;
+}();
+
+// |x| = digits x 10^(exp10 - P + 1), with digits of exactly P decimal places.
+struct Significant {
+  std::uint32_t digits = 0;
+  int exp10 = 0;
+};
+
+namespace detail {
+
+// floor(m 2^e 10^s) and where the rest stands: above one half, exactly one
+// half, not zero. False when the numbers leave the range this arithmetic
+// covers (the caller declines the value).
+struct Scaled {
+  std::uint64_t floor;
+  bool above, half, nonzero;
+};
+
+template <class U>
+inline void place_rest(U rest, U half, Scaled& out) {
+  out.above = rest > half;
+  out.half = rest == half;
+  out.nonzero = rest != 0;
+}
+
+// The rest of a division by d.
+inline void place_rest_of(std::uint64_t rest, std::uint64_t d, Scaled& out) {
+  out.above = rest > d - rest;
+  out.half = rest == d - rest;
+  out.nonzero = rest != 0;
+}
+
+[[gnu::always_inline]] inline bool scale(std::uint32_t m, int e, int s, Scaled& out) {
+  if (s >= 0) {
+    const int shift = e + s;  // m 5^s 2^(e + s)
+    if (s <= 17 && shift < 0 && shift > -64) [[likely]] {
+      // The common case: m 5^s (below 2^64) shifted right within 64 bits.
+      const std::uint64_t a = m * static_cast<std::uint64_t>(kFives[static_cast<std::size_t>(s)]);
+      const int t = -shift;
+      out.floor = a >> t;
+      place_rest<std::uint64_t>(a & ((std::uint64_t{1} << t) - 1), std::uint64_t{1} << (t - 1), out);
+      return true;
+    }
+    if (s > kMostFives) return false;
+    const u128 a = static_cast<u128>(m) * kFives[static_cast<std::size_t>(s)];
+    if (shift >= 0) {
+      if (shift >= 64 || (a >> (64 - shift)) != 0) return false;
+      out = {static_cast<std::uint64_t>(a << shift), false, false, false};
+      return true;
+    }
+    const int t = -shift;
+    if (t >= 127) return false;
+    const u128 q = a >> t;
+    if ((q >> 64) != 0) return false;
+    out.floor = static_cast<std::uint64_t>(q);
+    place_rest<u128>(a & ((static_cast<u128>(1) << t) - 1), static_cast<u128>(1) << (t - 1), out);
+    return true;
+  }
+  const int u = -s;  // m 2^e / 10^u
+  if (u >= static_cast<int>(kTens.size())) return false;
+  const std::uint64_t ten = kTens[static_cast<std::size_t>(u)];
+  if (e >= 0) {
+    if (e > 39) return false;
+    const std::uint64_t b = static_cast<std::uint64_t>(m) << e;
+    out.floor = b / ten;
+    place_rest_of(b % ten, ten, out);
+    return true;
+  }
+  const int t = -e;  // m / (10^u 2^t)
+  if (t >= 64 || ten > (~std::uint64_t{0} >> t)) return false;
+  const std::uint64_t d = ten << t;
+  out.floor = m / d;
+  place_rest_of(m % d, d, out);
+  return true;
+}
+
+}  // namespace detail
+
+// The bits of the least 4-byte real at or above 10^j, for j = -37 .. 39
+// (index j + 37): a positive real's bits compare as the real does, so one
+// comparison tells whether |x| has reached 10^j. 10^39 is above every
+// finite 4-byte real.
+inline constexpr int kLeastPower = -37;
+inline constexpr std::array<std::uint32_t, 77> kPowerBits = [] {
+  std::array<std::uint32_t, 77> t{};
+  auto width = [](u128 v) {
+    int b = 0;
+    for (; v != 0; v >>= 1) ++b;
+    return b;
+  };
+  auto bits_of = [](int e2, u128 m) {  // the real m 2^(e2 - 23), 2^23 <= m <= 2^24
+    if (m == (static_cast<u128>(1) << 24)) {
+      m >>= 1;
+      ++e2;
+    }
+    return static_cast<std::uint32_t>(((e2 + 127) << 23) | static_cast<int>(m - (1u << 23)));
+  };
+  for (int j = kLeastPower; j <= 39; ++j) {
+    std::uint32_t& bits = t[static_cast<std::size_t>(j - kLeastPower)];
+    if (j == 39) {
+      bits = 0x7F800000;  // the bits of infinity
+    } else if (j >= 0) {
+      u128 ten = 1;
+      for (int i = 0; i < j; ++i) ten *= 10;
+      const int e2 = width(ten) - 1;
+      const u128 m = e2 <= 23 ? ten << (23 - e2)
+                              : (ten + (static_cast<u128>(1) << (e2 - 23)) - 1) >> (e2 - 23);
+      bits = bits_of(e2, m);
+    } else {
+      // 10^-n lies between 2^-b and 2^-(b - 1), b the width of 10^n; the
+      // significand is the ceiling of 2^(23 + b - n) / 5^n.
+      const int n = -j;
+      u128 ten = 1;
+      for (int i = 0; i < n; ++i) ten *= 10;
+      const int b = width(ten);
+      const u128 five = kFives[static_cast<std::size_t>(n)];
+      const u128 num = static_cast<u128>(1) << (23 + b - n);
+      bits = bits_of(-b, (num + five - 1) / five);
+    }
+  }
+  return t;
+}();
+
+// |x| rounded to P significant digits (1 <= P <= 9). False for zero,
+// subnormals, values that are not finite, and magnitudes beyond 2^63: the
+// caller converts those otherwise. Nothing here branches on the digits of
+// the value, which a branch predictor cannot guess.
+[[gnu::always_inline]] inline bool round_significant(float x, int P, Significant& out) {
+  const std::uint32_t bits = std::bit_cast<std::uint32_t>(x) & 0x7FFFFFFFu;
+  const std::uint32_t biased = bits >> 23;
+  if (biased == 0 || biased == 0xFF) [[unlikely]] return false;
+  const std::uint32_t m = (bits & 0x7FFFFF) | 0x800000;
+  const int e = static_cast<int>(biased) - 150;  // |x| = m 2^e
+  // floor(log10 |x|): floor(e2 log10 2) for e2 = floor(log2 |x|), or one
+  // more when |x| has reached the next power of ten.
+  int k = ((static_cast<int>(biased) - 127) * 78913) >> 18;
+  k += bits >= kPowerBits[static_cast<std::size_t>(k + 1 - kLeastPower)];
+  detail::Scaled r;
+  if (!detail::scale(m, e, P - 1 - k, r)) return false;
+  // r.floor has P digits; round half to even on the rest.
+  const std::uint64_t top = kTens[static_cast<std::size_t>(P)];
+  std::uint64_t q = r.floor + (r.above | (r.half & ((r.floor & 1) != 0)));
+  const bool carry = q == top;  // rounded up to the next power of ten
+  q = carry ? kTens[static_cast<std::size_t>(P - 1)] : q;
+  out = {static_cast<std::uint32_t>(q), k + carry};
+  return true;
+}
+
+namespace detail {
+inline constexpr char kPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// ceil(2^64 / 10^n), n = 0 .. 8 (n = 0: 2^64 - 1, used as 1 - 2^-64).
+inline constexpr std::array<std::uint64_t, 9> kReciprocals = [] {
+  std::array<std::uint64_t, 9> t{};
+  t[0] = ~std::uint64_t{0};
+  for (std::size_t n = 1; n < t.size(); ++n) {
+    const u128 one = static_cast<u128>(1) << 64;
+    const u128 ten = kTens[n];
+    t[n] = static_cast<std::uint64_t>((one + ten - 1) / ten);
+  }
+  return t;
+}();
+}  // namespace detail
+
+// Writes v (exactly d + 1 digits, d <= 8) as "D.DDD..." at `out`: the first
+// digit, a point and d digits. The digits come from v / 10^d as a 64-bit
+// fraction, two at a time, each pair one multiplication by 100 (the
+// reciprocal's excess, below 10^9 / 2^64, stays below the distance
+// 10^-8 of any digit boundary through the eight digits).
+[[gnu::always_inline]] inline void put_significand(char* out, std::uint32_t v, int d) {
+  const u128 first = static_cast<u128>(v) * detail::kReciprocals[static_cast<std::size_t>(d)];
+  std::uint64_t fraction = static_cast<std::uint64_t>(first);
+  out[0] = static_cast<char>('0' + (d == 0 ? v : static_cast<std::uint32_t>(first >> 64)));
+  out[1] = '.';
+  char* p = out + 2;
+  int left = d;
+  for (; left >= 2; left -= 2, p += 2) {
+    const u128 pair = static_cast<u128>(fraction) * 100;
+    std::memcpy(p, detail::kPairs + 2 * static_cast<std::size_t>(pair >> 64), 2);
+    fraction = static_cast<std::uint64_t>(pair);
+  }
+  if (left == 1) *p = static_cast<char>('0' + static_cast<unsigned>((static_cast<u128>(fraction) * 10) >> 64));
+}
+
+// Writes the n decimal digits of v (leading zeros included) ending before `end`.
+inline void put_digits(char* end, std::uint32_t v, int n) {
+  static constexpr char kPairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
+  while (n >= 2) {
+    end -= 2;
+    std::memcpy(end, kPairs + 2 * (v % 100), 2);
+    v /= 100;
+    n -= 2;
+  }
+  if (n == 1) end[-1] = static_cast<char>('0' + v % 10);
+}
+
+// The 4-byte real nearest to digits x 10^exp10 (digits below 2^53), ties to
+// even. False when that is not certain from one correctly rounded
+// operation in 8-byte reals (|exp10| above 22), when the 8-byte result lies
+// exactly halfway between two 4-byte reals (it may stand for a value on
+// either side), or when the result is no normal 4-byte real: the caller
+// converts those otherwise.
+inline bool nearest_real4(std::uint64_t digits, int exp10, float& out) {
+  static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                       1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                       1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  if (digits >= (std::uint64_t{1} << 53) || exp10 < -22 || exp10 > 22) return false;
+  if (digits == 0) {
+    out = 0.0f;
+    return true;
+  }
+  // Both operands are exact, so the one operation rounds correctly.
+  const double d = exp10 >= 0 ? static_cast<double>(digits) * kPowers[exp10]
+                              : static_cast<double>(digits) / kPowers[-exp10];
+  const std::uint64_t b = std::bit_cast<std::uint64_t>(d);
+  // The 29 bits of the 8-byte significand below those of a 4-byte real: a
+  // result with exactly the half pattern is a 4-byte midpoint.
+  if ((b & 0x1FFFFFFFu) == 0x10000000u) return false;
+  if (!(d >= 0x1p-126 && d < 0x1.fffffep127)) return false;
+  out = static_cast<float>(d);
+  return true;
+}
+
+}  // namespace cov::decimal
+
+namespace cov::decimal {
+
+// Reads [sign] digits [. digits] [E|e [sign] digits], the whole of
+// [first, last), with at least one digit before the exponent, into the
+// nearest 4-byte real. False for any other form, and whenever nearest_real4
+// declines (more than 19 digits too): the caller then reads it the general way.
+inline bool read_real4(const char* p, const char* last, float& out) {
+  auto digit = [](char c) { return static_cast<unsigned>(c - '0') < 10; };
+  bool negative = false;
+  if (p < last && (*p == '-' || *p == '+')) negative = *p++ == '-';
+  std::uint64_t digits = 0;
+  const char* first = p;
+  for (; p < last && digit(*p); ++p) digits = digits * 10 + static_cast<unsigned>(*p - '0');
+  int count = static_cast<int>(p - first), fraction = 0;
+  if (p < last && *p == '.') {
+    const char* after = ++p;
+    for (; p < last && digit(*p); ++p) digits = digits * 10 + static_cast<unsigned>(*p - '0');
+    fraction = static_cast<int>(p - after);
+    count += fraction;
+  }
+  if (count == 0 || count > 19) return false;
+  int exponent = 0;
+  if (p < last) {
+    if (*p != 'E' && *p != 'e') return false;
+    ++p;
+    bool below = false;
+    if (p < last && (*p == '-' || *p == '+')) below = *p++ == '-';
+    if (p == last) return false;
+    for (; p < last && digit(*p); ++p) {
+      if (exponent < 10000) exponent = exponent * 10 + (*p - '0');
+    }
+    if (p != last) return false;
+    if (below) exponent = -exponent;
+  }
+  float v;
+  if (!nearest_real4(digits, exponent - fraction, v)) return false;
+  out = negative ? -v : v;
+  return true;
+}
+
+}  // namespace cov::decimal
