@@ -243,27 +243,30 @@ inline void put_digits(char* end, std::uint32_t v, int n) {
 }
 
 // The 4-byte real nearest to digits x 10^exp10 (digits below 2^53), ties to
-// even. False when that is not certain from one correctly rounded
-// operation in 8-byte reals (|exp10| above 22), when the 8-byte result lies
-// exactly halfway between two 4-byte reals (it may stand for a value on
-// either side), or when the result is no normal 4-byte real: the caller
-// converts those otherwise.
+// even. The 8-byte product digits x 10^exp10 (|exp10| <= 22; 10^-n the
+// 8-byte real nearest to it) is within two units of its last place of the
+// exact value; unless it lies within four units of a point halfway between
+// two 4-byte reals, the exact value rounds to the same 4-byte real as the
+// product. False for those, for |exp10| above 22 and for results that are
+// no normal 4-byte real: the caller converts those otherwise.
 inline bool nearest_real4(std::uint64_t digits, int exp10, float& out) {
   static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                        1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  static constexpr double kInverse[] = {1e0,   1e-1,  1e-2,  1e-3,  1e-4,  1e-5,  1e-6,  1e-7,
+                                        1e-8,  1e-9,  1e-10, 1e-11, 1e-12, 1e-13, 1e-14, 1e-15,
+                                        1e-16, 1e-17, 1e-18, 1e-19, 1e-20, 1e-21, 1e-22};
   if (digits >= (std::uint64_t{1} << 53) || exp10 < -22 || exp10 > 22) return false;
   if (digits == 0) {
     out = 0.0f;
     return true;
   }
-  // Both operands are exact, so the one operation rounds correctly.
-  const double d = exp10 >= 0 ? static_cast<double>(digits) * kPowers[exp10]
-                              : static_cast<double>(digits) / kPowers[-exp10];
-  const std::uint64_t b = std::bit_cast<std::uint64_t>(d);
-  // The 29 bits of the 8-byte significand below those of a 4-byte real: a
-  // result with exactly the half pattern is a 4-byte midpoint.
-  if ((b & 0x1FFFFFFFu) == 0x10000000u) return false;
+  const double d = static_cast<double>(digits) *
+                   (exp10 >= 0 ? kPowers[exp10] : kInverse[-exp10]);
+  // The 29 bits of the 8-byte significand below those of a 4-byte real; a
+  // 4-byte midpoint has the pattern 1 followed by 28 zeros.
+  const std::uint64_t low = std::bit_cast<std::uint64_t>(d) & 0x1FFFFFFFu;
+  if (low - (0x10000000u - 4) <= 8) return false;
   if (!(d >= 0x1p-126 && d < 0x1.fffffep127)) return false;
   out = static_cast<float>(d);
   return true;
