@@ -25,14 +25,10 @@ double& element(std::span<double> COV, int N, int i, int j) {
 }
 
 // The correlation test over the pairs below the diagonal, row by row. A
-// coefficient slightly above 1 in magnitude is reported and its element
-// rescaled to make it +-1; one clearly above 1 makes the matrix unreal.
-// Returns false when the matrix is unreal (the case ends there).
-bool correlation_test(int N, std::span<double> COV, TextOut& listing) {
-  static const Layout kWarning("(' *** WARNING: UCORR(',I3,',',I3,') =',1PE12.5,' ->+-1')");
-  static const Layout kUnreal(
-      "(1X,'This matrix is unreal because the correlation coefficients above are higher than "
-      "1')");
+// coefficient slightly above 1 in magnitude is noted and its element rescaled
+// to make it +-1; one clearly above 1 makes the matrix unreal and ends the
+// test there.
+void correlation_test(int N, std::span<double> COV, Diagnosis& d) {
   for (int I = 1; I <= N; ++I) {
     for (int J = 1; J < I; ++J) {
       double CII = element(COV, N, I, I);
@@ -42,23 +38,15 @@ bool correlation_test(int N, std::span<double> COV, TextOut& listing) {
       float UCORR = static_cast<float>(CIJ / std::sqrt(CII * CJJ));
       // Written so that a coefficient that is not a number goes on to the warning.
       if (std::fabs(UCORR) <= kWarnAbove) continue;
-      write(listing, kWarning, {I, J, UCORR});
+      d.warnings.push_back({I, J, UCORR});
       if (std::fabs(UCORR) > kUnrealAbove) {
-        write(listing, kUnreal, {});
-        return false;
+        d.unreal = true;
+        return;
       }
       CIJ = CIJ / std::fabs(UCORR);
     }
   }
-  return true;
 }
-
-// The inertia of the matrix: eigenvalues above, below and within the zero
-// tolerance, which is relative to the trace. Everything in single precision.
-struct Inertia {
-  float TRACE = 0, positive_sum = 0, negative_sum = 0, tolerance = 0;
-  int positive = 0, negative = 0, zero = 0;
-};
 
 Inertia count_inertia(std::span<const double> WR) {
   Inertia in;
@@ -77,6 +65,18 @@ Inertia count_inertia(std::span<const double> WR) {
     if (-in.tolerance < EV && EV < in.tolerance) ++in.zero;
   }
   return in;
+}
+
+// The first rule that holds decides; counts that do not add up to N (an EV
+// equal to +-tolerance, a zero trace, eigenvalues that are not numbers) leave
+// the matrix unclassified.
+Classification classify(const Inertia& in, int N) {
+  if (in.positive == N) return Classification::PositiveDefinite;
+  if (in.negative == N) return Classification::NegativeDefinite;
+  if (in.positive + in.zero == N) return Classification::PositiveSemiDefinite;
+  if (in.negative + in.zero == N) return Classification::NegativeSemiDefinite;
+  if (in.positive + in.negative + in.zero == N) return Classification::Indefinite;
+  return Classification::Unclassified;
 }
 
 // Every eigenvalue in percent of |TRACE|, five to a line, in the order of the
@@ -103,23 +103,22 @@ void list_inertia(const Inertia& in, TextOut& listing) {
         {in.TRACE, in.positive_sum, in.negative_sum});
 }
 
-// The first rule that holds decides the line; counts that do not add up to N
-// (an EV equal to +-tolerance, a zero trace, eigenvalues that are not numbers)
-// leave the matrix unclassified.
-void classify(const Inertia& in, int N, TextOut& listing) {
-  const char* line = "(1X,'This matrix could not be classified')";
-  if (in.positive == N) {
-    line = "(1X,'This matrix is Positive Definite')";
-  } else if (in.negative == N) {
-    line = "(1X,'This matrix is Negative Definite')";
-  } else if (in.positive + in.zero == N) {
-    line = "(1X,'This matrix is Positive ')";
-  } else if (in.negative + in.zero == N) {
-    line = "(1X,'This matrix is Negative ')";
-  } else if (in.positive + in.negative + in.zero == N) {
-    line = "(1X,'This matrix is Indefinite ')";
+const char* classification_line(Classification c) {
+  switch (c) {
+    case Classification::PositiveDefinite:
+      return "(1X,'This matrix is Positive Definite')";
+    case Classification::NegativeDefinite:
+      return "(1X,'This matrix is Negative Definite')";
+    case Classification::PositiveSemiDefinite:
+      return "(1X,'This matrix is Positive ')";
+    case Classification::NegativeSemiDefinite:
+      return "(1X,'This matrix is Negative ')";
+    case Classification::Indefinite:
+      return "(1X,'This matrix is Indefinite ')";
+    case Classification::Unclassified:
+      break;
   }
-  write(listing, line, {});
+  return "(1X,'This matrix could not be classified')";
 }
 
 void check_order(int N, std::size_t stored) {
@@ -135,18 +134,38 @@ void check_order(int N, std::size_t stored) {
 
 }  // namespace
 
-void diagnose(int N, std::span<double> COV, TextOut& listing) {
+Diagnosis analyse(int N, std::span<double> COV) {
   check_order(N, COV.size());
   std::span<double> matrix = COV.first(static_cast<std::size_t>(N) * N);
-  if (!correlation_test(N, matrix, listing)) return;
+  Diagnosis d;
+  d.N = N;
+  correlation_test(N, matrix, d);
+  if (d.unreal) return d;
+  d.WR.resize(static_cast<std::size_t>(N));
+  d.WI.resize(static_cast<std::size_t>(N));
+  eigenvalues(N, matrix, d.WR, d.WI);
+  d.inertia = count_inertia(d.WR);
+  d.classification = classify(d.inertia, N);
+  return d;
+}
 
-  std::vector<double> WR(N), WI(N);
-  eigenvalues(N, matrix, WR, WI);  // the imaginary parts are not used
+void write_report(const Diagnosis& d, TextOut& listing) {
+  static const Layout kWarning("(' *** WARNING: UCORR(',I3,',',I3,') =',1PE12.5,' ->+-1')");
+  static const Layout kUnreal(
+      "(1X,'This matrix is unreal because the correlation coefficients above are higher than "
+      "1')");
+  for (const CorrelationWarning& w : d.warnings) write(listing, kWarning, {w.I, w.J, w.UCORR});
+  if (d.unreal) {
+    write(listing, kUnreal, {});
+    return;
+  }
+  list_percentages(d.WR, d.inertia.TRACE, listing);
+  list_inertia(d.inertia, listing);
+  write(listing, classification_line(d.classification), {});
+}
 
-  Inertia in = count_inertia(WR);
-  list_percentages(WR, in.TRACE, listing);
-  list_inertia(in, listing);
-  classify(in, N, listing);
+void diagnose(int N, std::span<double> COV, TextOut& listing) {
+  write_report(analyse(N, COV), listing);
 }
 
 }  // namespace cov::probe

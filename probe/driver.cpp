@@ -1,12 +1,19 @@
 #include "probe/driver.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <deque>
+#include <future>
+#include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "probe/diagnostics.hpp"
 #include "probe/eigenvalues.hpp"
+#include "probe/workers.hpp"
 #include "records/activity.hpp"
 #include "records/layout.hpp"
 #include "records/stop.hpp"
@@ -96,26 +103,25 @@ void check_case_count(ProbeState& s) {
   stop(103);
 }
 
-void case_heading(ProbeState& s, int MT) {
-  write(s.listing, "(/' RELATIVE COVARIANCE ( MAT-',I6,'  , MT',I4,'/MT',I4,' )'/)",
-        {s.MAT, MT, MT});
+void case_heading(const ProbeState& s, int MT, TextOut& lines) {
+  write(lines, "(/' RELATIVE COVARIANCE ( MAT-',I6,'  , MT',I4,'/MT',I4,' )'/)", {s.MAT, MT, MT});
 }
 
-// Step 10.2: the self-covariance matrix of reaction MT into COV. Returns false
-// when the case has no matrix (COVERX only; BOXER stops the run itself).
-bool read_case(ProbeState& s, int MT) {
-  std::span<double> COV(s.COV);
+// Step 10.2: the self-covariance matrix of reaction MT into COV, the reader's
+// lines to `lines`. Returns false when the case has no matrix (COVERX only;
+// BOXER stops the run itself).
+bool read_case(ProbeState& s, int MT, TextOut& lines, std::span<double> COV) {
   if (s.IBOX == kBoxerInput) {
     // On return IGO holds the row count of the box, the order of the matrix.
-    readers::boxr(s.boxer, {*s.file, s.listing}, 3, s.MATD, MT, s.MATD, MT, s.IGO, COV);
+    readers::boxr(s.boxer, {*s.file, lines}, 3, s.MATD, MT, s.MATD, MT, s.IGO, COV);
     return true;
   }
   std::span<double> scratch(s.scratch);
-  if (readers::rdcvx(s.coverx, *s.file, s.listing, case_list(s), s.MAT, MT, s.MAT, MT, s.IGO,
+  if (readers::rdcvx(s.coverx, *s.file, lines, case_list(s), s.MAT, MT, s.MAT, MT, s.IGO,
                      scratch, scratch, scratch, COV)) {
     return true;
   }
-  write(s.listing, "(1X,'*** NO MATRIX FOUND ON THE COVERX FILE: THIS CASE IS SKIPPED')", {});
+  write(lines, "(1X,'*** NO MATRIX FOUND ON THE COVERX FILE: THIS CASE IS SKIPPED')", {});
   return false;
 }
 
@@ -126,6 +132,106 @@ void check_order(int IGO) {
          ") must be 1 to " + std::to_string(kMaxOrder));
   }
 }
+
+// Step 10, one case after the other.
+void cases_in_turn(ProbeState& s) {
+  for (int k = 0; k < s.NCAS; ++k) {
+    int MT = s.MTS[k];
+    now_doing("checking the matrix of MT", MT);
+    case_heading(s, MT, s.listing);
+    if (!read_case(s, MT, s.listing, s.COV)) continue;
+    check_order(s.IGO);
+    diagnose(s.IGO, std::span<double>(s.COV), s.listing);
+  }
+}
+
+// Step 10 with matrices analysed by several threads.
+//
+// The cases are read in turn, each into a matrix store of its own, its
+// heading and reader lines into a memory unit of its own; its analysis then
+// runs on a worker, and the cases are listed in case order as their analyses
+// end: heading and reader lines, then the report. So every line stands where
+// a single job puts it, and a stop (a reader's, or an analysis's) comes after
+// everything listed before it in a single job, and nothing after it.
+//
+// One job reuses one store: a reader writes only the elements it finds on the
+// file, and what it does not write is what the previous case left (its matrix
+// as the analysis left it). Here a store is first filled with a marker that no
+// reader writes (a not-a-number whose low bits no widened 4-byte real has); a
+// case whose matrix has every element written needs nothing else, and one
+// that has some marked waits for the cases before it and takes those
+// elements from `left`, which is always the store as the last case listed left
+// it in a single job.
+class CasesAtOnce {
+ public:
+  explicit CasesAtOnce(ProbeState& s)
+      : s_(s), workers_(s.jobs), most_pending_(static_cast<std::size_t>(s.jobs) + 2) {}
+
+  void run() {
+    for (int k = 0; k < s_.NCAS; ++k) start(s_.MTS[k]);
+    while (!pending_.empty()) list_oldest();
+    std::copy(left_.begin(), left_.end(), s_.COV.begin());
+  }
+
+ private:
+  struct Case {
+    explicit Case(const TextOut& listing) : lines(listing.name(), listing.unit()) {}
+    TextOut lines;
+    std::vector<double> COV = std::vector<double>(kMatrixStore);
+    std::future<Diagnosis> diagnosis;  // not valid: no matrix, no report
+  };
+
+  static constexpr std::uint64_t kMarker = 0x7FF4000000000001;  // a signalling NaN
+  static bool marked(double v) { return std::bit_cast<std::uint64_t>(v) == kMarker; }
+
+  void start(int MT) {
+    now_doing("checking the matrix of MT", MT);
+    auto c = std::make_unique<Case>(s_.listing);
+    std::fill(c->COV.begin(), c->COV.end(), std::bit_cast<double>(kMarker));
+    case_heading(s_, MT, c->lines);
+    bool found = false;
+    try {
+      found = read_case(s_, MT, c->lines, c->COV);
+      if (found) check_order(s_.IGO);
+    } catch (...) {
+      // What a single job lists before this stop: every case before, and
+      // this one's lines so far.
+      while (!pending_.empty()) list_oldest();
+      s_.listing.put_all(c->lines);
+      throw;
+    }
+    if (found) {
+      const int N = s_.IGO;
+      const auto used = static_cast<std::ptrdiff_t>(N) * N;
+      if (std::any_of(c->COV.begin(), c->COV.begin() + used, marked)) {
+        while (!pending_.empty()) list_oldest();
+        for (std::size_t i = 0; i < c->COV.size(); ++i)
+          if (marked(c->COV[i])) c->COV[i] = left_[i];
+      }
+      Case* analysed = c.get();
+      c->diagnosis = workers_.submit([analysed, N] { return analyse(N, analysed->COV); });
+    }
+    pending_.push_back(std::move(c));
+    while (pending_.size() > most_pending_) list_oldest();
+  }
+
+  void list_oldest() {
+    std::unique_ptr<Case> c = std::move(pending_.front());
+    pending_.pop_front();
+    s_.listing.put_all(c->lines);
+    if (!c->diagnosis.valid()) return;
+    write_report(c->diagnosis.get(), s_.listing);
+    for (std::size_t i = 0; i < left_.size(); ++i)
+      if (!marked(c->COV[i])) left_[i] = c->COV[i];
+  }
+
+  ProbeState& s_;
+  std::vector<double> left_ = s_.COV;
+  std::deque<std::unique_ptr<Case>> pending_;  // read, in case order, not yet listed
+  // Last, so that it ends (its queue run out) before the cases go.
+  Workers workers_;
+  std::size_t most_pending_;
+};
 
 }  // namespace
 
@@ -138,13 +244,10 @@ void covprobe(ProbeState& s) {
   material_identification(s);
   preparation_read(s);
   check_case_count(s);
-  for (int k = 0; k < s.NCAS; ++k) {
-    int MT = s.MTS[k];
-    now_doing("checking the matrix of MT", MT);
-    case_heading(s, MT);
-    if (!read_case(s, MT)) continue;
-    check_order(s.IGO);
-    diagnose(s.IGO, std::span<double>(s.COV), s.listing);
+  if (s.jobs <= 1 || s.NCAS <= 1) {
+    cases_in_turn(s);
+  } else {
+    CasesAtOnce(s).run();
   }
 }
 

@@ -46,10 +46,17 @@ struct ProbeState {
 
   readers::BoxerState boxer;
   readers::CoverxState coverx;
+
+  // Threads that analyse the matrices (--jobs); 1: every case is read,
+  // analysed and listed in turn, in this thread.
+  int jobs = 1;
 };
 
 // One run: the title block, the note, the control records, the preparation
-// read, then one heading, read and diagnosis per reaction.
+// read, then one heading, read and diagnosis per reaction. With several jobs
+// the matrices are still read in turn here, analysed by that many threads at
+// once, and each case is listed, in case order, when its analysis is done:
+// the listing is byte for byte the one of a single job.
 void covprobe(ProbeState& state);
 
 }  // namespace cov::probe

@@ -16,6 +16,15 @@ extern "C" void dgeev_(const char* JOBVL, const char* JOBVR, const int* N, doubl
                        double* VR, const int* LDVR, double* WORK, const int* LWORK, int* INFO,
                        std::size_t JOBVL_len, std::size_t JOBVR_len);
 
+// covprobe calls DGEEV from several threads at once, one matrix each. The
+// reference LAPACK and BLAS routines it runs (DGEBAL, DGEHRD, DHSEQR and the
+// DLAQR and DLAHQR family, DLAMCH, ILAENV, the level 1 to 3 BLAS) keep
+// nothing between calls: no SAVE variables and no COMMON blocks (their
+// objects in the static archives hold no writable data, only constants;
+// "nm" shows no B or D symbol), so every working value lives on the caller's
+// stack or in the arrays passed in, and the workspace is the thread's own
+// (below). DLAMCH answers from Fortran intrinsics; XERBLA only runs for
+// arguments checked away before the call.
 namespace cov::probe {
 
 namespace {
@@ -61,7 +70,7 @@ void eigenvalues(int N, std::span<double> A, std::span<double> WR, std::span<dou
   if (!all_finite(A.first(n * n))) return;
 
   const int LWORK = workspace_size(N);
-  thread_local std::vector<double> work;
+  thread_local std::vector<double> work;  // one workspace per thread
   if (work.size() < static_cast<std::size_t>(LWORK)) work.resize(static_cast<std::size_t>(LWORK));
   const int one = 1;
   double VL = 0, VR = 0;

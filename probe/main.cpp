@@ -29,14 +29,19 @@ constexpr const char* kUsage =
     "stop code for a numeric stop (103: more than 100 reactions); 2 an input or\n"
     "output failure (missing file, end of the deck, unreadable number).\n"
     "\n"
-    "Options: --help, -h this text; --version the version.\n";
+    "Options:\n"
+    "  -j N, --jobs N  analyse N matrices at once (default: the cores this\n"
+    "                  process may use); the listing is the same for every N\n"
+    "  -h, --help      this text\n"
+    "  --version       the version\n";
 
 }  // namespace
 
 int main(int argc, char** argv) {
   if (auto status = cov::secure_standard_streams()) return *status;
-  const cov::ProgramInfo info{"covprobe", kUsage};
-  if (auto status = cov::handle_arguments(info, argc, argv)) return *status;
+  const cov::ProgramInfo info{"covprobe", kUsage, /*takes_jobs=*/true};
+  cov::ProgramOptions options;
+  if (auto status = cov::handle_arguments(info, argc, argv, options)) return *status;
 
   cov::TextIn deck(cov::Source::from_stream(stdin), "standard input", 5);
   cov::TextOut listing(stdout, "standard output", 6);
@@ -44,6 +49,7 @@ int main(int argc, char** argv) {
       [&] {
         cov::now_doing("setting up the matrix storage");
         cov::probe::ProbeState state(deck, listing);
+        state.jobs = options.jobs > 0 ? options.jobs : cov::usable_cores();
         // The listing reaches standard output before a stop message is shown.
         try {
           cov::probe::covprobe(state);

@@ -1,9 +1,14 @@
 #include "records/program.hpp"
 
+#include <sched.h>
+
+#include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cstring>
 #include <exception>
 #include <new>
 #include <string>
+#include <thread>
 
 #include "records/activity.hpp"
 #include "records/stop.hpp"
@@ -16,19 +21,41 @@ constexpr int kInternalError = 70;
 constexpr int kResourceFailure = 2;
 }
 
-std::optional<int> handle_arguments(const ProgramInfo& info, int argc, char** argv) {
+std::optional<int> handle_arguments(const ProgramInfo& info, int argc, char** argv,
+                                    ProgramOptions& options) {
   if (argc <= 1) return std::nullopt;
-  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+  // The usage texts are the programs' own, so the library's help is off.
+  CLI::App app{"", info.name};
+  app.set_help_flag();
+  bool help = false, version = false;
+  app.add_flag("-h,--help", help);
+  app.add_flag("--version", version);
+  if (info.takes_jobs) {
+    app.add_option("-j,--jobs", options.jobs)->check(CLI::Range(1, kMostJobs));
+  }
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    std::fprintf(stderr, "%s: %s\n", info.name, e.what());
+    std::fputs(info.usage, stderr);
+    return 2;
+  }
+  if (help) {
     std::fputs(info.usage, stdout);
     return 0;
   }
-  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+  if (version) {
     std::printf("%s\n", version_line(info.name).c_str());
     return 0;
   }
-  std::fprintf(stderr, "%s: unexpected argument '%s'\n", info.name, argv[1]);
-  std::fputs(info.usage, stderr);
-  return 2;
+  return std::nullopt;
+}
+
+int usable_cores() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
+  return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 }
 
 std::string version_line(std::string_view name) {

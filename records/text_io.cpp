@@ -135,6 +135,12 @@ void TextOut::put(std::string_view record) {
   if (file_ && buf_.size() >= kFlushAt) flush();
 }
 
+void TextOut::put_all(const TextOut& memory) {
+  buf_.append(memory.text());
+  records_ += memory.records();
+  if (file_ && buf_.size() >= kFlushAt) flush();
+}
+
 void TextOut::flush() {
   if (!file_) return;
   if (!buf_.empty()) {

@@ -63,6 +63,8 @@ class TextOut {
 
   // Appends one record and its line end.
   void put(std::string_view record);
+  // Appends every record of a memory unit, in order.
+  void put_all(const TextOut& memory);
   // Writes what is buffered to the file; a failing write ends the run.
   void flush();
   // Everything written so far (memory units).

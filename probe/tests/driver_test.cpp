@@ -9,7 +9,9 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "probe/diagnostics.hpp"
 #include "records/stop.hpp"
 #include "records/text_io.hpp"
 
@@ -38,14 +40,14 @@ fs::path test_folder() {
   return dir;
 }
 
-// Runs covprobe with `deck` on standard input and `cova` as "cova.lib"
-// (no file at all when `cova` is empty).
-Outcome run(const std::string& deck, const std::optional<std::string>& cova) {
+Outcome run_with_jobs(const std::string& deck, const std::optional<std::string>& cova,
+                      int jobs) {
   fs::path dir = test_folder();
   if (cova) std::ofstream(dir / "cova.lib", std::ios::binary) << *cova;
   auto in = TextIn::from_memory(deck, "standard input", 5);
   TextOut listing;
   ProbeState state(*in, listing, dir.string());
+  state.jobs = jobs;
   Outcome r;
   try {
     covprobe(state);
@@ -58,6 +60,24 @@ Outcome run(const std::string& deck, const std::optional<std::string>& cova) {
   r.MTS = state.MTS;
   r.deck_records = in->record_number();
   return r;
+}
+
+// Runs covprobe with `deck` on standard input and `cova` as "cova.lib"
+// (no file at all when `cova` is empty), with one job, and again with three:
+// the matrices analysed at once must leave every line and stop as one job
+// does.
+Outcome run(const std::string& deck, const std::optional<std::string>& cova) {
+  Outcome one = run_with_jobs(deck, cova, 1);
+  Outcome three = run_with_jobs(deck, cova, 3);
+  EXPECT_EQ(three.listing, one.listing) << "three jobs";
+  EXPECT_EQ(three.stopped.has_value(), one.stopped.has_value()) << "three jobs";
+  if (one.stopped && three.stopped) {
+    EXPECT_EQ(three.stopped->message(), one.stopped->message()) << "three jobs";
+    EXPECT_EQ(three.stopped->exit_status(), one.stopped->exit_status()) << "three jobs";
+  }
+  EXPECT_EQ(three.IGO, one.IGO) << "three jobs";
+  EXPECT_EQ(three.deck_records, one.deck_records) << "three jobs";
+  return one;
 }
 
 // The title block and the note that open every listing, for the title
@@ -237,6 +257,31 @@ TEST(CovprobeBoxer, EachMatrixKeepsItsOwnOrder) {
                            " TRACE =   2.000    Posit.EV:   2.002    Negative EV:  -0.002\n"
                            " This matrix is Indefinite \n");
   EXPECT_EQ(r.IGO, 2);
+}
+
+// A box of 3 rows and 2 columns fills two columns of the 3 x 3 store; the
+// third is what the case before left there, the first matrix as its analysis
+// left it. With several jobs the second case waits for that analysis.
+TEST(CovprobeBoxer, MatrixOfFewerColumnsKeepsWhatTheCaseBeforeLeft) {
+  const std::string file = std::string(kBoxer3) +
+                           "3TWO COLUMNS                         9228   2 9228   2   4 10   4  2"
+                           "   0   3   2\n"
+                           " 1.000E+00 0.000E+00 1.000E+00 0.000E+00\n"
+                           "-1-2-1-2\n";
+  std::vector<double> store = {3, 0, 0, 0, 1, 0, 0, 0, 2};
+  TextOut first, second;
+  diagnose(3, store, first);
+  // Rows (1, 0), (0, 1), (0, 0) of the file, reversed in both indices.
+  const double two_columns[] = {0, 1, 0, 0, 0, 1};
+  std::copy(std::begin(two_columns), std::end(two_columns), store.begin());
+  diagnose(3, store, second);
+  Outcome r = run("DRIVER TEST\n3 0 2 0\n9228 0.0 18 2\n", file);
+  ASSERT_FALSE(r.stopped) << r.stopped->message();
+  EXPECT_EQ(r.listing, kOpening + kHeading18 + first.text() +
+                           "\n"
+                           " RELATIVE COVARIANCE ( MAT-  9228  , MT   2/MT   2 )\n"
+                           "\n" +
+                           second.text());
 }
 
 // A matrix box of no rows leaves no order to diagnose.
