@@ -25,20 +25,29 @@ struct Text {
 };
 
 // A CONT record (a HEAD is one too): two reals and four integers.
-struct Cont {
-  float C1 = 0, C2 = 0;
+template <class Real>
+struct BasicCont {
+  Real C1 = 0, C2 = 0;
   int L1 = 0, L2 = 0, N1 = 0, N2 = 0;
 };
 
 // A LIST record: a CONT whose N1 is NPL, the number of values B that follow
 // it, six to a line.
-struct List {
-  float C1 = 0, C2 = 0;
+template <class Real>
+struct BasicList {
+  Real C1 = 0, C2 = 0;
   int L1 = 0, L2 = 0, N2 = 0;
-  std::vector<float> B;
+  std::vector<Real> B;
 
   int NPL() const { return static_cast<int>(B.size()); }
 };
+
+// covregrid's tapes hold 4-byte reals; tapes read, and the tapes of the
+// standard form, 8-byte reals.
+using Cont = BasicCont<float>;
+using List = BasicList<float>;
+using WideCont = BasicCont<double>;
+using WideList = BasicList<double>;
 
 // A real split for its 11 columns: mantissa f, exponent sign s and exponent
 // magnitude e (the system's cxfp).
