@@ -12,6 +12,7 @@
 #include "tool/output_file.hpp"
 #include "tool/write_boxer.hpp"
 #include "tool/write_coverx.hpp"
+#include "tool/write_tape.hpp"
 
 namespace cov::tool {
 
@@ -61,6 +62,8 @@ void add_file_options(CLI::App& command, FileOptions& options) {
   command.add_flag("--absolute", options.read.absolute,
                    "the ENDF-6 tape holds absolute covariances (made relative with its "
                    "cross sections)");
+  command.add_flag("--correlation", options.read.correlation,
+                   "the ENDF-6 tape holds correlations (covregrid's MODE 4)");
   command.add_option("--cases", options.read.cases_path,
                      "case file of a covregrid library (default: FILE.cases)");
 }
@@ -126,7 +129,7 @@ Command add_convert_command(CLI::App& app) {
   command->add_option("--digits", options->boxer.digits,
                       "BOXER: significant digits of the values, 3 to 8 (default 8: layout "
                       "code 14, (1P5E14.7); 4: code 10, (1P8E10.3))");
-  command->add_flag("--correlations", options->boxer.correlations,
+  command->add_flag("--correlation-boxes", options->boxer.correlations,
                     "BOXER: correlation matrices (ITYPE 4) in place of relative covariances");
   return {command, [options] {
             CovarianceFile file = load(*options);
@@ -138,7 +141,7 @@ Command add_convert_command(CLI::App& app) {
             } else if (options->to == "coverx-binary") {
               bytes = coverx_bytes(file, CoverxForm::Binary);
             } else {
-              stop("--to endf: not written yet");
+              bytes = tape_text(file);
             }
             write_file(options->output, bytes);
           }};

@@ -26,7 +26,7 @@ CovarianceFile read_covariance_file(const std::string& path, const ReadOptions& 
       file = read_library(path, options.cases_path);
       break;
     case FileKind::EndfTape:
-      file = read_tape(path, options.absolute);
+      file = read_tape(path, options);
       break;
   }
   complete(file);

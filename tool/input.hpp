@@ -13,6 +13,9 @@ struct ReadOptions {
   // An ENDF-6 tape of absolute covariances (the ERRORR option for them):
   // made relative with the tape's group cross sections.
   bool absolute = false;
+  // An ENDF-6 tape of correlations (covregrid's MODE 4): nothing in a tape
+  // tells them from relative covariances.
+  bool correlation = false;
   // The case file of a library; empty: the library's name with ".cases".
   std::string cases_path;
 };
@@ -30,6 +33,6 @@ CovarianceFile read_covariance_file(const std::string& path, const ReadOptions& 
 CovarianceFile read_boxer(const std::string& path);
 CovarianceFile read_coverx(const std::string& path, bool binary);
 CovarianceFile read_library(const std::string& path, const std::string& cases_path);
-CovarianceFile read_tape(const std::string& path, bool absolute);
+CovarianceFile read_tape(const std::string& path, const ReadOptions& options);
 
 }  // namespace cov::tool

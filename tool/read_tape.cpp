@@ -1,10 +1,127 @@
+// An ENDF-6 group-wise covariance tape into the model, through the tape
+// reader of endf/. The tape holds the groups in increasing energy, the
+// model's order. Its matrices are relative covariances (ERRORR's default and
+// covregrid's MODE 3), or absolute covariances (made relative with the
+// tape's MF3 cross sections) or correlations (covregrid's MODE 4), as the
+// options say.
+#include <algorithm>
+#include <memory>
+
+#include "endf/groupwise_tape.hpp"
 #include "records/stop.hpp"
 #include "tool/input.hpp"
 
 namespace cov::tool {
 
-CovarianceFile read_tape(const std::string& path, bool) {
-  stop(path + ": ENDF-6 tapes are not read yet");
+namespace {
+
+std::string trimmed(std::string_view s) {
+  const std::size_t first = s.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  return std::string(s.substr(first, s.find_last_not_of(' ') - first + 1));
+}
+
+// covregrid's tapes hold 1.0 in every group of MF3, in place of cross sections.
+bool placeholders(const std::vector<double>& v) {
+  return std::all_of(v.begin(), v.end(), [](double x) { return x == 1.0; });
+}
+
+bool zeros(const std::vector<double>& v) {
+  return std::all_of(v.begin(), v.end(), [](double x) { return x == 0.0; });
+}
+
+Matrix relative(const endf::GroupwiseMatrix& m, const CrossSections& row,
+                const CrossSections& column, int G) {
+  Matrix r(G);
+  for (int i = 0; i < G; ++i) {
+    for (int j = 0; j < G; ++j) {
+      const double product = row.values[static_cast<std::size_t>(i)] *
+                             column.values[static_cast<std::size_t>(j)];
+      const double a = m.values[static_cast<std::size_t>(i) * G + j];
+      r.at(i, j) = product == 0 ? 0.0 : a / product;
+    }
+  }
+  return r;
+}
+
+}  // namespace
+
+CovarianceFile read_tape(const std::string& path, const ReadOptions& options) {
+  if (options.absolute && options.correlation) {
+    io_failure("--absolute and --correlation: a tape holds one or the other");
+  }
+  auto in = TextIn::open(path, 21, path);
+  const endf::GroupwiseTape tape = endf::read_groupwise_tape(*in);
+  CovarianceFile out;
+  out.path = path;
+  out.kind = FileKind::EndfTape;
+  out.title = trimmed(tape.identification);
+  out.holds = options.absolute      ? "absolute covariances, made relative (--absolute)"
+              : options.correlation ? "correlations (--correlation)"
+                                    : "relative covariances";
+  bool covregrid_tape = true;
+  std::vector<int> passed;
+  for (const endf::GroupwiseMaterial& m : tape.materials) {
+    if (out.boundaries.empty()) {
+      out.boundaries = m.boundaries;
+      if (!std::is_sorted(out.boundaries.begin(), out.boundaries.end())) {
+        io_failure(path + ": the group boundaries of MAT " + std::to_string(m.MAT) +
+                   " (MF1/MT451) are not in increasing energy");
+      }
+    } else if (m.boundaries != out.boundaries) {
+      io_failure(path + ": MAT " + std::to_string(m.MAT) + " has another group structure than "
+                 "the first material; covtool reads tapes of one group structure");
+    }
+    if (!out.material(m.MAT)) out.materials.push_back({m.MAT, m.ZA, m.AWR});
+    for (const auto& [MT, values] : m.group_values) {
+      covregrid_tape = covregrid_tape && placeholders(values);
+      if (!placeholders(values) && !zeros(values) && !out.cross_section(m.MAT, MT)) {
+        out.cross_sections.push_back({m.MAT, MT, values});
+      }
+    }
+    for (int MF : m.files_passed) {
+      if (std::find(passed.begin(), passed.end(), MF) == passed.end()) passed.push_back(MF);
+    }
+  }
+  const int G = out.groups();
+  for (const endf::GroupwiseMaterial& m : tape.materials) {
+    for (const endf::GroupwiseMatrix& matrix : m.matrices) {
+      Case c;
+      c.number = static_cast<int>(out.cases.size()) + 1;
+      c.MAT = m.MAT;
+      c.MT = matrix.MT;
+      c.MAT1 = matrix.MAT1 == 0 ? m.MAT : matrix.MAT1;
+      c.MT1 = matrix.MT1;
+      Matrix values(G);
+      values.values = matrix.values;
+      if (options.correlation) {
+        c.correlation = std::move(values);
+        c.correlation_origin = Origin::Stored;
+      } else if (options.absolute) {
+        const CrossSections* row = out.cross_section(c.MAT, c.MT);
+        const CrossSections* column = out.cross_section(c.MAT1, c.MT1);
+        if (!row || !column) {
+          io_failure(path + ", line " + std::to_string(matrix.line) + ": --absolute needs the MF3 "
+                     "cross sections of MAT " + std::to_string(row ? c.MAT1 : c.MAT) + ", MT " +
+                     std::to_string(row ? c.MT1 : c.MT) + ", which the tape does not hold");
+        }
+        c.covariance = relative(matrix, *row, *column, G);
+        c.covariance_origin = Origin::FromAbsolute;
+      } else {
+        c.covariance = std::move(values);
+        c.covariance_origin = Origin::Stored;
+      }
+      out.cases.push_back(std::move(c));
+    }
+  }
+  if (covregrid_tape && !options.correlation) {
+    out.notes.push_back("covregrid's tape (unit cross sections): read as relative covariances "
+                        "(MODE 3); --correlation reads a MODE 4 tape");
+  }
+  for (int MF : passed) {
+    out.notes.push_back("the sections of MF " + std::to_string(MF) + " are not read");
+  }
+  return out;
 }
 
 }  // namespace cov::tool

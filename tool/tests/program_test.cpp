@@ -4,7 +4,9 @@
 // for value.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -218,6 +220,35 @@ TEST(CovtoolRoundTrip, CovregridReadsAConvertedFileAsTheOriginal) {
     ASSERT_EQ(run.status, 0) << run.errors;
     // The file's values have four digits, which every layout holds exactly.
     EXPECT_EQ(run.file("cova.new"), original.file("cova.new"));
+  }
+}
+
+TEST(CovtoolRoundTrip, CovregridRegridsTheErrorrTapeAsTheOtherCodesBoxerFile) {
+  const std::string deck = source_file("examples/u238-lanl30/regrid-vitj175.deck");
+  auto reference = run_program(COVREGRID, deck, read_file(kBoxer));
+  ASSERT_EQ(reference.status, 0);
+  Folder f;
+  ASSERT_EQ(covtool(f, "convert '" + kTop + "/examples/u238-lanl30/u238-lanl30.errorr' "
+                       "--mt 1,2,4,16,17,18,102 --to boxer -o converted").status, 0);
+  auto run = run_program(COVREGRID, deck, read_file(f / "converted"));
+  ASSERT_EQ(run.status, 0) << run.errors;
+  write_file(f / "reference.lib", reference.file("cova.new"));
+  write_file(f / "tape.lib", run.file("cova.new"));
+  ASSERT_EQ(covtool(f, "export reference.lib -o reference").status, 0);
+  ASSERT_EQ(covtool(f, "export tape.lib -o tape").status, 0);
+  // The tape's values against the four digits of the other code's file:
+  // each of the 28 regridded matrices agrees within 0.1 % of its largest element.
+  for (int n = 1; n <= 28; ++n) {
+    const std::string name = "/case" + std::to_string(n) + "_relcov.npy";
+    std::vector<double> a = npy_values(read_file(f / ("reference" + name)));
+    std::vector<double> b = npy_values(read_file(f / ("tape" + name)));
+    ASSERT_EQ(a.size(), 175u * 175u);
+    double largest = 0, worst = 0;
+    for (std::size_t e = 0; e < a.size(); ++e) {
+      largest = std::max(largest, std::fabs(a[e]));
+      worst = std::max(worst, std::fabs(a[e] - b[e]));
+    }
+    EXPECT_LE(worst, 1e-3 * largest) << "case " << n;
   }
 }
 
