@@ -22,6 +22,7 @@ int main(int argc, char** argv) {
       cov::tool::add_info_command(app),
       cov::tool::add_export_command(app),
       cov::tool::add_convert_command(app),
+      cov::tool::add_plot_command(app),
   };
   try {
     app.parse(argc, argv);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "run_program.hpp"
+#include "tool/tests/covtool_run.hpp"
 
 namespace {
 
@@ -27,34 +28,9 @@ using cov::testing::write_file;
 const std::string kTop = COV_SOURCE_DIR;
 const std::string kBoxer = kTop + "/examples/u238-lanl30/u238-lanl30-relcov.boxer";
 
-struct Folder {
-  Folder() {
-    std::string pattern = std::filesystem::temp_directory_path().string() + "/covtool.XXXXXX";
-    std::vector<char> buf(pattern.begin(), pattern.end());
-    buf.push_back('\0');
-    path = mkdtemp(buf.data());
-  }
-  ~Folder() { std::filesystem::remove_all(path); }
-  std::string operator/(const std::string& name) const { return path + "/" + name; }
-  std::string path;
-};
-
-struct ToolRun {
-  int status = -1;
-  std::string out, err;
-};
-
-// covtool with these arguments, in `folder`.
-ToolRun covtool(const Folder& folder, const std::string& arguments) {
-  std::string command = "cd '" + folder.path + "' && '" + COVTOOL + "' " + arguments +
-                        " > covtool.out 2> covtool.err";
-  int raw = std::system(command.c_str());
-  ToolRun run;
-  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  run.out = read_file(folder / "covtool.out");
-  run.err = read_file(folder / "covtool.err");
-  return run;
-}
+using cov::tool::testing::covtool;
+using cov::tool::testing::Folder;
+using cov::tool::testing::ToolRun;
 
 int lines(const std::string& text) {
   int n = 0;

@@ -1,0 +1,96 @@
+#include "tool/pictures.hpp"
+
+#include <algorithm>
+
+namespace cov::tool {
+
+std::string reaction_label(Reaction r, bool with_material) {
+  std::string mt = "MT " + std::to_string(r.MT);
+  return with_material ? "MAT " + std::to_string(r.MAT) + " " + mt : mt;
+}
+
+std::string case_title(const Case& c) {
+  if (!c.identified) return "case " + std::to_string(c.number);
+  if (c.MAT == c.MAT1) {
+    return "MAT " + std::to_string(c.MAT) + "  MT " + std::to_string(c.MT) + " / MT " +
+           std::to_string(c.MT1);
+  }
+  return reaction_label({c.MAT, c.MT}, true) + " / " + reaction_label({c.MAT1, c.MT1}, true);
+}
+
+namespace {
+
+Matrix transpose(const Matrix& m) {
+  if (m.empty()) return Matrix();
+  Matrix t(m.n);
+  for (int i = 0; i < m.n; ++i) {
+    for (int j = 0; j < m.n; ++j) t.at(j, i) = m.at(i, j);
+  }
+  return t;
+}
+
+}  // namespace
+
+Case transposed(const Case& c) {
+  Case t = c;
+  std::swap(t.MAT, t.MAT1);
+  std::swap(t.MT, t.MT1);
+  std::swap(t.row, t.column);
+  t.covariance = transpose(c.covariance);
+  t.correlation = transpose(c.correlation);
+  return t;
+}
+
+std::optional<draw::MatrixPicture> matrix_picture(const CovarianceFile& file, const Case& c,
+                                                  PictureKind kind) {
+  const bool correlation = kind == PictureKind::Correlation;
+  const Matrix& m = correlation ? c.correlation : c.covariance;
+  if (m.empty()) return std::nullopt;
+  draw::MatrixPicture p;
+  p.row_energies = file.boundaries;
+  p.column_energies = file.boundaries;
+  p.values = m.values;
+  p.scale = correlation ? draw::Scale::Correlation : draw::Scale::Symmetric;
+  p.title = case_title(c);
+  p.subtitle = file_name(file.path);
+  const bool across = c.MAT != c.MAT1;
+  if (c.identified) {
+    p.row_axis = reaction_label({c.MAT, c.MT}, across) + " energy (eV)";
+    p.column_axis = reaction_label({c.MAT1, c.MT1}, across) + " energy (eV)";
+  } else {
+    p.row_axis = "row energy (eV)";
+    p.column_axis = "column energy (eV)";
+  }
+  p.bar_label = correlation ? "correlation" : "relative covariance";
+  return p;
+}
+
+DeviationPicture::DeviationPicture(const CovarianceFile& file,
+                                   const std::vector<Reaction>& reactions, std::string title) {
+  const bool across = std::any_of(reactions.begin(), reactions.end(),
+                                  [&](Reaction r) { return r.MAT != reactions.front().MAT; });
+  std::vector<Reaction> drawn;
+  for (Reaction r : reactions) {
+    const Deviations* d = deviations_of(file, r);
+    if (!d) {
+      missing_.push_back(r);
+      continue;
+    }
+    std::vector<double>& percent = percent_.emplace_back(d->values);
+    for (double& v : percent) v *= 100;
+    drawn.push_back(r);
+  }
+  picture_.energies = file.boundaries;
+  for (std::size_t k = 0; k < drawn.size(); ++k) {
+    picture_.curves.push_back({reaction_label(drawn[k], across), percent_[k]});
+  }
+  picture_.title = std::move(title);
+  picture_.subtitle = file_name(file.path);
+}
+
+std::string file_name(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace cov::tool

@@ -1,0 +1,54 @@
+// The pictures of a covariance file's cases, as covtool plot writes them and
+// covtool report shows them: the correlation or relative covariance of a
+// case as a colour map, and the relative standard deviations of reactions as
+// step curves in percent.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tool/draw/picture.hpp"
+#include "tool/model.hpp"
+
+namespace cov::tool {
+
+enum class PictureKind { Correlation, Covariance, Deviations };
+
+// "MAT 9237  MT 2 / MT 4"; "MAT 9237 MT 2 / MAT 9235 MT 18" across
+// materials; "case 3" when the file does not say its reactions.
+std::string case_title(const Case& c);
+// "MT 2", or "MAT 9235 MT 18" when `with_material`.
+std::string reaction_label(Reaction r, bool with_material);
+// The case seen from its column reaction: reactions and deviations swapped,
+// matrices transposed.
+Case transposed(const Case& c);
+
+// The colour map of a case's correlation (PictureKind::Correlation) or
+// relative covariance; empty when the case does not hold it. The picture
+// refers to the file and the case, which must outlive it.
+std::optional<draw::MatrixPicture> matrix_picture(const CovarianceFile& file, const Case& c,
+                                                  PictureKind kind);
+
+// The deviation curves of some reactions, in percent. Reactions without
+// deviations in the file are left out (missing() names them).
+class DeviationPicture {
+ public:
+  DeviationPicture(const CovarianceFile& file, const std::vector<Reaction>& reactions,
+                   std::string title);
+  DeviationPicture(const DeviationPicture&) = delete;
+  DeviationPicture& operator=(const DeviationPicture&) = delete;
+
+  const draw::CurvePicture& picture() const { return picture_; }
+  const std::vector<Reaction>& missing() const { return missing_; }
+
+ private:
+  std::vector<std::vector<double>> percent_;
+  std::vector<Reaction> missing_;
+  draw::CurvePicture picture_;
+};
+
+// The file's name without its folders, for subtitles.
+std::string file_name(const std::string& path);
+
+}  // namespace cov::tool

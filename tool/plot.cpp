@@ -1,0 +1,180 @@
+#include "tool/plot.hpp"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "records/stop.hpp"
+#include "tool/output_file.hpp"
+
+namespace cov::tool {
+
+namespace {
+
+// A picture still to be drawn: the case it shows (a copy when transposed) or
+// the reactions of a deviation plot.
+struct Planned {
+  std::string suffix;  // "-mat9237-mt2-mt4"; used when there are several
+  std::optional<Case> mirrored;
+  const Case* c = nullptr;
+  int MAT = 0;
+  std::vector<Reaction> reactions;
+};
+
+std::string case_suffix(const Case& c) {
+  if (!c.identified) return "-case" + std::to_string(c.number);
+  std::string s = "-mat" + std::to_string(c.MAT) + "-mt" + std::to_string(c.MT);
+  if (c.MAT1 != c.MAT) s += "-mat" + std::to_string(c.MAT1);
+  return s + "-mt" + std::to_string(c.MT1);
+}
+
+std::string pair_text(std::pair<int, int> pair) {
+  return "MT " + std::to_string(pair.first) + " / MT " + std::to_string(pair.second);
+}
+
+std::vector<Planned> plan_cases(const CovarianceFile& file, const PlotRequest& request) {
+  std::vector<Planned> plan;
+  auto add = [&](const Case& c) {
+    Planned p;
+    p.suffix = case_suffix(c);
+    p.c = &c;
+    plan.push_back(std::move(p));
+  };
+  const PlotReactions& r = request.reactions;
+  std::optional<std::pair<int, int>> pair = r.pair;
+  if (!pair && r.list.size() == 1) pair = {r.list[0], r.list[0]};
+  if (!pair) {
+    for (const Case& c : file.cases) {
+      bool among = r.list.empty() || (std::count(r.list.begin(), r.list.end(), c.MT) &&
+                                      std::count(r.list.begin(), r.list.end(), c.MT1));
+      if (among) add(c);
+    }
+    if (plan.empty()) stop(file.path + ": no case of the reactions selected (--mt)");
+    return plan;
+  }
+  // The pair in the file's own order, or else its mirror, per material.
+  for (const Case& c : file.cases) {
+    if (c.identified && c.MAT == c.MAT1 && c.MT == pair->first && c.MT1 == pair->second) add(c);
+  }
+  if (plan.empty()) {
+    for (const Case& c : file.cases) {
+      if (c.identified && c.MAT == c.MAT1 && c.MT == pair->second && c.MT1 == pair->first) {
+        Planned p;
+        p.mirrored = transposed(c);
+        p.suffix = case_suffix(*p.mirrored);
+        plan.push_back(std::move(p));
+      }
+    }
+  }
+  if (plan.empty()) stop(file.path + ": no case " + pair_text(*pair));
+  return plan;
+}
+
+// The reactions of the cases that name theirs, in the order of reactions().
+std::vector<Reaction> known_reactions(const CovarianceFile& file) {
+  std::vector<Reaction> known;
+  for (Reaction r : reactions(file)) {
+    bool named = std::any_of(file.cases.begin(), file.cases.end(), [&](const Case& c) {
+      return c.identified && ((c.MAT == r.MAT && c.MT == r.MT) || (c.MAT1 == r.MAT && c.MT1 == r.MT));
+    });
+    if (named) known.push_back(r);
+  }
+  return known;
+}
+
+std::vector<Planned> plan_deviations(const CovarianceFile& file, const PlotRequest& request) {
+  const std::vector<Reaction> known = known_reactions(file);
+  if (known.empty()) {
+    stop(file.path + ": the file does not name the reactions of its cases, so their deviations "
+         "cannot be told apart; plot the cases (--what corr or cov)");
+  }
+  std::vector<int> mats;
+  for (Reaction r : known) {
+    if (std::find(mats.begin(), mats.end(), r.MAT) == mats.end()) mats.push_back(r.MAT);
+  }
+  const PlotReactions& wanted = request.reactions;
+  std::vector<int> mts = wanted.list;
+  if (wanted.pair) mts = {wanted.pair->first, wanted.pair->second};
+  if (mts.size() == 2 && mts[0] == mts[1]) mts.pop_back();
+  std::vector<Planned> plan;
+  for (int MAT : mats) {
+    Planned p;
+    p.suffix = "-mat" + std::to_string(MAT);
+    p.MAT = MAT;
+    if (mts.empty()) {
+      for (Reaction r : known) {
+        if (r.MAT == MAT && deviations_of(file, r)) p.reactions.push_back(r);
+      }
+    } else {
+      for (int MT : mts) p.reactions.push_back({MAT, MT});
+    }
+    if (!p.reactions.empty()) plan.push_back(std::move(p));
+  }
+  if (plan.empty()) stop(file.path + ": no reaction with deviations to plot");
+  return plan;
+}
+
+std::string output_for(const std::string& output, const std::string& suffix) {
+  const std::size_t dot = output.rfind('.');
+  return output.substr(0, dot) + suffix + output.substr(dot);
+}
+
+// The file's bytes; a picture the drawing module refuses (boundaries that
+// are not increasing) ends the command as a bad file.
+template <typename Picture>
+std::string drawn(const CovarianceFile& file, const Picture& picture, const draw::Page& page) {
+  try {
+    return draw::render(picture, page);
+  } catch (const std::invalid_argument& e) {
+    io_failure(file.path + ": cannot be drawn: " + e.what());
+  }
+}
+
+}  // namespace
+
+draw::Format picture_format(const std::string& output) {
+  std::optional<draw::Format> format = draw::format_for(output);
+  if (!format) {
+    io_failure(output + ": the picture's format comes from the extension: .png, .svg or .pdf");
+  }
+  return *format;
+}
+
+std::vector<WrittenPicture> plot(const CovarianceFile& file, const PlotRequest& request) {
+  draw::Page page = request.page;
+  page.format = picture_format(request.output);
+  if (std::string why = draw::check(page); !why.empty()) io_failure("--width, --height: " + why);
+
+  const bool deviations = request.kind == PictureKind::Deviations;
+  std::vector<Planned> plan = deviations ? plan_deviations(file, request) : plan_cases(file, request);
+  OutputFiles outputs;
+  std::vector<WrittenPicture> written;
+  for (const Planned& p : plan) {
+    std::string path = plan.size() == 1 ? request.output : output_for(request.output, p.suffix);
+    std::string bytes;
+    std::string shows;
+    if (deviations) {
+      DeviationPicture curves(file, p.reactions, "MAT " + std::to_string(p.MAT) +
+                                                     "  relative standard deviations");
+      if (!curves.missing().empty()) {
+        stop(file.path + ": no deviations of " + reaction_label(curves.missing().front(), true));
+      }
+      bytes = drawn(file, curves.picture(), page);
+      shows = curves.picture().title;
+    } else {
+      const Case& c = p.mirrored ? *p.mirrored : *p.c;
+      std::optional<draw::MatrixPicture> picture = matrix_picture(file, c, request.kind);
+      if (!picture) {
+        stop(file.path + ": " + case_title(c) + " holds no " +
+             (request.kind == PictureKind::Correlation ? "correlation" : "relative covariance"));
+      }
+      bytes = drawn(file, *picture, page);
+      shows = picture->title;
+    }
+    outputs.add(path, bytes);
+    written.push_back({path, shows});
+  }
+  outputs.commit();
+  return written;
+}
+
+}  // namespace cov::tool

@@ -1,0 +1,50 @@
+// covtool plot: pictures of a file's cases as PNG, SVG or PDF files.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tool/draw/picture.hpp"
+#include "tool/model.hpp"
+#include "tool/pictures.hpp"
+
+namespace cov::tool {
+
+// The reactions a plot names with --mt: one pair A/B (the case of row MT A
+// and column MT B), or reaction numbers (empty: every case, or for the
+// deviations every reaction).
+struct PlotReactions {
+  std::optional<std::pair<int, int>> pair;
+  std::vector<int> list;
+};
+
+struct PlotRequest {
+  std::string output;  // its extension chooses the format
+  PictureKind kind = PictureKind::Correlation;
+  PlotReactions reactions;
+  draw::Page page;     // the format is set from the output's name
+};
+
+struct WrittenPicture {
+  std::string path;
+  std::string shows;  // the picture's title
+};
+
+// The format of `output` from its extension; any other name ends the command
+// (status 2).
+draw::Format picture_format(const std::string& output);
+
+// Draws the pictures the request asks for and writes them, all or none:
+// - correlation or covariance: one picture per case (a pair: that case, or
+//   its mirror case transposed; one number A: the case A/A; numbers: the
+//   cases whose two reactions are among them);
+// - deviations: one picture per material, a curve for each reaction named
+//   (every reaction of the material's cases when none is).
+// One picture goes to `output` itself; several go to OUT-mat9237-mt2-mt4.png
+// and so on (OUT-mat9237.png for deviations, OUT-case3.png for a case of
+// unknown reactions). A case or reaction the file does not hold ends the
+// command with status 1; an output that cannot be written with status 2.
+std::vector<WrittenPicture> plot(const CovarianceFile& file, const PlotRequest& request);
+
+}  // namespace cov::tool
