@@ -5,9 +5,9 @@
 // covregrid's) and the number of requests (bits 1 to 3, plus 1). Each request
 // is 21 bytes: ITYPE (one byte, taken modulo 10), MAT, MT, MAT1 and MT1 (four
 // bytes each, little-endian), NDIM and the room of the output array (two
-// bytes each). covprobe's reader takes the NDIM of the first request and
-// then the one each call returns, as the program passes it on, and always
-// the program's matrix store. The rest of the input is the file.
+// bytes each). covprobe's reader stores with the row count of the box it
+// finds, always into the program's matrix store, so it takes neither. The
+// rest of the input is the file.
 #include <cstdint>
 #include <exception>
 #include <span>
@@ -50,17 +50,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const cov::readers::BoxerIo io{*file, listing};
   // covprobe's matrix store and the order it passes on.
   std::vector<double> store(40000);
-  int NDIM = list.front().NDIM;
   try {
     for (const Request& r : list) {
+      const cov::readers::BoxerRequest keys{r.ITYPE, r.MAT, r.MT, r.MAT1, r.MT1};
       if (probe) {
-        cov::readers::boxr(state, io, r.ITYPE, r.MAT, r.MT, r.MAT1, r.MT1, NDIM,
-                           std::span<double>(store));
+        cov::readers::boxr_probe(state, io, keys, std::span<double>(store));
       } else {
         std::vector<float> out(static_cast<std::size_t>(r.room));
-        int IFLAG = 0;
-        cov::readers::boxr(state, io, r.ITYPE, r.MAT, r.MT, r.MAT1, r.MT1, r.NDIM,
-                           std::span<float>(out), IFLAG);
+        cov::readers::boxr_regrid(state, io, keys, {out, r.NDIM});
       }
     }
     cov::fuzz::note_end("boxer", nullptr);

@@ -11,7 +11,6 @@
 // and NG x NG matrix values.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <exception>
 #include <memory>
@@ -51,22 +50,26 @@ inline void coverx_requests(const std::uint8_t* data, std::size_t size, bool bin
   readers::CoverxState state;
   const std::size_t ng = static_cast<std::size_t>(NG);
   try {
+    const readers::CoverxIo io{binary ? readers::CoverxFile(*bin) : readers::CoverxFile(*text),
+                               listing};
+    // A request without a case list (NCAS = 0) gives the caller its list.
+    auto request = [&](const Request& r) {
+      return readers::CoverxRequest{r.MAT, r.MT, r.MAT1, r.MT1, NG, NCAS == 0};
+    };
+    auto take = [&](const readers::CoverxResult& result, bool listed) {
+      if (listed) NCAS = static_cast<int>(result.reactions.size());
+    };
     if (probe) {
-      std::array<int, 100> MTS{};
       std::vector<double> EB(ng + 1), SD1(ng), SD2(ng), CV(ng * ng);
       for (const Request& r : list) {
-        readers::rdcvx(state, *text, listing, {NCAS, std::span<int>(MTS)}, r.MAT, r.MT, r.MAT1,
-                       r.MT1, NG, EB, SD1, SD2, CV);
+        const readers::CoverxRequest rq = request(r);
+        take(readers::rdcvx_probe(state, io, rq, {EB, SD1, SD2, CV}), rq.list_reactions);
       }
     } else {
-      std::array<int, 1000> MTS2{};
       std::vector<float> EB(ng + 1), SD1(ng), SD2(ng), CV(ng * ng);
-      auto view = [](std::vector<float>& w) { return std::span<float>(w); };
-      const readers::CoverxIo io{text.get(), bin.get(), listing};
       for (const Request& r : list) {
-        int IFLAG = 0;
-        readers::rdcvx(state, io, binary ? -1 : 1, {NCAS, std::span<int>(MTS2)}, r.MAT, r.MT,
-                       r.MAT1, r.MT1, NG, view(EB), view(SD1), view(SD2), view(CV), IFLAG);
+        const readers::CoverxRequest rq = request(r);
+        take(readers::rdcvx_regrid(state, io, rq, {EB, SD1, SD2, CV}), rq.list_reactions);
       }
     }
     note_end("coverx", nullptr);

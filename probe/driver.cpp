@@ -67,8 +67,11 @@ void material_identification(ProbeState& s) {
   s.MAT = static_cast<int>(s.ZA);
 }
 
-readers::CaseList case_list(ProbeState& s) {
-  return {s.NCAS, std::span<int>(s.MTS)};
+// With NCAS = 0 the reactions of the material on the COVERX file make the
+// case list: as many as it holds are kept, NCAS counts them all.
+void take_reactions(ProbeState& s, const std::vector<int>& reactions) {
+  s.NCAS = static_cast<int>(reactions.size());
+  std::copy_n(reactions.begin(), std::min(reactions.size(), s.MTS.size()), s.MTS.begin());
 }
 
 // Step 8: the group boundaries (BOXER; IGO becomes their count minus 1) or the
@@ -76,16 +79,17 @@ readers::CaseList case_list(ProbeState& s) {
 void preparation_read(ProbeState& s) {
   std::span<double> scratch(s.scratch);
   switch (s.IBOX) {
-    case kBoxerInput: {
-      int NDIM = s.IGO;
-      readers::boxr(s.boxer, {*s.file, s.listing}, 0, s.MATD, 0, 0, 0, NDIM, scratch);
-      s.IGO = NDIM - 1;
+    case kBoxerInput:
+      s.IGO = readers::boxr_probe(s.boxer, {*s.file, s.listing}, {0, s.MATD}, scratch).NROW - 1;
+      break;
+    case kCoverxInput: {
+      const bool list = s.NCAS == 0;
+      const readers::CoverxResult r =
+          readers::rdcvx_probe(s.coverx, {readers::CoverxFile(*s.file), s.listing},
+                               {s.MAT, 0, 0, 0, s.IGO, list}, {scratch, scratch, scratch, scratch});
+      if (list) take_reactions(s, r.reactions);
       break;
     }
-    case kCoverxInput:
-      readers::rdcvx(s.coverx, *s.file, s.listing, case_list(s), s.MAT, 0, 0, 0, s.IGO, scratch,
-                     scratch, scratch, scratch);
-      break;
     default:
       // No reader serves such a deck, and the checker only works on matrices it read.
       stop("INPUT ERROR: IBOX must be 0 (BOXER file) or 1 (COVERX file), not " +
@@ -112,13 +116,15 @@ void case_heading(const ProbeState& s, int MT, TextOut& lines) {
 // BOXER stops the run itself).
 bool read_case(ProbeState& s, int MT, TextOut& lines, std::span<double> COV) {
   if (s.IBOX == kBoxerInput) {
-    // On return IGO holds the row count of the box, the order of the matrix.
-    readers::boxr(s.boxer, {*s.file, lines}, 3, s.MATD, MT, s.MATD, MT, s.IGO, COV);
+    // The row count of the box is the order of the matrix.
+    s.IGO = readers::boxr_probe(s.boxer, {*s.file, lines}, {3, s.MATD, MT, s.MATD, MT}, COV).NROW;
     return true;
   }
   std::span<double> scratch(s.scratch);
-  if (readers::rdcvx(s.coverx, *s.file, lines, case_list(s), s.MAT, MT, s.MAT, MT, s.IGO,
-                     scratch, scratch, scratch, COV)) {
+  const readers::CoverxRequest request{s.MAT, MT, s.MAT, MT, s.IGO};
+  if (readers::rdcvx_probe(s.coverx, {readers::CoverxFile(*s.file), lines}, request,
+                           {scratch, scratch, scratch, COV})
+          .stored) {
     return true;
   }
   write(lines, "(1X,'*** NO MATRIX FOUND ON THE COVERX FILE: THIS CASE IS SKIPPED')", {});

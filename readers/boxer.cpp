@@ -10,10 +10,7 @@ namespace cov::readers {
 
 namespace {
 
-// The keys of one request.
-struct Request {
-  int ITYPE, MAT, MT, MAT1, MT1;
-};
+using Request = BoxerRequest;
 
 // Value-line layouts (codes 7 to 14) and control-line layouts (codes 1 to 6),
 // each a 12-character text.
@@ -98,9 +95,8 @@ bool matches(const BoxerHeader& h, const Request& r);
 
 // Moves the file past the indexed boxes, from the current position on, that
 // the search would read and pass over: read in full before, not an end card,
-// not matching. `rows_seen` receives their NROW as if their headers had been
-// read again.
-void skip_known_boxes(const BoxerState& state, TextIn& file, const Request& r, int* rows_seen) {
+// not matching.
+void skip_known_boxes(const BoxerState& state, TextIn& file, const Request& r) {
   const std::vector<BoxerIndexEntry>& boxes = state.index.boxes;
   const long first = entry_at(state.index, file.offset());
   if (first < 0) return;
@@ -108,7 +104,6 @@ void skip_known_boxes(const BoxerState& state, TextIn& file, const Request& r, i
   while (n < boxes.size()) {
     const BoxerIndexEntry& e = boxes[n];
     if (!e.read_in_full || e.header.ITYPE == 9 || matches(e.header, r)) break;
-    if (rows_seen) *rows_seen = e.header.NROW;
     ++n;
   }
   if (n == static_cast<std::size_t>(first)) return;
@@ -189,9 +184,8 @@ void require_material(int MAT) {
 }
 
 // Decodes the box just read (state.header, values, controls) and the boxes that
-// continue it into the decoded matrix. `rows_seen`, when given, receives the
-// NROW of every continuation header read. Returns the shape decoded.
-BoxerFound decode(BoxerState& state, const BoxerIo& io, int* rows_seen) {
+// continue it into the decoded matrix. Returns the shape decoded.
+BoxerFound decode(BoxerState& state, const BoxerIo& io) {
   // Elements that a malformed box never sets read as zero, not as what an
   // earlier request left behind.
   std::fill(state.decoded.begin(), state.decoded.end(), 0.0f);
@@ -236,7 +230,6 @@ BoxerFound decode(BoxerState& state, const BoxerIo& io, int* rows_seen) {
     if (!read_header(state, io.file)) {
       io.file.fail_end("the continuation box of a BOXER matrix");
     }
-    if (rows_seen) *rows_seen = state.header.NROW;
     state.continuation_label = state.header.label;
     read_lists(state, io);
     a = j + 1;
@@ -321,61 +314,56 @@ void setfor(int NVF, int NCF, TextOut& NOUT, std::string& FMTV, std::string& FMT
   stop();
 }
 
-BoxerFound boxr(BoxerState& state, const BoxerIo& io, int ITYPE, int MAT, int MT, int MAT1, int MT1,
-                int NDIM, std::span<float> OUT, int& IFLAG) {
-  const Request request{ITYPE, MAT, MT, MAT1, MT1};
-  require_material(MAT);
-  IFLAG = 0;
+std::optional<BoxerFound> boxr_regrid(BoxerState& state, const BoxerIo& io,
+                                      const BoxerRequest& request, const BoxerOutput& out) {
+  require_material(request.MAT);
   bind_index(state.index, io.file);
   io.file.rewind();
   for (;;) {
-    skip_known_boxes(state, io.file, request, nullptr);
+    skip_known_boxes(state, io.file, request);
     if (!read_header(state, io.file) || state.header.ITYPE == 9) {
       write_not_found(io.listing, request, true);
-      IFLAG = 1;
-      return {};
+      return std::nullopt;
     }
     read_lists(state, io);
     if (matches(state.header, request)) break;
   }
   const BoxerHeader found = state.header;
   state.first_label = found.label;
-  const BoxerFound shape = decode(state, io, nullptr);
-  const Placement placement{shape, NDIM, returned_reversed(request)};
-  check_room(placement, OUT.size(), found, io.file);
-  store_result(state, placement, [&](std::size_t at, float v) { OUT[at] = v; });
+  const BoxerFound shape = decode(state, io);
+  const Placement placement{shape, out.NDIM, returned_reversed(request)};
+  check_room(placement, out.OUT.size(), found, io.file);
+  store_result(state, placement, [&](std::size_t at, float v) { out.OUT[at] = v; });
   return shape;
 }
 
-void boxr(BoxerState& state, const BoxerIo& io, int ITYPE, int MAT, int MT, int MAT1, int MT1,
-          int& NDIM, std::span<double> OUT) {
-  const Request request{ITYPE, MAT, MT, MAT1, MT1};
-  require_material(MAT);
+BoxerFound boxr_probe(BoxerState& state, const BoxerIo& io, const BoxerRequest& request,
+                      std::span<double> OUT) {
+  require_material(request.MAT);
   // The search goes on from where the previous request left the file and
   // rewinds once at its end.
   state.rewound_once = false;
   bind_index(state.index, io.file);
   for (;;) {
-    skip_known_boxes(state, io.file, request, &NDIM);
+    skip_known_boxes(state, io.file, request);
     if (!read_header(state, io.file)) {
       if (state.rewound_once) break;
       io.file.rewind();
       state.rewound_once = true;
       continue;
     }
-    NDIM = state.header.NROW;
     if (state.header.ITYPE == 9) break;
     read_lists(state, io);
     if (matches(state.header, request)) {
       const BoxerHeader found = state.header;
       state.first_label = found.label;
-      const BoxerFound shape = decode(state, io, &NDIM);
+      const BoxerFound shape = decode(state, io);
       // Stored with its own row count as leading dimension, the order that the
       // checker then works with.
       const Placement placement{shape, shape.NROW, returned_reversed(request)};
       check_room(placement, OUT.size(), found, io.file);
       store_result(state, placement, [&](std::size_t at, float v) { OUT[at] = v; });
-      return;
+      return shape;
     }
   }
   write_not_found(io.listing, request, false);
@@ -393,7 +381,7 @@ void boxer_items(BoxerState& state, const BoxerIo& io,
     read_lists(state, io);
     item.header = state.header;
     state.first_label = item.header.label;
-    item.shape = decode(state, io, nullptr);
+    item.shape = decode(state, io);
     const int NROW = item.shape.NROW, c = item.shape.ncol;
     item.elements.resize(static_cast<std::size_t>(std::max(NROW, 0)) *
                          static_cast<std::size_t>(std::max(c, 0)));

@@ -1,14 +1,17 @@
-// The BOXER covariance reader: finds a vector or a matrix in a BOXER text file
-// (header card, value list, control list per box; continuation boxes) and
-// decodes it. Both programs carry it: covregrid with a found flag and
-// single-precision output, covprobe with a search that goes on from where the
-// previous request left the file and double-precision output.
+// The BOXER covariance reader (the system's boxr): finds a vector or a matrix
+// in a BOXER text file (header card, value list, control list per box;
+// continuation boxes) and decodes it. Each program has its variant:
+// covregrid's searches from the start of the file and says whether it found
+// the box (single-precision output), covprobe's goes on from where the
+// previous request left the file and stops the run when it finds nothing
+// (double-precision output).
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -73,17 +76,30 @@ struct BoxerIo {
   TextOut& listing;  // unit 6
 };
 
-// covregrid: IFLAG = 0 when found (OUT filled), 1 when not found (OUT untouched,
-// the not-found message written). MAT = 0 stops the run. A result that does not
-// fit OUT (leading dimension NDIM) stops the run with a message; nothing is
-// written outside OUT.
-BoxerFound boxr(BoxerState& state, const BoxerIo& io, int ITYPE, int MAT, int MT, int MAT1, int MT1,
-                int NDIM, std::span<float> OUT, int& IFLAG);
+// The keys of a request: ITYPE 0 the group boundaries of MAT, 1 and 2 a
+// vector of MAT and MT, 3 and 4 the matrix between MAT, MT and MAT1, MT1.
+// MAT 0 stops the run.
+struct BoxerRequest {
+  int ITYPE = 0, MAT = 0, MT = 0, MAT1 = 0, MT1 = 0;
+};
 
-// covprobe: NDIM is read as the leading dimension and returned holding the NROW
-// of the box found; a request not found stops the run.
-void boxr(BoxerState& state, const BoxerIo& io, int ITYPE, int MAT, int MT, int MAT1, int MT1,
-          int& NDIM, std::span<double> OUT);
+// Where covregrid's request stores what it finds: OUT, column by column with
+// leading dimension NDIM.
+struct BoxerOutput {
+  std::span<float> OUT;
+  int NDIM = 0;
+};
+
+// covregrid: the box found, stored in OUT, or nothing (OUT untouched, the
+// not-found message written). A result that does not fit OUT stops the run
+// with a message; nothing is written outside OUT.
+std::optional<BoxerFound> boxr_regrid(BoxerState& state, const BoxerIo& io,
+                                      const BoxerRequest& request, const BoxerOutput& out);
+
+// covprobe: the box found, stored in OUT with its own row count as leading
+// dimension; a request not found stops the run.
+BoxerFound boxr_probe(BoxerState& state, const BoxerIo& io, const BoxerRequest& request,
+                      std::span<double> OUT);
 
 // One vector or matrix of a file, decoded with the boxes that continue it:
 // the header of its first box, the record number of that header card, and

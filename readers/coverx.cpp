@@ -27,9 +27,7 @@ struct Variant {
 constexpr Variant kRegrid{kCoverxMaxBlockValues, true, false};
 constexpr Variant kProbe{kCoverxMaxBlockValuesProbe, false, true};
 
-struct Request {
-  int MAT, MT, MAT1, MT1, NG;
-};
+using Request = CoverxRequest;
 
 // An output array of either program: single precision (covregrid) or
 // double precision (covprobe). The file's values are single precision, so
@@ -151,17 +149,14 @@ void pass_pairs(CoverxFile& file, TextOut& listing, int nmmp, std::vector<int>& 
 // ---------------------------------------------------------------------------
 // Steps of a request
 
-// NCAS = 0: the reactions of every pair of the material, in pair order. Only
-// as many as the caller's list holds are stored; NCAS counts them all, so that
-// the caller's limit check sees a list that is too long.
-void list_reactions(const std::vector<int>& pairs, int MAT, CaseList cases) {
-  int found = 0;
+// NCAS = 0: the reactions of every pair of the material, in pair order, all
+// of them, so that the caller's limit check sees a list that is too long.
+std::vector<int> list_reactions(const std::vector<int>& pairs, int MAT) {
+  std::vector<int> reactions;
   for (std::size_t p = 0; p + 2 < pairs.size(); p += 3) {
-    if (pairs[p] != MAT) continue;
-    if (static_cast<std::size_t>(found) < cases.MTS2.size()) cases.MTS2[found] = pairs[p + 1];
-    ++found;
+    if (pairs[p] == MAT) reactions.push_back(pairs[p + 1]);
   }
-  cases.NCAS = found;
+  return reactions;
 }
 
 // The last pair (from 1) with this material and reaction; 0 when there is none.
@@ -379,12 +374,12 @@ void index_file(CoverxState& state, const void* unit) {
   state.matrices.clear();
 }
 
-// One request of either program; returns IFLAG. It goes through the steps
-// as if reading the file from its start; records that an earlier request
-// read and checked are taken from the index, in the same order and with the
-// same checks against the request.
-int read_request(CoverxState& state, CoverxFile& file, TextOut& listing, const Variant& variant,
-                 CaseList cases, const Request& rq, const Outputs& out) {
+// One request of either program. It goes through the steps as if reading the
+// file from its start; records that an earlier request read and checked are
+// taken from the index, in the same order and with the same checks against
+// the request.
+CoverxResult read_request(CoverxState& state, CoverxFile file, TextOut& listing,
+                          const Variant& variant, const Request& rq, const Outputs& out) {
   state.block.resize(count(variant.mxkmax));
   state.deviations.resize(2 * kCoverxMaxGroups);
   index_file(state, file.unit());
@@ -412,7 +407,7 @@ int read_request(CoverxState& state, CoverxFile& file, TextOut& listing, const V
     note_header(index, k3D, file);
   }
   if (s.nngrup > 0) store_values(index.boundaries, out.EB, "EB");
-  if (rq.MAT == 0) return 0;
+  if (rq.MAT == 0) return {true, {}};
   if (index.header_records < k4D) {
     if (s.n4d > 0) pass_extra_values(file, listing, s.n4d, state.block);
     note_header(index, k4D, file);
@@ -422,41 +417,30 @@ int read_request(CoverxState& state, CoverxFile& file, TextOut& listing, const V
     note_header(index, k5D, file);
   }
 
-  if (cases.NCAS == 0) {
-    list_reactions(state.pairs, rq.MAT, cases);
-    return 0;
-  }
+  if (rq.list_reactions) return {true, list_reactions(state.pairs, rq.MAT)};
 
   int p1 = find_pair(state.pairs, rq.MAT, rq.MT);
   int p2 = find_pair(state.pairs, rq.MAT1, rq.MT1);
   if (variant.needs_both_pairs && (p1 == 0 || p2 == 0)) {
     write_free(listing, {"MAT/MT on the COVERX file:", rq.MAT, rq.MT, rq.MAT1, rq.MT1});
-    return 1;  // no matrix stored
+    return {};  // no matrix stored
   }
   pass_deviations(file, listing, state, p1, p2, out);
-  return find_matrix(file, listing, state, variant, rq, p1, p2, out) ? 0 : 1;
+  return {find_matrix(file, listing, state, variant, rq, p1, p2, out), {}};
 }
 
 }  // namespace
 
-void rdcvx(CoverxState& state, const CoverxIo& io, int IBOX, CaseList cases, int MAT, int MT,
-           int MAT1, int MT1, int NG, std::span<float> EB, std::span<float> SD1,
-           std::span<float> SD2, std::span<float> CV, int& IFLAG) {
-  IFLAG = 0;
-  TextIn* text = IBOX == 1 ? io.text : nullptr;
-  BinaryIn* binary = IBOX == 1 ? nullptr : io.binary;
-  if (!text && !binary) stop("rdcvx: the COVERX file is not open in the form IBOX asks for");
-  CoverxFile file = text ? CoverxFile(*text) : CoverxFile(*binary);
-  IFLAG = read_request(state, file, io.listing, kRegrid, cases, {MAT, MT, MAT1, MT1, NG},
-                       {EB, SD1, SD2, CV});
+CoverxResult rdcvx_regrid(CoverxState& state, const CoverxIo& io, const CoverxRequest& request,
+                          const CoverxStore<float>& out) {
+  return read_request(state, io.file, io.listing, kRegrid, request,
+                      {out.EB, out.SD1, out.SD2, out.CV});
 }
 
-bool rdcvx(CoverxState& state, TextIn& file, TextOut& listing, CaseList cases, int MAT, int MT,
-           int MAT1, int MT1, int NG, std::span<double> EB, std::span<double> SD1,
-           std::span<double> SD2, std::span<double> CV) {
-  CoverxFile coverx(file);
-  return read_request(state, coverx, listing, kProbe, cases, {MAT, MT, MAT1, MT1, NG},
-                      {EB, SD1, SD2, CV}) == 0;
+CoverxResult rdcvx_probe(CoverxState& state, const CoverxIo& io, const CoverxRequest& request,
+                         const CoverxStore<double>& out) {
+  return read_request(state, io.file, io.listing, kProbe, request,
+                      {out.EB, out.SD1, out.SD2, out.CV});
 }
 
 CoverxContents coverx_contents(CoverxState& state, CoverxFile file, TextOut& listing,

@@ -57,33 +57,49 @@ struct CoverxState {
   CoverxIndex index;
 };
 
-// The file: text for IBOX = 1, binary otherwise (covregrid).
+// The file of a request (covregrid's in either form, covprobe's in the text
+// form) and the listing.
 struct CoverxIo {
-  TextIn* text = nullptr;
-  BinaryIn* binary = nullptr;
+  CoverxFile file;
   TextOut& listing;
 };
 
-// The case list of the caller, which the reader fills when NCAS is 0.
-struct CaseList {
-  int& NCAS;
-  std::span<int> MTS2;
+// A request: the standard deviations of the pairs (MAT, MT) and (MAT1, MT1)
+// and the matrix between them, on NG groups (the caller's count, which the
+// file must have). MAT 0 asks for the group boundaries only. With
+// `list_reactions` (a caller without a case list, NCAS = 0) the reactions of
+// MAT come back in place of a matrix.
+struct CoverxRequest {
+  int MAT = 0, MT = 0, MAT1 = 0, MT1 = 0;
+  int NG = 0;
+  bool list_reactions = false;
 };
 
-// covregrid. MAT = 0 asks for the boundaries only. IFLAG = 1 when no matrix
-// (MAT, MT, MAT1, MT1) is on the file.
-void rdcvx(CoverxState& state, const CoverxIo& io, int IBOX, CaseList cases, int MAT, int MT,
-           int MAT1, int MT1, int NG, std::span<float> EB, std::span<float> SD1,
-           std::span<float> SD2, std::span<float> CV, int& IFLAG);
+// Where a request stores what it reads: the group boundaries EB, the
+// standard deviations SD1 and SD2 and the matrix CV (column by column, the
+// file's group count as its leading dimension).
+template <class Real>
+struct CoverxStore {
+  std::span<Real> EB, SD1, SD2, CV;
+};
 
-// covprobe: text only; CV has the file's group count as its leading
-// dimension. With NCAS = 0 it fills the checker's reaction list (at most its
-// length) and sets NCAS to the number of reactions found. False when a matrix
-// request stored no matrix (a pair or the matrix is not on the file); the
-// listing then holds only what the reader writes itself.
-bool rdcvx(CoverxState& state, TextIn& file, TextOut& listing, CaseList cases, int MAT, int MT,
-           int MAT1, int MT1, int NG, std::span<double> EB, std::span<double> SD1,
-           std::span<double> SD2, std::span<double> CV);
+// What a request did: whether it stored what it asked for (false when the
+// file holds no matrix for the request), and the reactions listed, in pair
+// order, every one of them.
+struct CoverxResult {
+  bool stored = false;
+  std::vector<int> reactions;
+};
+
+// covregrid's variant (the system's rdcvx): the text or the binary form. A
+// matrix stored the other way round is named on the listing.
+CoverxResult rdcvx_regrid(CoverxState& state, const CoverxIo& io, const CoverxRequest& request,
+                          const CoverxStore<float>& out);
+
+// covprobe's variant: the text form, at most 30000 values a block; a request
+// whose pair is not on the file says so on the listing and stores nothing.
+CoverxResult rdcvx_probe(CoverxState& state, const CoverxIo& io, const CoverxRequest& request,
+                         const CoverxStore<double>& out);
 
 // What a whole COVERX file holds, read once from its start (covregrid's
 // variant of the reader, text or binary form): the counts, the boundaries

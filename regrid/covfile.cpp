@@ -1,6 +1,7 @@
 #include "regrid/covfile.hpp"
 
 #include <algorithm>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -31,45 +32,54 @@ CovarianceFile::CovarianceFile(const std::string& path, int IBOX, int unit) : IB
   }
 }
 
+readers::CoverxIo CovarianceFile::coverx_io(TextOut& listing) {
+  return {IBOX_ == -1 ? readers::CoverxFile(*binary_) : readers::CoverxFile(*text_), listing};
+}
+
 void CovarianceFile::read_boundaries(const Material& material, CaseList& cases, int IGO,
                                      std::span<float> X, TextOut& listing) {
-  int IFLAG = 0;
   if (IBOX_ == 0) {
-    readers::BoxerFound found =
-        readers::boxr(boxer_, {*text_, listing}, 0, material.MATD, 0, 0, 0, IGO + 1, X, IFLAG);
-    if (IFLAG == 1) {
+    const std::optional<readers::BoxerFound> found =
+        readers::boxr_regrid(boxer_, {*text_, listing}, {0, material.MATD, 0, 0, 0}, {X, IGO + 1});
+    if (!found) {
       stop("INPUT ERROR: no group boundaries of MAT " + std::to_string(material.MATD) + " on " +
            text_->name());
     }
-    if (found.NROW * found.ncol != IGO + 1) {
+    if (found->NROW * found->ncol != IGO + 1) {
       stop("INPUT ERROR: the group boundaries of MAT " + std::to_string(material.MATD) + " on " +
-           text_->name() + " are " + std::to_string(found.NROW * found.ncol) +
+           text_->name() + " are " + std::to_string(found->NROW * found->ncol) +
            " values; IGO = " + std::to_string(IGO) + " needs " + std::to_string(IGO + 1));
     }
     return;
   }
-  // A request of reaction 0: the boundaries. What a matrix of reaction 0
-  // would store goes to scratch arrays of the case's sizes.
+  // A request of reaction 0: the boundaries and, without a case list, the
+  // material's reactions. What a matrix of reaction 0 would store goes to
+  // scratch arrays of the case's sizes.
   const std::size_t igo = static_cast<std::size_t>(IGO);
   scratch_.assign(2 * igo + igo * igo, 0);
   std::span<float> scratch(scratch_);
-  readers::CoverxIo io{text_.get(), binary_.get(), listing};
-  readers::rdcvx(coverx_, io, IBOX_, {cases.NCAS, std::span<int>(cases.MTS2)}, material.MATZA, 0,
-                 0, 0, IGO, X, scratch.subspan(0, igo), scratch.subspan(igo, igo),
-                 scratch.subspan(2 * igo, igo * igo), IFLAG);
+  const readers::CoverxResult r = readers::rdcvx_regrid(
+      coverx_, coverx_io(listing), {material.MATZA, 0, 0, 0, IGO, cases.NCAS == 0},
+      {X, scratch.subspan(0, igo), scratch.subspan(igo, igo), scratch.subspan(2 * igo, igo * igo)});
+  if (cases.NCAS != 0) return;
+  // Only as many as the list holds are kept; NCAS counts them all, so that
+  // the limit check sees a list that is too long.
+  cases.NCAS = static_cast<int>(r.reactions.size());
+  std::copy_n(r.reactions.begin(), std::min(r.reactions.size(), cases.MTS2.size()),
+              cases.MTS2.begin());
 }
 
 bool CovarianceFile::read_boxer_case(const Material& material, int IGO, InputCase& c,
                                      TextOut& listing) {
-  readers::BoxerIo io{*text_, listing};
+  const readers::BoxerIo io{*text_, listing};
   const int MATD = material.MATD;
-  int flag = 0;
   auto deviations = [&](int MT, std::vector<float>& into) {
-    readers::BoxerFound f = readers::boxr(boxer_, io, 2, MATD, MT, 0, 0, IGO, into, flag);
-    if (flag == 1) {
+    const std::optional<readers::BoxerFound> f =
+        readers::boxr_regrid(boxer_, io, {2, MATD, MT, 0, 0}, {into, IGO});
+    if (!f) {
       std::ranges::fill(into, 0.0f);  // as the reader's message says: zero assumed
     } else {
-      check_shape(f, IGO, 1, "standard deviations", material, MT, 0, IGO, *text_);
+      check_shape(*f, IGO, 1, "standard deviations", material, MT, 0, IGO, *text_);
     }
   };
   deviations(c.MT, c.STD1);
@@ -78,11 +88,10 @@ bool CovarianceFile::read_boxer_case(const Material& material, int IGO, InputCas
   } else {
     std::copy_n(c.STD1.begin(), IGO, c.STD2.begin());
   }
-  int IFLAG = 0;
-  readers::BoxerFound f =
-      readers::boxr(boxer_, io, 3, MATD, c.MT, MATD, c.MT1, IGO, c.COV, IFLAG);
-  if (IFLAG == 0) check_shape(f, IGO, IGO, "matrix", material, c.MT, c.MT1, IGO, *text_);
-  return IFLAG == 0;
+  const std::optional<readers::BoxerFound> f =
+      readers::boxr_regrid(boxer_, io, {3, MATD, c.MT, MATD, c.MT1}, {c.COV, IGO});
+  if (f) check_shape(*f, IGO, IGO, "matrix", material, c.MT, c.MT1, IGO, *text_);
+  return f.has_value();
 }
 
 bool CovarianceFile::read_case(const Material& material, int IGO, InputCase& c,
@@ -90,12 +99,10 @@ bool CovarianceFile::read_case(const Material& material, int IGO, InputCase& c,
   if (IBOX_ == 0) return read_boxer_case(material, IGO, c, listing);
   // The request returns the boundaries again; X keeps those read first.
   scratch_.assign(static_cast<std::size_t>(IGO) + 1, 0);
-  int NCAS = 1;  // a case list that the reader leaves as it is
-  int IFLAG = 0;
-  readers::CoverxIo io{text_.get(), binary_.get(), listing};
-  readers::rdcvx(coverx_, io, IBOX_, {NCAS, {}}, material.MATZA, c.MT, material.MATZA, c.MT1, IGO,
-                 scratch_, c.STD1, c.STD2, c.COV, IFLAG);
-  return IFLAG == 0;
+  const readers::CoverxRequest request{material.MATZA, c.MT, material.MATZA, c.MT1, IGO};
+  return readers::rdcvx_regrid(coverx_, coverx_io(listing), request,
+                               {scratch_, c.STD1, c.STD2, c.COV})
+      .stored;
 }
 
 }  // namespace cov::regrid

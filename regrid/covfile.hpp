@@ -35,6 +35,7 @@ class CovarianceFile {
 
  private:
   bool read_boxer_case(const Material& material, int IGO, InputCase& c, TextOut& listing);
+  readers::CoverxIo coverx_io(TextOut& listing);
 
   int IBOX_;
   std::unique_ptr<TextIn> text_;

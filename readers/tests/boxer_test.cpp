@@ -50,14 +50,13 @@ struct Reader {
 constexpr float kUntouched = -99.0f;
 using Words = FilledWords<kUntouched>;
 
-struct Keys {
-  int ITYPE, MAT, MT, MAT1, MT1;
-};
+using Keys = BoxerRequest;
 
-// covregrid's request: the values stored, IFLAG and the shape found.
+// covregrid's request: the values stored, whether the box was found and the
+// shape found.
 struct Result {
   std::vector<float> out;
-  int IFLAG = -1;
+  bool found = false;
   BoxerFound shape;
 };
 
@@ -66,8 +65,9 @@ template <class AnyReader>
 Result request(AnyReader& r, Keys k, int NDIM, std::size_t room) {
   Words out(room);
   Result result;
-  result.shape =
-      boxr(r.state, r.io(), k.ITYPE, k.MAT, k.MT, k.MAT1, k.MT1, NDIM, out.view(), result.IFLAG);
+  const std::optional<BoxerFound> found = boxr_regrid(r.state, r.io(), k, {out.view(), NDIM});
+  result.found = found.has_value();
+  if (found) result.shape = *found;
   result.out = out.values();
   return result;
 }
@@ -152,7 +152,7 @@ TEST(BoxerDecoding, DecodesMirrorsAndReversesTheSymmetricExample) {
     std::vector<float> want = NDIM == 3 ? std::vector<float>{7, 7, 6, 7, 6, 6, 6, 6, 5, u, u, u}
                                         : std::vector<float>{7, 7, 6, u, 7, 6, 6, u, 6, 6, 5, u};
     EXPECT_EQ(got.out, want);
-    EXPECT_EQ(got.IFLAG, 0);
+    EXPECT_TRUE(got.found);
     EXPECT_EQ(got.shape.NROW, 3);
     EXPECT_EQ(got.shape.ncol, 3);
     EXPECT_EQ(r.listing.text(), "");
@@ -207,7 +207,7 @@ TEST(BoxerDecoding, PositiveWordsReadZerosInTheFirstRowOfEveryBox) {
   // Decoded rows (1, 1), (0, 0); reversed rows (0, 0), (1, 1).
   Result got = request(continued, {3, 1306, 2, 1306, 2}, 2, 4);
   EXPECT_EQ(got.out, (std::vector<float>{0, 1, 0, 1}));
-  EXPECT_EQ(got.IFLAG, 0);
+  EXPECT_TRUE(got.found);
 }
 
 TEST(BoxerDecoding, ContinuationBoxesGoOnWithTheNextRowAndTheirOwnValues) {
@@ -356,7 +356,7 @@ TEST(BoxerSearch, MatchesByTheKeysThatTheRequestKindUses) {
     SCOPED_TRACE(c.why);
     Reader r(kSearch);
     Result got = request(r, c.keys, 1, 1);
-    EXPECT_EQ(got.IFLAG, 0);
+    EXPECT_TRUE(got.found);
     EXPECT_EQ(got.out, std::vector<float>{c.value});
   }
 }
@@ -371,7 +371,7 @@ TEST(BoxerSearch, RewindsAtEveryRequest) {
 TEST(BoxerSearch, NotFoundWritesTheMessageAndLeavesOutUntouched) {
   Reader r(kSearch);
   Result got = request(r, {3, 1306, 4, 1306, 2}, 2, 2);
-  EXPECT_EQ(got.IFLAG, 1);
+  EXPECT_FALSE(got.found);
   EXPECT_EQ(got.out, (std::vector<float>{kUntouched, kUntouched}));
   EXPECT_EQ(r.listing.text(), kNotFoundMessage);
 }
@@ -384,7 +384,7 @@ TEST(BoxerSearch, TypeNineHeaderEndsTheSearchEvenBeforeTheWantedBox) {
       " -1",
   }));
   Result got = request(r, {3, 1306, 4, 1306, 2}, 1, 1);
-  EXPECT_EQ(got.IFLAG, 1);
+  EXPECT_FALSE(got.found);
   EXPECT_EQ(got.out, std::vector<float>{kUntouched});
   EXPECT_EQ(r.listing.text(), kNotFoundMessage);
 }
@@ -392,15 +392,14 @@ TEST(BoxerSearch, TypeNineHeaderEndsTheSearchEvenBeforeTheWantedBox) {
 TEST(BoxerSearch, AnEmptyFileHoldsNothing) {
   Reader r("");
   Result got = request(r, {3, 1306, 4, 1306, 2}, 1, 1);
-  EXPECT_EQ(got.IFLAG, 1);
+  EXPECT_FALSE(got.found);
   EXPECT_EQ(r.listing.text(), kNotFoundMessage);
 }
 
 TEST(BoxerSearch, MaterialZeroStopsWithOneLineAndReadsNothing) {
   Reader r(kSearch);
-  int IFLAG = 7;
   Words out(1);
-  Stop s = stop_of([&] { boxr(r.state, r.io(), 0, 0, 0, 0, 0, 1, out.view(), IFLAG); });
+  Stop s = stop_of([&] { boxr_regrid(r.state, r.io(), {0, 0, 0, 0, 0}, {out.view(), 1}); });
   EXPECT_EQ(s.kind(), Stop::Kind::Text);
   EXPECT_EQ(s.text(), "INPUT ERROR: the BOXER reader needs a MAT number (MAT = 0 requested)");
   EXPECT_EQ(s.message().find('\n'), std::string::npos);
@@ -575,11 +574,7 @@ TEST(BoxerRoom, AResultLargerThanOutIsNeverStored) {
     SCOPED_TRACE(c.why);
     Reader r(c.file);
     Words out(c.room);
-    int IFLAG = -1;
-    Stop s = stop_of([&] {
-      boxr(r.state, r.io(), c.keys.ITYPE, c.keys.MAT, c.keys.MT, c.keys.MAT1, c.keys.MT1, c.NDIM,
-           out.view(), IFLAG);
-    });
+    Stop s = stop_of([&] { boxr_regrid(r.state, r.io(), c.keys, {out.view(), c.NDIM}); });
     EXPECT_EQ(s.kind(), Stop::Kind::Text);
     EXPECT_EQ(s.text().rfind("INPUT ERROR: ", 0), 0u) << s.text();
     for (const std::string& part : c.in_text) {
@@ -595,13 +590,13 @@ TEST(BoxerRoom, AResultLargerThanOutIsNeverStored) {
 
 struct ProbeResult {
   std::vector<double> out;
-  int NDIM;
+  BoxerFound shape;
 };
 
-ProbeResult probe(Reader& r, Keys k, int NDIM, std::size_t room = 9) {
+ProbeResult probe(Reader& r, Keys k, std::size_t room = 9) {
   std::vector<double> out(room, kUntouched);
-  boxr(r.state, r.io(), k.ITYPE, k.MAT, k.MT, k.MAT1, k.MT1, NDIM, std::span<double>(out));
-  return {out, NDIM};
+  const BoxerFound shape = boxr_probe(r.state, r.io(), k, std::span<double>(out));
+  return {out, shape};
 }
 
 // Two boxes with the same keys (values 1 and 2) and one with other keys (3).
@@ -621,18 +616,18 @@ TEST(BoxerProbe, SearchGoesOnFromWhereThePreviousRequestEnded) {
   Reader r(kRepeated);
   // The same request finds the next box with its keys each time, wrapping at
   // the end of the file.
-  EXPECT_EQ(probe(r, k22, 1, 1).out, std::vector<double>{1});
-  EXPECT_EQ(probe(r, k22, 1, 1).out, std::vector<double>{2});
-  EXPECT_EQ(probe(r, k22, 1, 1).out, std::vector<double>{1});
-  EXPECT_EQ(probe(r, {3, 1306, 4, 1306, 4}, 1, 1).out, std::vector<double>{3});
-  EXPECT_EQ(probe(r, k22, 1, 1).out, std::vector<double>{1});
+  EXPECT_EQ(probe(r, k22, 1).out, std::vector<double>{1});
+  EXPECT_EQ(probe(r, k22, 1).out, std::vector<double>{2});
+  EXPECT_EQ(probe(r, k22, 1).out, std::vector<double>{1});
+  EXPECT_EQ(probe(r, {3, 1306, 4, 1306, 4}, 1).out, std::vector<double>{3});
+  EXPECT_EQ(probe(r, k22, 1).out, std::vector<double>{1});
   EXPECT_EQ(r.listing.text(), "");
 }
 
 TEST(BoxerProbe, NotFoundAfterOneRewindWritesTheMessageWithoutItsLastLineAndStops) {
   Reader r(kRepeated);
-  EXPECT_EQ(probe(r, {3, 1306, 4, 1306, 4}, 1, 1).out, std::vector<double>{3});
-  Stop s = stop_of([&] { probe(r, {3, 1306, 4, 1306, 2}, 1, 1); });
+  EXPECT_EQ(probe(r, {3, 1306, 4, 1306, 4}, 1).out, std::vector<double>{3});
+  Stop s = stop_of([&] { probe(r, {3, 1306, 4, 1306, 2}, 1); });
   EXPECT_EQ(s.kind(), Stop::Kind::Silent);
   EXPECT_EQ(r.listing.text(),
             "\n"
@@ -652,15 +647,15 @@ TEST(BoxerProbe, TypeNineHeaderMeansNotFoundAtOnce) {
   {
     // From the start: the end card comes before the box.
     Reader r(file);
-    Stop s = stop_of([&] { probe(r, {3, 1306, 4, 1306, 4}, 1, 1); });
+    Stop s = stop_of([&] { probe(r, {3, 1306, 4, 1306, 4}, 1); });
     EXPECT_EQ(s.kind(), Stop::Kind::Silent);
   }
   {
     // After the first box: the search meets the end card, not the end of the
     // file, so it does not rewind either.
     Reader r(file);
-    EXPECT_EQ(probe(r, k22, 1, 1).out, std::vector<double>{1});
-    Stop s = stop_of([&] { probe(r, k22, 1, 1); });
+    EXPECT_EQ(probe(r, k22, 1).out, std::vector<double>{1});
+    Stop s = stop_of([&] { probe(r, k22, 1); });
     EXPECT_EQ(s.kind(), Stop::Kind::Silent);
     EXPECT_EQ(r.listing.text(),
               "\n"
@@ -669,11 +664,11 @@ TEST(BoxerProbe, TypeNineHeaderMeansNotFoundAtOnce) {
 }
 
 TEST(BoxerProbe, StoresAMatrixWithItsOwnRowCountAndReturnsIt) {
-  // Called with 3 as leading dimension, the 2 x 2 box is stored with 2.
+  // With room for 3 x 2, the 2 x 2 box is stored with 2 as leading dimension.
   Reader r(kFull2);
-  ProbeResult got = probe(r, {3, 1306, 2, 1306, 4}, 3, 6);
+  ProbeResult got = probe(r, {3, 1306, 2, 1306, 4}, 6);
   EXPECT_EQ(got.out, (std::vector<double>{4, 2, 3, 1, kUntouched, kUntouched}));
-  EXPECT_EQ(got.NDIM, 2);
+  EXPECT_EQ(got.shape.NROW, 2);
 }
 
 TEST(BoxerProbe, WidensTheDecodedValues) {
@@ -682,14 +677,14 @@ TEST(BoxerProbe, WidensTheDecodedValues) {
       " 1.000E-01 2.000E+07",
       " -1 -1",
   }));
-  ProbeResult got = probe(r, {0, 1306, 0, 0, 0}, 30, 2);
+  ProbeResult got = probe(r, {0, 1306, 0, 0, 0}, 2);
   EXPECT_EQ(got.out, (std::vector<double>{static_cast<double>(2.0e7f), static_cast<double>(0.1f)}));
-  EXPECT_EQ(got.NDIM, 2);
+  EXPECT_EQ(got.shape.NROW, 2);
 }
 
 TEST(BoxerProbe, MaterialZeroStops) {
   Reader r(kRepeated);
-  Stop s = stop_of([&] { probe(r, {0, 0, 0, 0, 0}, 1, 1); });
+  Stop s = stop_of([&] { probe(r, {0, 0, 0, 0, 0}, 1); });
   EXPECT_EQ(s.kind(), Stop::Kind::Text);
   EXPECT_NE(s.text().find("needs a MAT number"), std::string::npos);
 }
@@ -697,9 +692,7 @@ TEST(BoxerProbe, MaterialZeroStops) {
 TEST(BoxerProbe, AResultLargerThanOutIsNeverStored) {
   Reader r(kSymmetric3);
   std::vector<double> out(8, kUntouched);
-  int NDIM = 3;
-  Stop s =
-      stop_of([&] { boxr(r.state, r.io(), 3, 1306, 2, 1306, 2, NDIM, std::span<double>(out)); });
+  Stop s = stop_of([&] { boxr_probe(r.state, r.io(), {3, 1306, 2, 1306, 2}, std::span<double>(out)); });
   EXPECT_EQ(s.kind(), Stop::Kind::Text);
   EXPECT_NE(s.text().find("3 x 3 matrix"), std::string::npos) << s.text();
   EXPECT_EQ(out, std::vector<double>(8, kUntouched));
@@ -727,7 +720,7 @@ float at(const Result& r, int g, int s) {
 TEST(BoxerCarbonFile, BoundariesComeOutInDecreasingEnergy) {
   CarbonReader r;
   Result got = request(r, {0, 1306, 0, 0, 0}, 31, 31);
-  EXPECT_EQ(got.IFLAG, 0);
+  EXPECT_TRUE(got.found);
   EXPECT_EQ(got.shape.NROW, 31);
   EXPECT_EQ(got.shape.ncol, 1);
   EXPECT_EQ(got.out.front(), 1.700e7f);
@@ -755,7 +748,7 @@ TEST(BoxerCarbonFile, StandardDeviationsComeOutReversed) {
 TEST(BoxerCarbonFile, DecodesTheSymmetricSelfCovariance) {
   CarbonReader r;
   Result got = request(r, {3, 1306, 2, 1306, 2}, 30, 900);
-  EXPECT_EQ(got.IFLAG, 0);
+  EXPECT_TRUE(got.found);
   EXPECT_EQ(got.shape.NROW, 30);
   EXPECT_EQ(got.shape.ncol, 30);
   // File (1,1..9) = 4.000E-06, (1,10) = 3.157E-06, (1,11..30) = 0 (224 in the
@@ -802,22 +795,18 @@ TEST(BoxerCarbonFile, DecodesTheFullCrossCovariance) {
 TEST(BoxerCarbonFile, NullMatricesAreNotOnTheFile) {
   CarbonReader r;
   Result got = request(r, {3, 1306, 4, 1306, 2}, 30, 900);
-  EXPECT_EQ(got.IFLAG, 1);
+  EXPECT_FALSE(got.found);
   EXPECT_EQ(r.listing.text(), kNotFoundMessage);
 }
 
 TEST(BoxerCarbonFile, TheCheckerReadsBoundariesThenTheSelfCovariances) {
   CarbonReader r;
   std::vector<double> scratch(20000), cov(40000);
-  int NDIM = 30;
-  boxr(r.state, r.io(), 0, 1306, 0, 0, 0, NDIM, std::span<double>(scratch));
-  EXPECT_EQ(NDIM, 31);
+  EXPECT_EQ(boxr_probe(r.state, r.io(), {0, 1306, 0, 0, 0}, std::span<double>(scratch)).NROW, 31);
   EXPECT_EQ(scratch[0], static_cast<double>(1.700e7f));
   for (int MT : {2, 4, 2}) {
     SCOPED_TRACE(MT);
-    NDIM = 30;
-    boxr(r.state, r.io(), 3, 1306, MT, 1306, MT, NDIM, std::span<double>(cov));
-    EXPECT_EQ(NDIM, 30);
+    EXPECT_EQ(boxr_probe(r.state, r.io(), {3, 1306, MT, 1306, MT}, std::span<double>(cov)).NROW, 30);
     EXPECT_EQ(cov[0], MT == 2 ? static_cast<double>(5.825e-3f) : static_cast<double>(3.589e-2f));
   }
   EXPECT_EQ(r.listing.text(), "");
@@ -852,7 +841,7 @@ TEST(BoxerIndex, LaterRequestsParseOnlyTheCardsTheyHaveNotMet) {
   EXPECT_EQ(r.state.index.cards_parsed, 7);
   EXPECT_EQ(request(r, {3, 1306, 2, 1306, 2}, 1, 1).out, std::vector<float>{7});
   EXPECT_EQ(request(r, {2, 1306, 4, 0, 0}, 1, 1).out, std::vector<float>{4});
-  EXPECT_EQ(request(r, {3, 1306, 4, 1306, 2}, 1, 1).IFLAG, 1);  // passes all, parses none
+  EXPECT_EQ(request(r, {3, 1306, 4, 1306, 2}, 1, 1).found, false);  // passes all, parses none
   EXPECT_EQ(r.state.index.cards_parsed, 9);
   EXPECT_EQ(r.listing.text(), kNotFoundMessage);
 }
@@ -860,21 +849,20 @@ TEST(BoxerIndex, LaterRequestsParseOnlyTheCardsTheyHaveNotMet) {
 TEST(BoxerIndex, TheCheckerParsesEachCardOfTheCarbonFileOnceBesidesTheBoxesFound) {
   CarbonReader r;
   std::vector<double> scratch(20000), cov(40000);
-  int NDIM = 30;
-  boxr(r.state, r.io(), 0, 1306, 0, 0, 0, NDIM, std::span<double>(scratch));  // card 1
+  boxr_probe(r.state, r.io(), {0, 1306, 0, 0, 0}, std::span<double>(scratch));  // card 1
+  BoxerFound last;
   for (int MT : {4, 2, 4, 2}) {
-    NDIM = 30;
-    boxr(r.state, r.io(), 3, 1306, MT, 1306, MT, NDIM, std::span<double>(cov));
+    last = boxr_probe(r.state, r.io(), {3, 1306, MT, 1306, MT}, std::span<double>(cov));
   }
   // 4/4: cards 2-8; 2/2: card 4 after one rewind; 4/4 and 2/2 again: one card
   // each. Without the index the same requests parse 1 + 7 + 4 + 4 + 4 = 20.
   EXPECT_EQ(r.state.index.cards_parsed, 1 + 7 + 1 + 1 + 1);
-  EXPECT_EQ(NDIM, 30);
+  EXPECT_EQ(last.NROW, 30);
   EXPECT_EQ(cov[0], static_cast<double>(5.825e-3f));
 }
 
 // What a sequence of requests does, written down step by step: values,
-// IFLAG, shape or NDIM, and the stop that ends it.
+// whether found, the shape, and the stop that ends it.
 struct Step {
   bool probe;
   Keys keys;
@@ -886,24 +874,22 @@ std::string transcript(const std::string& file, const std::vector<Step>& steps, 
   for (const Step& step : steps) {
     if (!keep_index) r.state.index = BoxerIndex{};
     const Keys& k = step.keys;
-    int NDIM = 4;
     try {
       if (step.probe) {
         std::vector<double> out(16, kUntouched);
-        boxr(r.state, r.io(), k.ITYPE, k.MAT, k.MT, k.MAT1, k.MT1, NDIM, std::span<double>(out));
-        t += "probe NDIM=" + std::to_string(NDIM);
+        const BoxerFound shape = boxr_probe(r.state, r.io(), k, std::span<double>(out));
+        t += "probe " + std::to_string(shape.NROW) + "x" + std::to_string(shape.ncol);
         for (double v : out) t += " " + std::to_string(v);
       } else {
         Result got = request(r, k, 4, 16);
-        t += "regrid IFLAG=" + std::to_string(got.IFLAG) + " " + std::to_string(got.shape.NROW) +
+        t += "regrid found=" + std::to_string(got.found) + " " + std::to_string(got.shape.NROW) +
              "x" + std::to_string(got.shape.ncol);
         for (float v : got.out) t += " " + std::to_string(v);
       }
       t += " at record " + std::to_string(r.file->record_number()) + "\n";
     } catch (const Stop& s) {
-      // A probe request that stops leaves NDIM with the NROW of the last card read.
       t += "stop " + std::to_string(static_cast<int>(s.kind())) + " " + std::to_string(s.code()) +
-           " " + s.text() + " NDIM=" + std::to_string(NDIM) + "\n";
+           " " + s.text() + "\n";
       break;
     }
   }

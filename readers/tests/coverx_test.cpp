@@ -187,8 +187,9 @@ struct Unit {
       binary = BinaryIn::from_memory(std::move(content), "cova.lib", 20);
     }
   }
-  int IBOX() const { return form == Form::Text ? 1 : -1; }
-  CoverxIo io() { return {text.get(), binary.get(), listing}; }
+  CoverxIo io() {
+    return {form == Form::Text ? CoverxFile(*text) : CoverxFile(*binary), listing};
+  }
 
   Form form;
   std::unique_ptr<TextIn> text;
@@ -212,7 +213,7 @@ struct Keys {
 // What one covregrid request leaves.
 struct Result {
   std::vector<float> EB, SD1, SD2, CV;
-  int IFLAG = -1;
+  bool stored = false;
   std::string listing;  // written by this request
 };
 
@@ -222,11 +223,11 @@ struct Room {
 
 Result request(Unit& unit, Keys k, int NG = 3, int NCAS = 1, Room room = {}) {
   Words EB(room.EB), SD1(room.SD), SD2(room.SD), CV(room.CV);
-  std::vector<int> MTS2(1000, -1);
   Result r;
   std::size_t before = unit.listing.text().size();
-  rdcvx(unit.state, unit.io(), unit.IBOX(), {NCAS, MTS2}, k.MAT, k.MT, k.MAT1, k.MT1, NG, EB.view(),
-        SD1.view(), SD2.view(), CV.view(), r.IFLAG);
+  r.stored = rdcvx_regrid(unit.state, unit.io(), {k.MAT, k.MT, k.MAT1, k.MT1, NG, NCAS == 0},
+                          {EB.view(), SD1.view(), SD2.view(), CV.view()})
+                 .stored;
   r.EB = EB.values();
   r.SD1 = SD1.values();
   r.SD2 = SD2.values();
@@ -278,28 +279,28 @@ std::string message(std::initializer_list<std::string_view> lines) {
 struct SampleCase {
   const char* name;
   Keys keys;
-  int IFLAG;
+  bool stored;
   std::vector<float> SD1, SD2, CV;  // empty: left alone
   std::string listing;
 };
 
 const std::vector<SampleCase>& regrid_cases() {
   static const std::vector<SampleCase> cases = {
-      {"BoundariesOnly", {0, 0, 0, 0}, 0, {}, {}, {}, ""},
-      {"FullBands", {9228, 1, 9228, 1}, 0, kPair1, kPair1, kMatrix1, ""},
+      {"BoundariesOnly", {0, 0, 0, 0}, true, {}, {}, {}, ""},
+      {"FullBands", {9228, 1, 9228, 1}, true, kPair1, kPair1, kMatrix1, ""},
       {"TransposedOnly",
        {9228, 1, 9228, 102},
-       1,
+       false,
        kPair1,
        kPair2,
        {},
        " WARNING: Covariance MT         102available but not considered !\n"},
-      {"ZeroAndDiagonalBands", {9228, 102, 9228, 1}, 0, kPair2, kPair1, kMatrix2, ""},
-      {"TwoBlocks", {9228, 102, 9228, 102}, 0, kPair2, kPair2, kMatrix3, ""},
-      {"LaterDuplicatePairWins", {9228, 18, 9228, 18}, 0, kPair5, kPair5, kMatrix4, ""},
-      {"PairMissingGivesZeroDeviations", {9228, 51, 9228, 51}, 0, kZeros, kZeros, kMatrix5, ""},
-      {"PairsWithoutMatrix", {26056, 1, 26056, 1}, 1, kPair3, kPair3, {}, ""},
-      {"NothingOnTheFile", {9228, 2, 9228, 2}, 1, {}, {}, {}, ""},
+      {"ZeroAndDiagonalBands", {9228, 102, 9228, 1}, true, kPair2, kPair1, kMatrix2, ""},
+      {"TwoBlocks", {9228, 102, 9228, 102}, true, kPair2, kPair2, kMatrix3, ""},
+      {"LaterDuplicatePairWins", {9228, 18, 9228, 18}, true, kPair5, kPair5, kMatrix4, ""},
+      {"PairMissingGivesZeroDeviations", {9228, 51, 9228, 51}, true, kZeros, kZeros, kMatrix5, ""},
+      {"PairsWithoutMatrix", {26056, 1, 26056, 1}, false, kPair3, kPair3, {}, ""},
+      {"NothingOnTheFile", {9228, 2, 9228, 2}, false, {}, {}, {}, ""},
   };
   return cases;
 }
@@ -307,7 +308,7 @@ const std::vector<SampleCase>& regrid_cases() {
 void expect_sample_case(const SampleCase& c, const Result& r) {
   SCOPED_TRACE(c.name);
   EXPECT_THAT(r.EB, Pointwise(FloatEq(), kBoundaries));
-  EXPECT_EQ(r.IFLAG, c.IFLAG);
+  EXPECT_EQ(r.stored, c.stored);
   EXPECT_THAT(r.SD1, Pointwise(FloatEq(), c.SD1.empty() ? untouched(3) : c.SD1));
   EXPECT_THAT(r.SD2, Pointwise(FloatEq(), c.SD2.empty() ? untouched(3) : c.SD2));
   EXPECT_THAT(r.CV, Pointwise(FloatEq(), c.CV.empty() ? untouched(9) : c.CV));
@@ -344,14 +345,10 @@ TEST_P(RegridSample, AnswersRequestsOfOneRunInAnyOrder) {
 TEST_P(RegridSample, ListsTheMaterialsReactionsWhenNCASIsZero) {
   Unit unit(GetParam(), sample(GetParam()));
   Words EB(4), SD1(3), SD2(3), CV(9);
-  int NCAS = 0, IFLAG = -1;
-  std::vector<int> MTS2(1000, -1);
-  rdcvx(unit.state, unit.io(), unit.IBOX(), {NCAS, MTS2}, 9228, 0, 0, 0, 3, EB.view(), SD1.view(),
-        SD2.view(), CV.view(), IFLAG);
-  EXPECT_EQ(NCAS, 4);
-  EXPECT_EQ(std::vector<int>(MTS2.begin(), MTS2.begin() + 5),
-            (std::vector<int>{1, 102, 18, 18, -1}));
-  EXPECT_EQ(IFLAG, 0);
+  const CoverxResult r = rdcvx_regrid(unit.state, unit.io(), {9228, 0, 0, 0, 3, true},
+                                      {EB.view(), SD1.view(), SD2.view(), CV.view()});
+  EXPECT_EQ(r.reactions, (std::vector<int>{1, 102, 18, 18}));
+  EXPECT_TRUE(r.stored);
   EXPECT_THAT(EB.values(), Pointwise(FloatEq(), kBoundaries));
   EXPECT_EQ(SD1.values(), untouched(3));
   EXPECT_EQ(SD2.values(), untouched(3));
@@ -361,10 +358,10 @@ TEST_P(RegridSample, ListsTheMaterialsReactionsWhenNCASIsZero) {
 
 TEST_P(RegridSample, BoundaryRequestWithAReactionListReadsTheWholeFile) {
   // The first call of a run with a given case list asks for (MAT, 0, 0, 0):
-  // no such matrix, IFLAG = 1, nothing written.
+  // no such matrix, nothing stored, nothing written.
   Unit unit(GetParam(), sample(GetParam()));
   Result r = request(unit, {9228, 0, 0, 0});
-  EXPECT_EQ(r.IFLAG, 1);
+  EXPECT_FALSE(r.stored);
   EXPECT_THAT(r.EB, Pointwise(FloatEq(), kBoundaries));
   EXPECT_EQ(r.listing, "");
 }
@@ -382,7 +379,7 @@ TEST(CoverxRegrid, ReturnsAfterTheBoundariesWhenMATIsZero) {
   Unit unit(Form::Text, text);
   for (int call = 0; call < 2; ++call) {
     Result r = request(unit, {0, 0, 0, 0});
-    EXPECT_EQ(r.IFLAG, 0);
+    EXPECT_TRUE(r.stored);
     EXPECT_THAT(r.EB, Pointwise(FloatEq(), kBoundaries));
     EXPECT_EQ(r.SD1, untouched(3));
     EXPECT_EQ(r.CV, untouched(9));
@@ -441,7 +438,7 @@ TEST(CoverxRegrid, ReadsLowerCaseLabelsAndAMatrixOfThreeBlocks) {
     SCOPED_TRACE(form == Form::Text ? "text" : "binary");
     Unit unit(form, form == Form::Text ? kLowerText : lower_binary());
     Result r = request(unit, {1001, 2, 1001, 2}, 4, 1, {5, 4, 16});
-    EXPECT_EQ(r.IFLAG, 0);
+    EXPECT_TRUE(r.stored);
     EXPECT_THAT(r.EB, Pointwise(FloatEq(), {2.0e7f, 1.0e6f, 1.0e4f, 1.0e2f, 1.0f}));
     EXPECT_THAT(r.SD1, Pointwise(FloatEq(), {0.1f, 0.2f, 0.3f, 0.4f}));
     EXPECT_THAT(r.SD2, Pointwise(FloatEq(), {0.1f, 0.2f, 0.3f, 0.4f}));
@@ -455,7 +452,7 @@ TEST(CoverxRegrid, WarnsOnceOfATransposedMatrixOfSeveralBlocks) {
   Unit unit(Form::Text, with_line(kLowerText, " 7d   1001     2  1001     2     3",
                                   " 7d   1001     2  1001    16     3"));
   Result r = request(unit, {1001, 16, 1001, 2}, 4, 1, {5, 4, 16});
-  EXPECT_EQ(r.IFLAG, 1);
+  EXPECT_FALSE(r.stored);
   EXPECT_EQ(r.listing, " WARNING: Covariance MT           2available but not considered !\n");
   EXPECT_EQ(r.CV, untouched(16));
 }
@@ -822,11 +819,9 @@ TEST(CoverxRegrid, StateFollowsTheFileItIsGiven) {
   expect_sample_case(regrid_cases()[5], request(unit, {9228, 18, 9228, 18}));
   Unit lower(Form::Text, kLowerText);
   Words EB(5), SD1(4), SD2(4), CV(16);
-  std::vector<int> MTS2(1000);
-  int NCAS = 1, IFLAG = -1;
-  rdcvx(unit.state, lower.io(), 1, {NCAS, MTS2}, 1001, 2, 1001, 2, 4, EB.view(), SD1.view(),
-        SD2.view(), CV.view(), IFLAG);
-  EXPECT_EQ(IFLAG, 0);
+  EXPECT_TRUE(rdcvx_regrid(unit.state, lower.io(), {1001, 2, 1001, 2, 4},
+                           {EB.view(), SD1.view(), SD2.view(), CV.view()})
+                  .stored);
   EXPECT_THAT(SD1.values(), Pointwise(FloatEq(), {0.1f, 0.2f, 0.3f, 0.4f}));
 }
 
@@ -870,14 +865,13 @@ TEST(CoverxRegrid, LaterRequestsReadOnlyTheRecordsTheyReturn) {
   CoverxState state;
   auto ask = [&](int MT) {
     Words EB(4), SD1(3), SD2(3), CV(9);
-    std::vector<int> MTS2(1000);
-    int NCAS = 1, IFLAG = -1;
-    rdcvx(state, {file.get(), nullptr, listing}, 1, {NCAS, MTS2}, 9228, MT, 9228, MT, 3, EB.view(),
-          SD1.view(), SD2.view(), CV.view(), IFLAG);
+    const bool stored = rdcvx_regrid(state, {CoverxFile(*file), listing}, {9228, MT, 9228, MT, 3},
+                                     {EB.view(), SD1.view(), SD2.view(), CV.view()})
+                            .stored;
     EXPECT_THAT(EB.values(), Pointwise(FloatEq(), kBoundaries));
-    return std::pair(IFLAG, CV.values());
+    return std::pair(stored, CV.values());
   };
-  EXPECT_EQ(ask(0).first, 1);  // no such matrix: the whole file is read
+  EXPECT_FALSE(ask(0).first);  // no such matrix: the whole file is read
 
   // Keep the 6D record of pair 1 and the 8D and 9D records of matrix 1.
   std::string kept = text;
@@ -895,8 +889,8 @@ TEST(CoverxRegrid, LaterRequestsReadOnlyTheRecordsTheyReturn) {
     std::fwrite(kept.data(), 1, kept.size(), f);
     std::fclose(f);
   }
-  auto [IFLAG, CV] = ask(1);
-  EXPECT_EQ(IFLAG, 0);
+  auto [stored, CV] = ask(1);
+  EXPECT_TRUE(stored);
   std::vector<float> matrix1 = kMatrix1;
   matrix1[0] = 1;
   EXPECT_THAT(CV, Pointwise(FloatEq(), matrix1));
@@ -919,10 +913,10 @@ ProbeResult probe_request(Unit& unit, Keys k, int NG = 3, int NCAS = 1) {
   ProbeResult r{std::vector<double>(4, kProbeUntouched), std::vector<double>(3, kProbeUntouched),
                 std::vector<double>(3, kProbeUntouched), std::vector<double>(9, kProbeUntouched),
                 ""};
-  std::vector<int> MTS(100, -1);
   std::size_t before = unit.listing.text().size();
-  r.stored = rdcvx(unit.state, *unit.text, unit.listing, {NCAS, MTS}, k.MAT, k.MT, k.MAT1, k.MT1,
-                   NG, r.EB, r.SD1, r.SD2, r.CV);
+  r.stored = rdcvx_probe(unit.state, unit.io(), {k.MAT, k.MT, k.MAT1, k.MT1, NG, NCAS == 0},
+                         {r.EB, r.SD1, r.SD2, r.CV})
+                 .stored;
   r.listing = unit.listing.text().substr(before);
   return r;
 }
@@ -987,17 +981,14 @@ TEST(CoverxProbe, PreparationReadWithAReactionListNamesTheMissingPair) {
 TEST(CoverxProbe, VectorsMayShareOneScratchArea) {
   Unit unit(Form::Text, kSampleText);
   std::vector<double> scratch(20000, kProbeUntouched), CV(40000, kProbeUntouched);
-  std::vector<int> MTS(100, -1);
-  int NCAS = 1;
-  rdcvx(unit.state, *unit.text, unit.listing, {NCAS, MTS}, 9228, 18, 9228, 18, 3, scratch, scratch,
-        scratch, CV);
+  rdcvx_probe(unit.state, unit.io(), {9228, 18, 9228, 18, 3}, {scratch, scratch, scratch, CV});
   EXPECT_THAT(std::vector<double>(scratch.begin(), scratch.begin() + 3),
               Pointwise(::testing::DoubleEq(), widened(kPair5)));
   EXPECT_EQ(std::vector<double>(CV.begin(), CV.begin() + 9), widened(kMatrix4));
   EXPECT_EQ(CV[9], kProbeUntouched);
 }
 
-TEST(CoverxProbe, ListsAtMostTheLengthOfItsListButCountsEveryReaction) {
+TEST(CoverxProbe, ListsEveryReactionOfTheMaterialInPairOrder) {
   // 101 reactions of material 26 and one of material 27.
   std::vector<int> pairs;
   for (int mt = 1; mt <= 101; ++mt) pairs.insert(pairs.end(), {26, mt, 0});
@@ -1009,23 +1000,18 @@ TEST(CoverxProbe, ListsAtMostTheLengthOfItsListButCountsEveryReaction) {
   write(out, "(A4,11I6/(12I6))", {" 5D ", std::span<const int>(pairs)});
   Unit unit(Form::Text, out.text());
   std::vector<double> scratch(20000), CV(40000);
-  std::vector<int> MTS(100, -1);
-  int NCAS = 0;
-  rdcvx(unit.state, *unit.text, unit.listing, {NCAS, MTS}, 26, 0, 0, 0, 3, scratch, scratch,
-        scratch, CV);
-  EXPECT_EQ(NCAS, 101);
-  for (int k = 0; k < 100; ++k) EXPECT_EQ(MTS[k], k + 1);
+  const CoverxResult r =
+      rdcvx_probe(unit.state, unit.io(), {26, 0, 0, 0, 3, true}, {scratch, scratch, scratch, CV});
+  ASSERT_EQ(r.reactions.size(), 101u);
+  for (int k = 0; k < 101; ++k) EXPECT_EQ(r.reactions[static_cast<std::size_t>(k)], k + 1);
 }
 
 TEST(CoverxProbe, BlockStorageHolds30000Values) {
   // Bands of 160 values placed within the groups: kmax = 32000.
   Unit unit(Form::Text, large_file(160, [](int g) { return std::max(1, g - 40); }));
   std::vector<double> scratch(20000), CV(40000);
-  std::vector<int> MTS(100, -1);
-  int NCAS = 1;
   Stopped s = stop_of([&] {
-    rdcvx(unit.state, *unit.text, unit.listing, {NCAS, MTS}, 9228, 1, 9228, 1, 200, scratch,
-          scratch, scratch, CV);
+    rdcvx_probe(unit.state, unit.io(), {9228, 1, 9228, 1, 200}, {scratch, scratch, scratch, CV});
   });
   expect_ending(s, k903);
   EXPECT_EQ(unit.listing.text(), message({" number of covariance data in a block was exceeded.",
