@@ -25,7 +25,6 @@
 #include <filesystem>
 #include <map>
 #include <ostream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -81,6 +80,20 @@ std::map<std::string, std::string> attributes(const std::string& text) {
   return a;
 }
 
+// "<!-- KIND HEAD -->" with KIND one of run, output, size, file.
+bool directive(const std::string& line, std::string& kind, std::string& head) {
+  const std::string open = "<!-- ", close = " -->";
+  if (line.rfind(open, 0) != 0 || line.size() < open.size() + close.size() ||
+      line.compare(line.size() - close.size(), close.size(), close) != 0) {
+    return false;
+  }
+  std::string inside = line.substr(open.size(), line.size() - open.size() - close.size());
+  std::size_t blank = inside.find(' ');
+  kind = inside.substr(0, blank);
+  head = blank == std::string::npos ? "" : inside.substr(blank + 1);
+  return kind == "run" || kind == "output" || kind == "size" || kind == "file";
+}
+
 class Manual {
  public:
   Manual() {
@@ -106,11 +119,10 @@ class Manual {
 
   void read_page(const fs::path& page) {
     std::vector<std::string> lines = lines_of(read_file(page.string()));
-    static const std::regex directive(R"(^<!-- (run|output|size|file) (.*?) ?-->$)");
     for (std::size_t i = 0; i < lines.size(); ++i) {
-      std::smatch m;
-      if (!std::regex_match(lines[i], m, directive)) continue;
-      Pending d{page.filename().string() + ":" + std::to_string(i + 1), m[1], m[2]};
+      std::string kind, head;
+      if (!directive(lines[i], kind, head)) continue;
+      Pending d{page.filename().string() + ":" + std::to_string(i + 1), kind, head};
       if (d.kind == "size") {
         handle(d, "");
         continue;
@@ -133,11 +145,11 @@ class Manual {
   // directive, with the escapes of roff undone.
   void read_man_page(const fs::path& page) {
     std::vector<std::string> lines = lines_of(read_file(page.string()));
-    static const std::regex directive(R"(^\.\\" run (.*)$)");
+    const std::string marker = ".\\\" run ";
     for (std::size_t i = 0; i < lines.size(); ++i) {
-      std::smatch m;
-      if (!std::regex_match(lines[i], m, directive)) continue;
-      Pending d{page.filename().string() + ":" + std::to_string(i + 1), "run", m[1]};
+      if (lines[i].rfind(marker, 0) != 0) continue;
+      Pending d{page.filename().string() + ":" + std::to_string(i + 1), "run",
+                lines[i].substr(marker.size())};
       std::string deck;
       std::size_t k = i + 1;
       if (k >= lines.size() || lines[k] != ".nf") {
