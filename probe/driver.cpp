@@ -14,8 +14,10 @@
 #include "probe/diagnostics.hpp"
 #include "probe/eigenvalues.hpp"
 #include "probe/workers.hpp"
+#include "readers/file_kind.hpp"
 #include "records/activity.hpp"
 #include "records/layout.hpp"
+#include "records/messages.hpp"
 #include "records/stop.hpp"
 
 namespace cov::probe {
@@ -26,11 +28,14 @@ constexpr int kCovFile = 20;
 constexpr int kBoxerInput = 0;
 constexpr int kCoverxInput = 1;
 
+std::string covariance_file_path(const ProbeState& s) {
+  return s.directory.empty() || s.directory == "." ? std::string("cova.lib")
+                                                   : s.directory + "/cova.lib";
+}
+
 // Step 2: the covariance file must exist before anything is read or written.
 void open_covariance_file(ProbeState& s) {
-  std::string path = s.directory.empty() || s.directory == "." ? std::string("cova.lib")
-                                                               : s.directory + "/cova.lib";
-  s.file = TextIn::open(path, kCovFile);
+  s.file = TextIn::open(covariance_file_path(s), kCovFile);
 }
 
 // Steps 3 and 4: the title block and the note.
@@ -100,11 +105,9 @@ void preparation_read(ProbeState& s) {
 // Step 9: at most 100 reactions, from the deck or from the COVERX file.
 void check_case_count(ProbeState& s) {
   if (s.NCAS <= kMaxCases) return;
-  write(s.listing,
-        "(/' *** error message main ***'/' number of MT/MT2 exceeded.'/' maxmt=',I6,'   "
-        "NCAS=',I6)",
-        {kMaxCases, s.NCAS});
-  stop(103);
+  write(s.listing, "(/' *** error message main ***')", {});
+  stop(103, write_message(s.listing, "(' number of MT/MT2 exceeded.'/' maxmt=',I6,'   NCAS=',I6)",
+                          {kMaxCases, s.NCAS}));
 }
 
 void case_heading(const ProbeState& s, int MT, TextOut& lines) {
@@ -248,7 +251,13 @@ void covprobe(ProbeState& s) {
   read_free(s.deck, {s.IGO, s.IGM, s.NCAS, s.IBOX});
   read_identification(s);
   material_identification(s);
-  preparation_read(s);
+  try {
+    preparation_read(s);
+  } catch (Stop& stopped) {
+    // The first read of the file: say when it looks like another kind than IBOX reads.
+    readers::hint_file_kind(stopped, covariance_file_path(s), s.IBOX, readers::Readers::Probe);
+    throw;
+  }
   check_case_count(s);
   if (s.jobs <= 1 || s.NCAS <= 1) {
     cases_in_turn(s);

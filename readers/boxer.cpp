@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "records/layout.hpp"
+#include "records/messages.hpp"
 #include "records/stop.hpp"
 
 namespace cov::readers {
@@ -121,8 +122,21 @@ bool read_header(BoxerState& state, TextIn& file) {
     return false;
   }
   ++state.index.cards_parsed;
+  state.header_record = record + 1;
   note_header(state.index, offset, record, state.header);
   return true;
+}
+
+// A numbered stop of the reader, with where and what the number means:
+// "the BOXER box ITYPE=3 MAT=1306 MT=2 MAT1=1306 MT1=2 on unit 20 (cova.lib),
+// record 7: control word 2 is 0".
+[[noreturn]] void stop_in_box(int code, const std::string& what, const BoxerState& state,
+                              const TextIn& file) {
+  const BoxerHeader& h = state.header;
+  stop(code, "the BOXER box ITYPE=" + std::to_string(h.ITYPE) + " MAT=" + std::to_string(h.MAT) +
+                 " MT=" + std::to_string(h.MT) + " MAT1=" + std::to_string(h.MAT1) +
+                 " MT1=" + std::to_string(h.MT1) + " on " + file.describe() + ", record " +
+                 std::to_string(state.header_record) + ": " + what);
 }
 
 // ---------------------------------------------------------------------------
@@ -130,16 +144,27 @@ bool read_header(BoxerState& state, TextIn& file) {
 
 // The value and control lists must fit the working storage; checked before
 // anything of the box is read.
-void check_list_sizes(const BoxerHeader& h) {
-  if (h.NVAL > kBoxerMaxValues) stop(3);
-  if (h.NCTL > kBoxerMaxControls) stop(4);
+void check_list_sizes(const BoxerState& state, const TextIn& file) {
+  const BoxerHeader& h = state.header;
+  if (h.NVAL > kBoxerMaxValues) {
+    stop_in_box(3,
+                "NVAL = " + std::to_string(h.NVAL) + " values, more than " +
+                    std::to_string(kBoxerMaxValues),
+                state, file);
+  }
+  if (h.NCTL > kBoxerMaxControls) {
+    stop_in_box(4,
+                "NCTL = " + std::to_string(h.NCTL) + " control words, more than " +
+                    std::to_string(kBoxerMaxControls),
+                state, file);
+  }
 }
 
 // Reads the value list and the control list of the box whose header was just
 // read. Every box is read in full so that the next header card is found.
 void read_lists(BoxerState& state, const BoxerIo& io) {
   const BoxerHeader& h = state.header;
-  check_list_sizes(h);
+  check_list_sizes(state, io.file);
   setfor(h.NVF, h.NCF, io.listing, state.FMTV, state.FMTC);
   if (h.NVAL > 0) {
     read(io.file, layout(state.FMTV),
@@ -162,20 +187,21 @@ bool matches(const BoxerHeader& h, const Request& r) {
 
 void check_groups(int NROW, int c, TextOut& listing) {
   if (NROW <= kBoxerMaxGroups && c <= kBoxerMaxGroups) return;
-  write(listing, "(/' ***ERROR IN BOXR*** NUMBER OF GROUPS EXCEEDS',I4)", {kBoxerMaxGroups});
-  stop();
+  stop_without_text(write_message(listing, "(/' ***ERROR IN BOXR*** NUMBER OF GROUPS EXCEEDS',I4)",
+                                  {kBoxerMaxGroups}));
 }
 
-void write_not_found(TextOut& listing, const Request& r, bool zero_assumed) {
+// Returns the message as one line (covprobe's stop shows it).
+std::string write_not_found(TextOut& listing, const Request& r, bool zero_assumed) {
   if (zero_assumed) {
-    write(listing,
-          "(/' ***ERROR IN BOXR***CANNOT FIND ITYPE,MAT,MT,MAT1,','MT1 =',5I5/"
-          "' ****   ZERO ASSUMED   ****')",
-          {r.ITYPE, r.MAT, r.MT, r.MAT1, r.MT1});
-  } else {
-    write(listing, "(/' ***ERROR IN BOXR***CANNOT FIND ITYPE,MAT,MT,MAT1,','MT1 =',5I5)",
-          {r.ITYPE, r.MAT, r.MT, r.MAT1, r.MT1});
+    return write_message(listing,
+                         "(/' ***ERROR IN BOXR***CANNOT FIND ITYPE,MAT,MT,MAT1,','MT1 =',5I5/"
+                         "' ****   ZERO ASSUMED   ****')",
+                         {r.ITYPE, r.MAT, r.MT, r.MAT1, r.MT1});
   }
+  return write_message(listing,
+                       "(/' ***ERROR IN BOXR***CANNOT FIND ITYPE,MAT,MT,MAT1,','MT1 =',5I5)",
+                       {r.ITYPE, r.MAT, r.MT, r.MAT1, r.MT1});
 }
 
 // A request without a material cannot name a box.
@@ -201,16 +227,26 @@ BoxerFound decode(BoxerState& state, const BoxerIo& io) {
     int next_value = 0;
     for (int w = 0; w < h.NCTL; ++w) {
       const int n = state.controls[static_cast<std::size_t>(w)];
-      if (n == 0) stop(6);
+      if (n == 0) stop_in_box(6, "control word " + std::to_string(w + 1) + " is 0", state, io.file);
       float value = 0.0f;
       if (n < 0) {
-        if (next_value >= h.NVAL) stop(7);
+        if (next_value >= h.NVAL) {
+          stop_in_box(7,
+                      "control word " + std::to_string(w + 1) +
+                          " needs more than the NVAL = " + std::to_string(h.NVAL) + " values",
+                      state, io.file);
+        }
         value = state.values[static_cast<std::size_t>(next_value++)];
       }
       const long long run = n < 0 ? -static_cast<long long>(n) : n;
       for (long long e = 0; e < run; ++e) {
         if (++i > c) {
-          if (++j > h.NROW) stop(10);
+          if (++j > h.NROW) {
+            stop_in_box(10,
+                        "control word " + std::to_string(w + 1) +
+                            " runs past the last row, NROW = " + std::to_string(h.NROW),
+                        state, io.file);
+          }
           i = symmetric ? j : 1;
         }
         // Indices stay within 1..200: j only grows by a wrap, which is checked
@@ -226,7 +262,10 @@ BoxerFound decode(BoxerState& state, const BoxerIo& io) {
       }
     }
     if (h.LCONT == 0) break;
-    if (i != c) stop(11);
+    if (i != c) {
+      stop_in_box(11, "a box continued (LCONT not 0) ends inside row " + std::to_string(j), state,
+                  io.file);
+    }
     if (!read_header(state, io.file)) {
       io.file.fail_end("the continuation box of a BOXER matrix");
     }
@@ -236,7 +275,12 @@ BoxerFound decode(BoxerState& state, const BoxerIo& io) {
   }
   const BoxerHeader& h = state.header;
   const int c = h.NCOL == 0 ? h.NROW : h.NCOL;
-  if (k != static_cast<long long>(h.NROW) * c) stop(12);
+  if (k != static_cast<long long>(h.NROW) * c) {
+    stop_in_box(12,
+                "the control words fill " + std::to_string(k) + " elements, not NROW x " +
+                    "columns = " + std::to_string(static_cast<long long>(h.NROW) * c),
+                state, io.file);
+  }
   return {h.NROW, c};
 }
 
@@ -310,8 +354,8 @@ void setfor(int NVF, int NCF, TextOut& NOUT, std::string& FMTV, std::string& FMT
     FMTC = kLayouts[NCF - 1];
     return;
   }
-  write(NOUT, "(/' ***ERROR IN SETFOR***NVF (=',I3,') OR NCF (=',I3,') IS ILLEGAL.')", {NVF, NCF});
-  stop();
+  stop_without_text(write_message(
+      NOUT, "(/' ***ERROR IN SETFOR***NVF (=',I3,') OR NCF (=',I3,') IS ILLEGAL.')", {NVF, NCF}));
 }
 
 std::optional<BoxerFound> boxr_regrid(BoxerState& state, const BoxerIo& io,
@@ -366,8 +410,7 @@ BoxerFound boxr_probe(BoxerState& state, const BoxerIo& io, const BoxerRequest& 
       return shape;
     }
   }
-  write_not_found(io.listing, request, false);
-  stop();
+  stop_without_text(write_not_found(io.listing, request, false));
 }
 
 void boxer_items(BoxerState& state, const BoxerIo& io,

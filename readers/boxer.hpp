@@ -59,6 +59,7 @@ struct BoxerState {
   std::vector<float> values = std::vector<float>(kBoxerMaxValues);
   std::vector<int> controls = std::vector<int>(kBoxerMaxControls);
   BoxerHeader header;
+  long header_record = 0;  // the record of the header card, for messages
   std::string first_label, continuation_label;
   std::string FMTV, FMTC;
   bool rewound_once = false;  // covprobe search

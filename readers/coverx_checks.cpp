@@ -7,6 +7,7 @@
 
 #include "readers/coverx.hpp"
 #include "records/layout.hpp"
+#include "records/messages.hpp"
 #include "records/stop.hpp"
 
 namespace cov::readers::coverx {
@@ -20,8 +21,7 @@ void open_message(TextOut& listing) {
 [[noreturn]] void exceeded(TextOut& listing, std::string_view layout,
                            std::initializer_list<Out> items) {
   open_message(listing);
-  write(listing, layout, items);
-  stop(903);
+  stop(903, write_message(listing, layout, items));
 }
 
 // The file's group counts must be the caller's: nngrup for the boundaries,
@@ -44,21 +44,21 @@ bool label_is(std::string_view label, std::string_view upper) {
 void check_label(TextOut& listing, std::string_view label, std::string_view expected) {
   if (label_is(label, expected)) return;
   open_message(listing);
-  write(listing,
-        "(' record identification label was different.'/' label=',A,'   reading label=',A)",
-        {expected, label});
-  stop(902);
+  stop(902, write_message(
+                listing,
+                "(' record identification label was different.'/' label=',A,'   reading label=',A)",
+                {expected, label}));
 }
 
 // Records that come once per pair or per matrix name it (i).
 void check_label(TextOut& listing, std::string_view label, std::string_view expected, int i) {
   if (label_is(label, expected)) return;
   open_message(listing);
-  write(listing,
-        "(' record identification label was different.'/' label=',A,'   reading label=',A,"
-        "'  i=',I4)",
-        {expected, label, i});
-  stop(902);
+  stop(902, write_message(
+                listing,
+                "(' record identification label was different.'/' label=',A,'   reading label=',A,"
+                "'  i=',I4)",
+                {expected, label, i}));
 }
 
 // A 9D record names its matrix (i) and its block (n).
@@ -66,11 +66,11 @@ void check_label(TextOut& listing, std::string_view label, std::string_view expe
                  int n) {
   if (label_is(label, expected)) return;
   open_message(listing);
-  write(listing,
-        "(' record identification label was different.'/' label=',A,'   reading label=',A,"
-        "'  i=',I4,'  n=',I4)",
-        {expected, label, i, n});
-  stop(902);
+  stop(902, write_message(
+                listing,
+                "(' record identification label was different.'/' label=',A,'   reading label=',A,"
+                "'  i=',I4,'  n=',I4)",
+                {expected, label, i, n}));
 }
 
 // The working storage bounds every count of the 1D record that sizes a table
@@ -125,11 +125,10 @@ void check_identification(TextOut& listing, std::string_view label, std::string_
                           std::string_view huse, int ivers) {
   if (label_is(label, " 0V COVERX ")) return;
   open_message(listing);
-  write(listing,
-        "(' first identification label was not \" 0V COVERS \".'/' label=',A,'   hname=',A,"
-        "'   huse=',A,'   ivers=',I6)",
-        {label, hname, huse, ivers});
-  stop(902);
+  stop(902, write_message(listing,
+                          "(' first identification label was not \" 0V COVERS \".'/' label=',A,"
+                          "'   hname=',A,'   huse=',A,'   ivers=',I6)",
+                          {label, hname, huse, ivers}));
 }
 
 void check_block_size(TextOut& listing, int kmax, int mxkmax) {

@@ -8,6 +8,7 @@
 
 #include "records/column_major.hpp"
 #include "records/layout.hpp"
+#include "records/messages.hpp"
 #include "records/stop.hpp"
 #include "regrid/listing.hpp"
 
@@ -226,11 +227,9 @@ void list_input(const InputCase& a, int IGO, TextOut& L) {
 }  // namespace
 
 void too_many_cases(TextOut& listing, int NCAS) {
-  write(listing,
-        "(/' *** error message from readin ***'/' number of MT/MT2 exceeded.'/' maxmt=',I6,"
-        "'   NCAS=',I6)",
-        {maxmt, NCAS});
-  stop(103);
+  write(listing, "(/' *** error message from readin ***')", {});
+  stop(103, write_message(listing, "(' number of MT/MT2 exceeded.'/' maxmt=',I6,'   NCAS=',I6)",
+                          {maxmt, NCAS}));
 }
 
 void expand_case_list(CaseList& cases, TextOut& listing) {

@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 
+#include "readers/file_kind.hpp"
 #include "records/stop.hpp"
 
 namespace cov::regrid {
@@ -24,7 +25,8 @@ void check_shape(const readers::BoxerFound& f, int rows, int cols, const char* w
 
 }  // namespace
 
-CovarianceFile::CovarianceFile(const std::string& path, int IBOX, int unit) : IBOX_(IBOX) {
+CovarianceFile::CovarianceFile(const std::string& path, int IBOX, int unit)
+    : path_(path), IBOX_(IBOX) {
   if (IBOX == -1) {
     binary_ = BinaryIn::open(path, unit, "cova.lib");
   } else {
@@ -38,6 +40,16 @@ readers::CoverxIo CovarianceFile::coverx_io(TextOut& listing) {
 
 void CovarianceFile::read_boundaries(const Material& material, CaseList& cases, int IGO,
                                      std::span<float> X, TextOut& listing) {
+  try {
+    read_file_boundaries(material, cases, IGO, X, listing);
+  } catch (Stop& s) {
+    readers::hint_file_kind(s, path_, IBOX_, readers::Readers::Regrid);
+    throw;
+  }
+}
+
+void CovarianceFile::read_file_boundaries(const Material& material, CaseList& cases, int IGO,
+                                          std::span<float> X, TextOut& listing) {
   if (IBOX_ == 0) {
     const std::optional<readers::BoxerFound> found =
         readers::boxr_regrid(boxer_, {*text_, listing}, {0, material.MATD, 0, 0, 0}, {X, IGO + 1});

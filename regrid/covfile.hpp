@@ -24,7 +24,9 @@ class CovarianceFile {
   CovarianceFile(const std::string& path, int IBOX, int unit);
 
   // The IGO + 1 input boundaries of the material into X. A COVERX run with
-  // NCAS = 0 also takes the material's reactions into MTS2 and NCAS.
+  // NCAS = 0 also takes the material's reactions into MTS2 and NCAS. These
+  // are the first reads of the file: a stop in them says, besides its
+  // message, when the file looks like another kind than IBOX reads.
   void read_boundaries(const Material& material, CaseList& cases, int IGO, std::span<float> X,
                        TextOut& listing);
 
@@ -36,7 +38,10 @@ class CovarianceFile {
  private:
   bool read_boxer_case(const Material& material, int IGO, InputCase& c, TextOut& listing);
   readers::CoverxIo coverx_io(TextOut& listing);
+  void read_file_boundaries(const Material& material, CaseList& cases, int IGO, std::span<float> X,
+                            TextOut& listing);
 
+  std::string path_;
   int IBOX_;
   std::unique_ptr<TextIn> text_;
   std::unique_ptr<BinaryIn> binary_;

@@ -1,7 +1,9 @@
 // Every fatal condition the programs define, as a user meets it: a deck (and
 // a covariance file) that ends the run. Each row gives the message lines that
-// end the listing, the one line on standard error and the exit status; an
-// earlier cova.new in the folder must come out of every row byte for byte.
+// end the listing, what standard error shows (the message; for a numeric stop
+// its number and then what it means; for a stop without text the listing's
+// error line) and the exit status; an earlier cova.new in the folder must
+// come out of every row byte for byte.
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -133,7 +135,7 @@ struct BadRun {
   std::string deck;
   std::string cova_lib;      // empty: no cova.lib in the folder
   std::string listing_tail;  // the listing ends with these lines
-  std::string error;         // the line on standard error
+  std::string error;         // standard error, without its last line end
   int status;
   bool no_earlier_library = false;  // the folder has no cova.new before the run
 };
@@ -177,7 +179,8 @@ std::vector<BadRun> covregrid_rows() {
       // Order checks of the group structures.
       {"InputEnergiesIncrease", COVREGRID, kBoxerDeck,
        "0   BAD INPUT TABLE                  1306   0    0   0   3 10   3  3   0   3   1\n"
-       " 1.000E+07 1.000E+05 1.000E+06\n -1 -1 -1\n" + kDeviationBox + kMatrixBox + kEndCard,
+       " 1.000E+07 1.000E+05 1.000E+06\n -1 -1 -1\n" +
+           kDeviationBox + kMatrixBox + kEndCard,
        "", "INPUT ENERGIES NOT IN DECREASING ORDER", 1},
       {"OutputEnergiesIncrease", COVREGRID,
        "BAD INPUT\n 2 2 1 0 1 0 0 0 0\n 1306 0.0 2\n 1.0E+07 1.0E+05 1.0E+06\n", kBoxer, "",
@@ -219,14 +222,12 @@ std::vector<BadRun> covregrid_rows() {
        kLastReservation,
        "INPUT ERROR: output energy 3 is -1e+05 eV; group energies must be positive and finite", 1},
       {"InputLethargyGivesAnInfiniteEnergy", COVREGRID,
-       "BAD\n 2 2 0 2 0 0 0 0 0\n 9228 0.0\n -1000.0 1.0 2.0\n 0.0 1.0 2.0\n", "",
-       kLastReservation,
+       "BAD\n 2 2 0 2 0 0 0 0 0\n 9228 0.0\n -1000.0 1.0 2.0\n 0.0 1.0 2.0\n", "", kLastReservation,
        "INPUT ERROR: input lethargy 1 is -1000, which gives the energy inf eV; group energies "
        "must be positive and finite",
        1},
       {"OutputLethargyGivesAZeroEnergy", COVREGRID,
-       "BAD\n 2 2 0 2 0 0 0 0 0\n 9228 0.0\n 0.0 1.0 2.0\n 0.0 1.0 1000.0\n", "",
-       kLastReservation,
+       "BAD\n 2 2 0 2 0 0 0 0 0\n 9228 0.0\n 0.0 1.0 2.0\n 0.0 1.0 1000.0\n", "", kLastReservation,
        "INPUT ERROR: output lethargy 3 is 1000, which gives the energy 0 eV; group energies must "
        "be positive and finite",
        1},
@@ -234,19 +235,20 @@ std::vector<BadRun> covregrid_rows() {
       {"TooManyCasesOnCard2", COVREGRID, "BAD\n 2 2 1001 2 0 0 0 0 0\n", "",
        "\n *** error message from readin ***\n number of MT/MT2 exceeded.\n maxmt=  1000   "
        "NCAS=  1001\n",
-       "103", 103},
+       "103\nnumber of MT/MT2 exceeded. maxmt=  1000   NCAS=  1001", 103},
       {"TooManyCasesAfterTheExpansion", COVREGRID,
        "BAD INPUT\n 2 2 45 0 1 0 0 0 0\n 1306 0.0 45*2\n", kBoxer,
        "\n *** error message from readin ***\n number of MT/MT2 exceeded.\n maxmt=  1000   "
        "NCAS=  1035\n",
-       "103", 103},
+       "103\nnumber of MT/MT2 exceeded. maxmt=  1000   NCAS=  1035", 103},
       // The driver's and the case input's own refusals.
-      {"BothMatdAndZa", COVREGRID, replaced(card_deck(" 2 2 1 2 0 0 0 0 0", kCaseCards), "9228 0.0 1", "9228 92235.0 1"),
-       "", std::string(80, '=') + "\n\n\n",
+      {"BothMatdAndZa", COVREGRID,
+       replaced(card_deck(" 2 2 1 2 0 0 0 0 0", kCaseCards), "9228 0.0 1", "9228 92235.0 1"), "",
+       std::string(80, '=') + "\n\n\n",
        "INPUT ERROR: Either MATD or ZA should be      given, not both", 1},
       {"ElementOutsideTheTables", COVREGRID,
-       replaced(card_deck(" 2 2 1 2 0 0 0 0 0", kCaseCards), "9228 0.0 1", "10401 0.0 1"),
-       "", std::string(80, '=') + "\n\n\n",
+       replaced(card_deck(" 2 2 1 2 0 0 0 0 0", kCaseCards), "9228 0.0 1", "10401 0.0 1"), "",
+       std::string(80, '=') + "\n\n\n",
        "INPUT ERROR: element Z = 104 is outside 1 to 103, the elements whose MAT numbers are "
        "known",
        1},
@@ -267,11 +269,11 @@ std::vector<BadRun> covregrid_rows() {
       {"EntryGroupOutsideTheGroups", COVREGRID,
        card_deck(" 2 2 1 2 0 0 0 0 0",
                  "CASE\n 9228 233.0 1 1\n 0.0 0\n   1   3  1.00E-02   0   0  0.00E+00\n"),
-       "",
-       "   1   3  1.00E-02   0   0  0.00E+00   0   0  0.00E+00   0   0  0.00E+00\n",
+       "", "   1   3  1.00E-02   0   0  0.00E+00   0   0  0.00E+00   0   0  0.00E+00\n",
        "INPUT ERROR: case 1, entry card 1: group 3 is outside 1 to IGO = 2", 1},
-      {"ZaOutOfRange", COVREGRID, replaced(card_deck(" 2 2 1 2 0 0 0 0 0", ""), "9228 0.0 1", "0 3.0E9 1"),
-       "", std::string(80, '=') + "\n\n\n", "INPUT ERROR: ZA on card 3 is not a ZA value", 1},
+      {"ZaOutOfRange", COVREGRID,
+       replaced(card_deck(" 2 2 1 2 0 0 0 0 0", ""), "9228 0.0 1", "0 3.0E9 1"), "",
+       std::string(80, '=') + "\n\n\n", "INPUT ERROR: ZA on card 3 is not a ZA value", 1},
       // Appending (NLIB not 0) needs an earlier library that is whole.
       {"AppendToADamagedLibrary", COVREGRID, card_deck(" 2 2 0 2 0 0 0 1 0", ""), "",
        std::string(80, '=') + "\n\n\n",
@@ -287,17 +289,14 @@ std::vector<BadRun> covregrid_rows() {
        "layout (20A4)",
        2},
       {"EndOfInputInCard2", COVREGRID, "BAD\n 2 2 1 2\n", "", std::string(80, '=') + "\n\n\n",
-       "end of input on unit 5 (standard input) after record 2: expected 9 values in free form",
-       2},
+       "end of input on unit 5 (standard input) after record 2: expected 9 values in free form", 2},
       {"EndOfInputInCard3", COVREGRID, "BAD\n 2 2 2 2 0 0 0 0 0\n 9228 0.0 1\n", "",
        std::string(80, '=') + "\n\n\n",
-       "end of input on unit 5 (standard input) after record 3: expected 4 values in free form",
-       2},
+       "end of input on unit 5 (standard input) after record 3: expected 4 values in free form", 2},
       {"EndOfInputInTheGroupCards", COVREGRID,
        "BAD\n 2 2 0 2 0 0 0 0 0\n 9228 0.0\n 0.0 1.0 2.0\n 0.0\n", "",
        "NWORDS=     2 INDEX=   121\n",
-       "end of input on unit 5 (standard input) after record 5: expected 3 values in free form",
-       2},
+       "end of input on unit 5 (standard input) after record 5: expected 3 values in free form", 2},
       {"EndOfInputBeforeTheCaseTitle", COVREGRID, card_deck(" 2 2 1 2 0 0 0 0 0", ""), "",
        " N=           1\n",
        "end of input on unit 5 (standard input) after record 5: expected a record for the "
@@ -306,18 +305,15 @@ std::vector<BadRun> covregrid_rows() {
       {"EndOfInputInTheCaseMaterialCard", COVREGRID,
        card_deck(" 2 2 1 2 0 0 0 0 0", "CASE\n 9228 233.0\n"), "",
        "1" + std::string(30, ' ') + "CASE" + std::string(76, ' ') + "\n\n\n\n\n",
-       "end of input on unit 5 (standard input) after record 7: expected 4 values in free form",
-       2},
+       "end of input on unit 5 (standard input) after record 7: expected 4 values in free form", 2},
       {"EndOfInputInTheLayoutCard", COVREGRID,
        card_deck(" 2 2 1 2 0 0 0 0 0", "CASE\n 9228 233.0 1 1\n"), "",
        "1" + std::string(30, ' ') + "CASE" + std::string(76, ' ') + "\n\n\n\n\n",
-       "end of input on unit 5 (standard input) after record 7: expected 2 values in free form",
-       2},
+       "end of input on unit 5 (standard input) after record 7: expected 2 values in free form", 2},
       {"EndOfInputInAFullMatrix", COVREGRID,
        card_deck(" 2 2 1 2 0 0 0 0 0", "CASE\n 9228 233.0 1 1\n 0.0 3\n 0.01 0.0\n"), "",
        "1" + std::string(30, ' ') + "CASE" + std::string(76, ' ') + "\n\n\n\n\n",
-       "end of input on unit 5 (standard input) after record 9: expected 4 values in free form",
-       2},
+       "end of input on unit 5 (standard input) after record 9: expected 4 values in free form", 2},
       {"EndOfInputInTheDeviationCards", COVREGRID,
        card_deck(" 2 2 1 2 0 0 0 0 0", "CASE\n 9228 233.0 1 1\n 0.0 1\n"), "",
        "1" + std::string(30, ' ') + "CASE" + std::string(76, ' ') + "\n\n\n\n\n",
@@ -328,15 +324,12 @@ std::vector<BadRun> covregrid_rows() {
        card_deck(" 2 2 1 2 0 0 0 0 0",
                  "CASE\n 9228 233.0 1 1\n 0.0 0\n"
                  "   1   1  1.00E-02   2   2  1.00E-02   1   2  1.00E-03   2   1  1.00E-03\n"),
-       "",
-       "   1   1  1.00E-02   2   2  1.00E-02   1   2  1.00E-03   2   1  1.00E-03\n",
+       "", "   1   1  1.00E-02   2   2  1.00E-02   1   2  1.00E-03   2   1  1.00E-03\n",
        "end of input on unit 5 (standard input) after record 9: expected a record for the "
        "layout (4(2I4,E10.2))",
        2},
       {"EndOfInputInAFixedColumnMatrix", COVREGRID,
-       card_deck(" 2 2 1 2 0 0 0 0 0",
-                 "CASE\n 9228 233.0 1 1\n 0.0 4\n 5.0 5.0\n 5.0 5.0\n"),
-       "",
+       card_deck(" 2 2 1 2 0 0 0 0 0", "CASE\n 9228 233.0 1 1\n 0.0 4\n 5.0 5.0\n 5.0 5.0\n"), "",
        "1" + std::string(30, ' ') + "CASE" + std::string(76, ' ') + "\n\n\n\n\n",
        "end of input on unit 5 (standard input) after record 10: expected a record for the "
        "layout (6E13.6)",
@@ -346,9 +339,7 @@ std::vector<BadRun> covregrid_rows() {
        std::string(80, '=') + "\n\n\n",
        "invalid integer 'x' on unit 5 (standard input), record 2, column 6", 2},
       {"NotANumberInAFixedColumnField", COVREGRID,
-       card_deck(" 2 2 1 2 0 0 0 0 0",
-                 "CASE\n 9228 233.0 1 1\n 0.0 1\n     5.00000     abc\n"),
-       "",
+       card_deck(" 2 2 1 2 0 0 0 0 0", "CASE\n 9228 233.0 1 1\n 0.0 1\n     5.00000     abc\n"), "",
        "1" + std::string(30, ' ') + "CASE" + std::string(76, ' ') + "\n\n\n\n\n",
        "invalid real number '     abc    ' on unit 5 (standard input), record 9, column 13", 2},
       // The covariance file.
@@ -372,45 +363,65 @@ std::vector<BadRun> boxer_rows() {
   return {
       {"BoxerBoundariesNotFound", COVREGRID, kBoxerDeck, kDeviationBox + kMatrixBox + kEndCard,
        not_found, "INPUT ERROR: no group boundaries of MAT 1306 on cova.lib", 1},
-      {"BoxerBoundaryCountDiffers", COVREGRID,
-       replaced(kBoxerDeck, " 2 2 1 0 1", " 3 2 1 0 1"), kBoxer,
-       "ID IC    16/    73 NWORDS=     2 INDEX=   138\n",
+      {"BoxerBoundaryCountDiffers", COVREGRID, replaced(kBoxerDeck, " 2 2 1 0 1", " 3 2 1 0 1"),
+       kBoxer, "ID IC    16/    73 NWORDS=     2 INDEX=   138\n",
        "INPUT ERROR: the group boundaries of MAT 1306 on cova.lib are 3 values; IGO = 3 needs 4",
        1},
       {"BoxerNeedsAMaterial", COVREGRID, replaced(kBoxerDeck, " 1306 0.0 2", " 0 0.0 2"), kBoxer,
        "", "INPUT ERROR: the BOXER reader needs a MAT number (MAT = 0 requested)", 1},
       {"BoxerCode3TooManyValues", COVREGRID, kBoxerDeck,
        boundary(replaced(header0, "   3 10   3  3", " 881 10   3  3"), values + " -1 -1 -1\n"), "",
-       "3", 3},
+       "3\nthe BOXER box ITYPE=0 MAT=1306 MT=0 MAT1=0 MT1=0 on unit 20 (cova.lib), record 1: NVAL "
+       "= 881 values, more than 880",
+       3},
       {"BoxerCode4TooManyControlWords", COVREGRID, kBoxerDeck,
        boundary(replaced(header0, "   3 10   3  3", "   3 10 901  3"), values + " -1 -1 -1\n"), "",
-       "4", 4},
+       "4\nthe BOXER box ITYPE=0 MAT=1306 MT=0 MAT1=0 MT1=0 on unit 20 (cova.lib), record 1: NCTL "
+       "= 901 control words, more than 900",
+       4},
       {"BoxerCode6ControlWordZero", COVREGRID, kBoxerDeck,
-       boundary(header0, values + " -1  0 -1\n"), "", "6", 6},
+       boundary(header0, values + " -1  0 -1\n"), "",
+       "6\nthe BOXER box ITYPE=0 MAT=1306 MT=0 MAT1=0 MT1=0 on unit 20 (cova.lib), record 1: "
+       "control word 2 is 0",
+       6},
       {"BoxerCode7ValuesUsedUp", COVREGRID, kBoxerDeck,
        boundary(replaced(header0, "   3 10   3  3", "   2 10   3  3"),
                 " 1.000E+05 1.000E+06\n -1 -1 -1\n"),
-       "", "7", 7},
+       "",
+       "7\nthe BOXER box ITYPE=0 MAT=1306 MT=0 MAT1=0 MT1=0 on unit 20 (cova.lib), record 1: "
+       "control word 3 needs more than the NVAL = 2 values",
+       7},
       {"BoxerCode10PastTheLastRow", COVREGRID, kBoxerDeck,
-       boundary(header0, values + " -1 -1 -2\n"), "", "10", 10},
+       boundary(header0, values + " -1 -1 -2\n"), "",
+       "10\nthe BOXER box ITYPE=0 MAT=1306 MT=0 MAT1=0 MT1=0 on unit 20 (cova.lib), record 1: "
+       "control word 3 runs past the last row, NROW = 3",
+       10},
       {"BoxerCode11ContinuationInsideARow", COVREGRID, kBoxerDeck,
        fine_start +
            "3   BAD INPUT TABLE                  1306   2 1306   2   1 10   1  3   1   2   0\n"
            " 1.000E-04\n -1\n" +
            kMatrixBox + kEndCard,
-       "\n RELATIVE COVARIANCE ( MAT-  1306  , MT   2/MT   2 )\n", "11", 11},
+       "\n RELATIVE COVARIANCE ( MAT-  1306  , MT   2/MT   2 )\n",
+       "11\nthe BOXER box ITYPE=3 MAT=1306 MT=2 MAT1=1306 MT1=2 on unit 20 (cova.lib), record 7: a "
+       "box continued (LCONT not 0) ends inside row 1",
+       11},
       {"BoxerCode12ElementsMissing", COVREGRID, kBoxerDeck,
        fine_start +
            "3   BAD INPUT TABLE                  1306   2 1306   2   2 10   2  3   0   2   0\n"
            " 1.000E-04 2.000E-05\n -1 -1\n" +
            kEndCard,
-       "\n RELATIVE COVARIANCE ( MAT-  1306  , MT   2/MT   2 )\n", "12", 12},
+       "\n RELATIVE COVARIANCE ( MAT-  1306  , MT   2/MT   2 )\n",
+       "12\nthe BOXER box ITYPE=3 MAT=1306 MT=2 MAT1=1306 MT1=2 on unit 20 (cova.lib), record 7: "
+       "the control words fill 3 elements, not NROW x columns = 4",
+       12},
       {"BoxerIllegalLayoutCode", COVREGRID, kBoxerDeck,
        boundary(replaced(header0, "   3 10   3  3", "   3  3   3  3"), values + " -1 -1 -1\n"),
-       "\n ***ERROR IN SETFOR***NVF (=  3) OR NCF (=  3) IS ILLEGAL.\n", "", 1},
+       "\n ***ERROR IN SETFOR***NVF (=  3) OR NCF (=  3) IS ILLEGAL.\n",
+       "***ERROR IN SETFOR***NVF (=  3) OR NCF (=  3) IS ILLEGAL.", 1},
       {"BoxerTooManyGroups", COVREGRID, kBoxerDeck,
        boundary(replaced(header0, "   0   3   1", "   0 201   1"), values + " -1 -1 -1\n"),
-       "\n ***ERROR IN BOXR*** NUMBER OF GROUPS EXCEEDS 200\n", "", 1},
+       "\n ***ERROR IN BOXR*** NUMBER OF GROUPS EXCEEDS 200\n",
+       "***ERROR IN BOXR*** NUMBER OF GROUPS EXCEEDS 200", 1},
       {"BoxerFileEndsInsideABox", COVREGRID, kBoxerDeck, header0 + "\n" + values, "",
        "end of input on unit 20 (cova.lib) after record 2: expected a record for the layout "
        "(26I3)",
@@ -428,12 +439,14 @@ std::vector<BadRun> coverx_rows() {
       {"CoverxIdentificationLabel", COVREGRID, kCoverxDeck, coverx_text(" 0X COVERX "),
        rdcvx_message(" first identification label was not \" 0V COVERS \".\n"
                      " label= 0X COVERX    hname=HNAME    huse=HUSE           ivers=     1\n"),
-       "902", 1},
+       "902\nfirst identification label was not \" 0V COVERS \". label= 0X COVERX    "
+       "hname=HNAME    huse=HUSE           ivers=     1",
+       1},
       {"CoverxRecordLabel", COVREGRID, kCoverxDeck,
        coverx_text(" 0V COVERX ", " 1x      2     2     0     0     1     1     0"),
        rdcvx_message(" record identification label was different.\n"
                      " label= 1D    reading label= 1x \n"),
-       "902", 1},
+       "902\nrecord identification label was different. label= 1D    reading label= 1x", 1},
       {"CoverxGroupCountDiffers", COVREGRID, replaced(kCoverxDeck, " 2 2 1 1", " 3 2 1 1"),
        coverx_text(), "  nngrup=           2ng=           3\n",
        "inconsistent en. group number in COVERX", 1},
@@ -441,23 +454,24 @@ std::vector<BadRun> coverx_rows() {
        coverx_text(" 0V COVERX ", " 1D    201     2     0     0     1     1     0"),
        rdcvx_message(" number of energy group was exceeded.\n"
                      " maxgrp=   200   ngroup=   201   nngrup=     2\n"),
-       "903", 1},
+       "903\nnumber of energy group was exceeded. maxgrp=   200   ngroup=   201   nngrup=     2",
+       1},
       {"CoverxTooManyPairs", COVREGRID, kCoverxDeck,
        coverx_text(" 0V COVERX ", " 1D      2     2     0     0   901     1     0"),
        rdcvx_message(" number of MAT-MT pair was exceeded.\n mxpair=   900   nmmp=   901\n"),
-       "903", 1},
+       "903\nnumber of MAT-MT pair was exceeded. mxpair=   900   nmmp=   901", 1},
       {"CoverxTooManyMatrices", COVREGRID, kCoverxDeck,
        coverx_text(" 0V COVERX ", " 1D      2     2     0     0     1   711     0"),
        rdcvx_message(" number of matrixes was exceeded.\n maxmrx=   710   nmtrix=   711\n"),
-       "903", 1},
+       "903\nnumber of matrixes was exceeded. maxmrx=   710   nmtrix=   711", 1},
       {"CoverxTooManyWords", COVREGRID, kCoverxDeck,
        coverx_text(" 0V COVERX ", " 1D      2     2     0     0     1     1   132"),
        rdcvx_message(" number of description words was exceeded.\n maxhol=   131   nholl=   132\n"),
-       "903", 1},
+       "903\nnumber of description words was exceeded. maxhol=   131   nholl=   132", 1},
       {"CoverxBlockTooLarge", COVREGRID, kCoverxFullDeck, coverx_full_bands(),
        rdcvx_message(" number of covariance data in a block was exceeded.\n"
                      " mxkmax=  35000   kmax=  40000\n"),
-       "903", 1},
+       "903\nnumber of covariance data in a block was exceeded. mxkmax=  35000   kmax=  40000", 1},
       {"CoverxBinaryTruncated", COVREGRID, kCoverxBinaryDeck, truncated, "",
        "a record of 20 bytes runs past the end of the file (truncated, or not a binary record "
        "file) on unit 20 (cova.lib), record 8",
@@ -465,11 +479,24 @@ std::vector<BadRun> coverx_rows() {
       {"CoverxBinaryClosingLength", COVREGRID, kCoverxBinaryDeck, closing, "",
        "the closing length 99 differs from the leading length 20 on unit 20 (cova.lib), record 8",
        2},
+      {"BoxerGivenAsCoverxText", COVREGRID, kCoverxDeck, kBoxer,
+       rdcvx_message(" first identification label was not \" 0V COVERS \".\n"
+                     " label=0   BAD INP   hname=UT TAB   huse=E              ivers=     0\n"),
+       "902\nfirst identification label was not \" 0V COVERS \". label=0   BAD INP   "
+       "hname=UT TAB   huse=E              ivers=     0\n"
+       "cova.lib looks like a BOXER file; IBOX = 1 reads COVERX text (IBOX = 0 reads BOXER "
+       "text)",
+       1},
       {"CoverxBinaryGivenAsText", COVREGRID, kCoverxDeck, binary, "",
-       "invalid integer '  \\x01\\x00\\x00\\x00' on unit 20 (cova.lib), record 1, column 32", 2},
+       "invalid integer '  \\x01\\x00\\x00\\x00' on unit 20 (cova.lib), record 1, column 32\n"
+       "cova.lib looks like a COVERX binary file; IBOX = 1 reads COVERX text (IBOX = -1 reads "
+       "COVERX binary)",
+       2},
       {"CoverxTextGivenAsBinary", COVREGRID, kCoverxBinaryDeck, coverx_text(), "",
        "a record of 542519328 bytes runs past the end of the file (truncated, or not a binary "
-       "record file) on unit 20 (cova.lib), record 1",
+       "record file) on unit 20 (cova.lib), record 1\n"
+       "cova.lib looks like a COVERX text file; IBOX = -1 reads COVERX binary (IBOX = 1 reads "
+       "COVERX text)",
        2},
   };
 }
@@ -483,7 +510,7 @@ std::vector<BadRun> covprobe_rows() {
       {"ProbeTooManyCases", COVPROBE, "BAD\n 2 0 101 0\n 1306 0.0 101*2\n", kBoxer,
        note + "\n *** error message main ***\n number of MT/MT2 exceeded.\n"
               " maxmt=   100   NCAS=   101\n",
-       "103", 103},
+       "103\nnumber of MT/MT2 exceeded. maxmt=   100   NCAS=   101", 103},
       {"ProbeNoReaderForIbox", COVPROBE, "BAD\n 2 0 1 5\n 1306 0.0 2\n", kBoxer, note,
        "INPUT ERROR: IBOX must be 0 (BOXER file) or 1 (COVERX file), not 5", 1},
       {"ProbeBoxerNeedsAMaterial", COVPROBE, "BAD\n 2 0 1 0\n 0 1306.0 2\n", kBoxer, note,
@@ -491,28 +518,37 @@ std::vector<BadRun> covprobe_rows() {
       {"ProbeBoxerMatrixNotFound", COVPROBE, "BAD\n 2 0 1 0\n 1306 0.0 102\n", kBoxer,
        "\n RELATIVE COVARIANCE ( MAT-  1306  , MT 102/MT 102 )\n\n"
        "\n ***ERROR IN BOXR***CANNOT FIND ITYPE,MAT,MT,MAT1,MT1 =    3 1306  102 1306  102\n",
-       "", 1},
+       "***ERROR IN BOXR***CANNOT FIND ITYPE,MAT,MT,MAT1,MT1 =    3 1306  102 1306  102", 1},
       {"ProbeBoxerCode6", COVPROBE, "BAD\n 2 0 1 0\n 1306 0.0 2\n",
        replaced(kBoxer, " 1.000E+05 1.000E+06 1.000E+07\n -1 -1 -1\n",
                 " 1.000E+05 1.000E+06 1.000E+07\n -1  0 -1\n"),
-       note, "6", 6},
+       note,
+       "6\nthe BOXER box ITYPE=0 MAT=1306 MT=0 MAT1=0 MT1=0 on unit 20 (cova.lib), record 1: "
+       "control word 2 is 0",
+       6},
       {"ProbeCoverxGroupCountDiffers", COVPROBE, "BAD\n 3 0 1 1\n 1306 0.0 2\n", coverx_text(),
        note + "  nngrup=           2ng=           3\n", "inconsistent en. group number in COVERX",
        1},
       {"ProbeCoverxIdentificationLabel", COVPROBE, "BAD\n 2 0 1 1\n 1306 0.0 2\n",
        coverx_text(" 0V COVERS "),
-       note + rdcvx_message(" first identification label was not \" 0V COVERS \".\n"
-                            " label= 0V COVERS    hname=HNAME    huse=HUSE           ivers=     1\n"),
-       "902", 1},
+       note +
+           rdcvx_message(" first identification label was not \" 0V COVERS \".\n"
+                         " label= 0V COVERS    hname=HNAME    huse=HUSE           ivers=     1\n"),
+       "902\nfirst identification label was not \" 0V COVERS \". label= 0V COVERS    "
+       "hname=HNAME    huse=HUSE           ivers=     1",
+       1},
+      {"ProbeCoverxGivenAsBoxer", COVPROBE, "BAD\n 2 0 1 0\n 1306 0.0 2\n", coverx_text(),
+       note + "\n ***ERROR IN SETFOR***NVF (=  0) OR NCF (=  0) IS ILLEGAL.\n",
+       "***ERROR IN SETFOR***NVF (=  0) OR NCF (=  0) IS ILLEGAL.\n"
+       "cova.lib looks like a COVERX text file; IBOX = 0 reads BOXER text (IBOX = 1 reads "
+       "COVERX text)",
+       1},
       {"ProbeCovarianceFileMissing", COVPROBE, "BAD\n 2 0 1 0\n 1306 0.0 2\n", "", "",
        "cannot open cova.lib on unit 20: No such file or directory", 2},
       {"ProbeEndOfInputInTheControlRecord", COVPROBE, "BAD\n 2 0 1\n", kBoxer, note,
-       "end of input on unit 5 (standard input) after record 2: expected 4 values in free form",
-       2},
-      {"ProbeEndOfInputInTheReactionList", COVPROBE, "BAD\n 2 0 2 0\n 1306 0.0 2\n", kBoxer,
-       note,
-       "end of input on unit 5 (standard input) after record 3: expected 4 values in free form",
-       2},
+       "end of input on unit 5 (standard input) after record 2: expected 4 values in free form", 2},
+      {"ProbeEndOfInputInTheReactionList", COVPROBE, "BAD\n 2 0 2 0\n 1306 0.0 2\n", kBoxer, note,
+       "end of input on unit 5 (standard input) after record 3: expected 4 values in free form", 2},
       {"ProbeNotANumber", COVPROBE, "BAD\n 2 0 1 0\n 1306 0.0 2x\n", kBoxer, note,
        "invalid integer '2x' on unit 5 (standard input), record 3, column 11", 2},
   };

@@ -42,15 +42,17 @@ TEST(CovprobeProgram, TooManyReactionsEndWithStatus103) {
   std::string deck = "T\n4 0 101 0\n9228 0.0 101*1\n";
   auto run = run_program(COVPROBE, deck, kBoxer);
   EXPECT_EQ(run.status, 103);
-  EXPECT_EQ(run.errors, "103\n");
+  EXPECT_EQ(run.errors, "103\nnumber of MT/MT2 exceeded. maxmt=   100   NCAS=   101\n");
   EXPECT_EQ(lines_starting(run.listing, " maxmt="),
             std::vector<std::string>{" maxmt=   100   NCAS=   101"});
 }
 
-TEST(CovprobeProgram, BoxNotFoundEndsWithStatusOneAndNoMessage) {
+// A stop without text: standard error shows the listing's error line.
+TEST(CovprobeProgram, BoxNotFoundEndsWithStatusOneAndTheListingsErrorLine) {
   auto run = run_program(COVPROBE, "T\n4 0 1 0\n9228 0.0 999\n", kBoxer);
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.errors, "");
+  EXPECT_EQ(run.errors,
+            "***ERROR IN BOXR***CANNOT FIND ITYPE,MAT,MT,MAT1,MT1 =    3 9228  999 9228  999\n");
   EXPECT_EQ(lines_starting(run.listing, " ***ERROR IN BOXR***").size(), 1u);
 }
 
