@@ -70,12 +70,18 @@ int run_guarded(const std::function<void()>& body, std::FILE* err) {
     return 0;
   } catch (const Stop& s) {
     // Written in pieces: a message is no occasion to allocate.
+    auto line = [&](const std::string& text) {
+      if (text.empty()) return;
+      std::fwrite(text.data(), 1, text.size(), err);
+      std::fputc('\n', err);
+    };
     if (s.kind() == Stop::Kind::Code) {
       std::fprintf(err, "%d\n", s.code());
-    } else if (s.kind() != Stop::Kind::Silent && !s.text().empty()) {
-      std::fwrite(s.text().data(), 1, s.text().size(), err);
-      std::fputc('\n', err);
+    } else if (s.kind() != Stop::Kind::Silent) {
+      line(s.text());
     }
+    line(s.explanation());
+    line(s.hint());
     std::fflush(err);
     return s.exit_status();
   } catch (const std::bad_alloc&) {

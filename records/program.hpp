@@ -44,8 +44,9 @@ int usable_cores();
 // What --version prints: "NAME VERSION", with the source revision when known.
 std::string version_line(std::string_view name);
 
-// Runs `body`. A stop ends it: its message goes to `err` as one line and its
-// exit status is returned. Running out of memory is reported as "out of memory
+// Runs `body`. A stop ends it: its message goes to `err` (a line, then the
+// stop's explanation and hint on lines of their own) and its exit status is
+// returned. Running out of memory is reported as "out of memory
 // while ..." (the current activity) with status 2, an internal failure (a
 // program error) the same way with status 70. 0 after a normal end.
 int run_guarded(const std::function<void()>& body, std::FILE* err);
