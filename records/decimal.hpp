@@ -280,7 +280,20 @@ namespace cov::decimal {
 // [first, last), with at least one digit before the exponent, into the
 // nearest 4-byte real. False for any other form, and whenever nearest_real4
 // declines (more than 19 digits too): the caller then reads it the general way.
+// What read_real4_form saw besides the digits.
+struct Form {
+  bool point = false, exponent = false;
+};
+
+inline bool read_real4_form(const char* p, const char* last, float& out, Form& form);
+
 inline bool read_real4(const char* p, const char* last, float& out) {
+  Form form;
+  return read_real4_form(p, last, out, form);
+}
+
+// read_real4, telling whether the text has a point and an exponent.
+inline bool read_real4_form(const char* p, const char* last, float& out, Form& form) {
   auto digit = [](char c) { return static_cast<unsigned>(c - '0') < 10; };
   bool negative = false;
   if (p < last && (*p == '-' || *p == '+')) negative = *p++ == '-';
@@ -289,6 +302,7 @@ inline bool read_real4(const char* p, const char* last, float& out) {
   for (; p < last && digit(*p); ++p) digits = digits * 10 + static_cast<unsigned>(*p - '0');
   int count = static_cast<int>(p - first), fraction = 0;
   if (p < last && *p == '.') {
+    form.point = true;
     const char* after = ++p;
     for (; p < last && digit(*p); ++p) digits = digits * 10 + static_cast<unsigned>(*p - '0');
     fraction = static_cast<int>(p - after);
@@ -298,6 +312,7 @@ inline bool read_real4(const char* p, const char* last, float& out) {
   int exponent = 0;
   if (p < last) {
     if (*p != 'E' && *p != 'e') return false;
+    form.exponent = true;
     ++p;
     bool below = false;
     if (p < last && (*p == '-' || *p == '+')) below = *p++ == '-';

@@ -63,6 +63,23 @@ class InCursor {
     if (++element_ >= in.n_) settle();
     return p;
   }
+  // When the next items are the rest of an array of 4-byte reals (or of
+  // integers): where they are and how many are left; null otherwise.
+  float* reals4(std::size_t& left) const {
+    if (done() || items_[entry_].kind() != In::Kind::Reals4) return nullptr;
+    left = items_[entry_].n_ - element_;
+    return static_cast<float*>(items_[entry_].p_) + element_;
+  }
+  int* ints(std::size_t& left) const {
+    if (done() || items_[entry_].kind() != In::Kind::Ints) return nullptr;
+    left = items_[entry_].n_ - element_;
+    return static_cast<int*>(items_[entry_].p_) + element_;
+  }
+  // Passes over n of those items (of the array that reals4 or ints gave).
+  void skip(std::size_t n) {
+    element_ += n;
+    if (element_ >= items_[entry_].n_) settle();
+  }
   // Single items still to come.
   std::size_t remaining() const;
   // When the next item is one of dropped integers, passes up to `most` of

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cctype>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <unordered_map>
 
+#include "records/decimal.hpp"
 #include "records/items.hpp"
 #include "records/numbers.hpp"
 #include "records/text_io.hpp"
@@ -425,6 +427,8 @@ class FieldReader {
     padded.append(start + w - record_.size(), ' ');
     return padded;
   }
+  // Moves back over the field just cut.
+  void back(std::size_t w) { pos_ -= w; }
   int column() const { return static_cast<int>(pos_) + 1; }
   TextIn& in() { return in_; }
 
@@ -474,6 +478,88 @@ void read_value(FieldReader& r, const Layout& layout, const Layout::Code& c, int
   }
 }
 
+// The field without blanks at either end.
+std::string_view without_blanks(std::string_view f) {
+  std::size_t first = 0, last = f.size();
+  while (first < last && f[first] == ' ') ++first;
+  while (last > first && f[last - 1] == ' ') --last;
+  return f.substr(first, last - first);
+}
+
+// An integer field of the common form: blanks, an optional sign and digits,
+// blanks. False for anything else, which parse_int then decides.
+bool quick_int(std::string_view f, int& into) {
+  std::string_view t = without_blanks(f);
+  if (t.empty()) {
+    into = 0;
+    return true;
+  }
+  std::size_t i = t[0] == '-' || t[0] == '+' ? 1 : 0;
+  if (i == t.size() || t.size() - i > 10) return false;
+  long long v = 0;
+  for (; i < t.size(); ++i) {
+    const unsigned digit = static_cast<unsigned>(t[i] - '0');
+    if (digit > 9) return false;
+    v = v * 10 + digit;
+  }
+  if (t[0] == '-') v = -v;
+  if (v < INT32_MIN || v > INT32_MAX) return false;
+  into = static_cast<int>(v);
+  return true;
+}
+
+// A real field of the common form that means what it says as it stands: a
+// point unless no fraction is implied, an exponent unless a scale factor
+// applies (decimal::read_real4_form). False for anything else, which
+// parse_real then decides.
+bool quick_real4(std::string_view f, int implied, int scale, float& into) {
+  std::string_view t = without_blanks(f);
+  if (t.empty()) {
+    into = 0.0f;
+    return true;
+  }
+  decimal::Form form;
+  float v;
+  if (!decimal::read_real4_form(t.data(), t.data() + t.size(), v, form)) return false;
+  if ((!form.point && implied != 0) || (!form.exponent && scale != 0)) return false;
+  into = v;
+  return true;
+}
+
+// Fields of a run of the same value code over an array of integers or 4-byte
+// reals, as many as take the common form; returns how many were read (0 when
+// the items or the code do not suit). The field that does not is left for
+// read_value, which reads it or reports it.
+std::size_t read_run(FieldReader& r, const Layout::Code& c, int scale, const InCursor& cursor,
+                     std::size_t most) {
+  const std::size_t w = static_cast<std::size_t>(c.w);
+  std::size_t left = 0;
+  std::string padded;
+  if (c.op == Layout::Op::Int) {
+    int* into = cursor.ints(left);
+    if (!into) return 0;
+    const std::size_t n = std::min(left, most);
+    for (std::size_t k = 0; k < n; ++k) {
+      if (!quick_int(r.field(w, padded), into[k])) {
+        r.back(w);
+        return k;
+      }
+    }
+    return n;
+  }
+  if (c.op != Layout::Op::Fixed && c.op != Layout::Op::Expo) return 0;
+  float* into = cursor.reals4(left);
+  if (!into) return 0;
+  const std::size_t n = std::min(left, most);
+  for (std::size_t k = 0; k < n; ++k) {
+    if (!quick_real4(r.field(w, padded), c.d, scale, into[k])) {
+      r.back(w);
+      return k;
+    }
+  }
+  return n;
+}
+
 }  // namespace
 
 void read(TextIn& in, const Layout& layout, std::initializer_list<In> items) {
@@ -510,10 +596,18 @@ void read(TextIn& in, const Layout& layout, std::span<const In> items) {
         break;
       case Layout::Op::Literal:
         item_mismatch(layout, "literal in a layout used for reading");
-      default:
+      default: {
+        const std::size_t most = static_cast<std::size_t>(scan.repeats_left()) + 1;
+        if (std::size_t n = read_run(r, *c, scale, cursor, most)) {
+          cursor.skip(n);
+          scan.take_repeats(static_cast<int>(n) - 1);
+          consumed_in_pass = true;
+          break;
+        }
         read_value(r, layout, *c, scale, cursor.next());
         consumed_in_pass = true;
         break;
+      }
     }
   }
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <ostream>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -119,6 +120,45 @@ Stop stop_of(const std::function<void()>& f) {
   }
   ADD_FAILURE() << "no stop";
   return Stop(Stop::Kind::Silent, "", 0);
+}
+
+// An array read field after field as a run reads each field as a read of
+// that field alone does, whatever its form, and reports a bad one at its own
+// column.
+TEST(FixedColumnRead, ArraysReadEachFieldAsASingleReadDoes) {
+  const std::vector<std::string> reals = {"   1.5E+00", "  1.5-3   ", "1.5D+02   ", "      1500",
+                                          "-2.500E-01", "          ", " 1 2 3 4  ", "+7.000E+01",
+                                          "1.5e2     ", " -0.0E+00 "};
+  const std::vector<std::string> ints = {"  12", " 1 2", "    ", "+007", "  -5", "-  3"};
+  for (const char* code : {"(1P5E10.3)", "(5F10.4)", "(5E10.3)"}) {
+    SCOPED_TRACE(code);
+    std::string text;
+    for (std::size_t k = 0; k < reals.size(); ++k) text += reals[k] + (k % 5 == 4 ? "\n" : "");
+    auto in = TextIn::from_memory(text, "deck", 5);
+    std::vector<float> run(reals.size());
+    read(*in, code, {std::span<float>(run)});
+    const std::string single = std::string("(") + (code[1] == '1' ? "1P" : "") +
+                               std::string(code).substr(code[1] == '1' ? 4 : 2);
+    for (std::size_t k = 0; k < reals.size(); ++k) {
+      auto one = TextIn::from_memory(reals[k] + "\n", "deck", 5);
+      float v = -99;
+      read(*one, single, {v});
+      EXPECT_EQ(std::bit_cast<std::uint32_t>(run[k]), std::bit_cast<std::uint32_t>(v))
+          << "'" << reals[k] << "' under " << single;
+    }
+  }
+  std::string text;
+  for (const std::string& f : ints) text += f;
+  auto in = TextIn::from_memory(text + "\n", "deck", 5);
+  std::vector<int> run(ints.size());
+  read(*in, "(6I4)", {std::span<int>(run)});
+  EXPECT_EQ(run, (std::vector<int>{12, 12, 0, 7, -5, -3}));
+
+  auto bad = TextIn::from_memory(" 1.000E+00 2.000E+00 1.x       4.000E+00\n", "cova.lib", 20);
+  std::vector<float> four(4);
+  Stop stopped = stop_of([&] { read(*bad, "(1P4E10.3)", {std::span<float>(four)}); });
+  EXPECT_EQ(stopped.text(),
+            "invalid real number ' 1.x      ' on unit 20 (cova.lib), record 1, column 21");
 }
 
 TEST(FixedColumnRead, BadFieldsAndEndOfInputEndTheRunNamingUnitAndRecord) {
