@@ -1,6 +1,7 @@
 #include "readers/boxer.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <string_view>
 
 #include "records/layout.hpp"
@@ -66,18 +67,23 @@ long entry_at(const BoxerIndex& index, std::uint64_t offset) {
 bool extends_index(const BoxerIndex& index, std::uint64_t offset) {
   if (index.boxes.empty()) return offset == 0;
   const BoxerIndexEntry& last = index.boxes.back();
-  return last.read_in_full && last.next_offset == offset;
+  return last.read_in_full && last.next_offset() == offset;
 }
 
 void note_header(BoxerIndex& index, std::uint64_t offset, long record, const BoxerHeader& h) {
   long n = entry_at(index, offset);
-  if (n < 0 && extends_index(index, offset)) {
+  // ITYPE is one column (-9 to 9); any other value came from elsewhere and
+  // is simply not indexed.
+  if (n < 0 && extends_index(index, offset) && h.ITYPE >= -9 && h.ITYPE <= 9) {
     BoxerIndexEntry e;
     e.offset = offset;
     e.record = record;
-    e.header = h;
-    e.header.label.clear();
-    index.boxes.push_back(std::move(e));
+    e.ITYPE = static_cast<std::int8_t>(h.ITYPE);
+    e.MAT = h.MAT;
+    e.MT = h.MT;
+    e.MAT1 = h.MAT1;
+    e.MT1 = h.MT1;
+    index.boxes.push_back(e);
     n = static_cast<long>(index.boxes.size()) - 1;
   }
   index.current = n;
@@ -87,12 +93,17 @@ void note_box_end(BoxerIndex& index, const TextIn& file) {
   if (index.current < 0) return;
   BoxerIndexEntry& e = index.boxes[static_cast<std::size_t>(index.current)];
   if (e.read_in_full) return;
+  const std::uint64_t bytes = file.offset() - e.offset;
+  const std::int64_t records = file.record_number() - e.record;
+  // A box too long for the entry stays unread in full: searches read it again.
+  if (bytes > UINT32_MAX || records < 0 || records > INT32_MAX) return;
   e.read_in_full = true;
-  e.next_offset = file.offset();
-  e.next_record = file.record_number();
+  e.bytes = static_cast<std::uint32_t>(bytes);
+  e.records = static_cast<std::uint32_t>(records);
 }
 
 bool matches(const BoxerHeader& h, const Request& r);
+bool matches(const BoxerIndexEntry& e, const Request& r);
 
 // Moves the file past the indexed boxes, from the current position on, that
 // the search would read and pass over: read in full before, not an end card,
@@ -104,12 +115,12 @@ void skip_known_boxes(const BoxerState& state, TextIn& file, const Request& r) {
   std::size_t n = static_cast<std::size_t>(first);
   while (n < boxes.size()) {
     const BoxerIndexEntry& e = boxes[n];
-    if (!e.read_in_full || e.header.ITYPE == 9 || matches(e.header, r)) break;
+    if (!e.read_in_full || e.ITYPE == 9 || matches(e, r)) break;
     ++n;
   }
   if (n == static_cast<std::size_t>(first)) return;
   const BoxerIndexEntry& last = boxes[n - 1];
-  file.seek(last.next_offset, last.next_record);
+  file.seek(last.next_offset(), static_cast<long>(last.next_record()));
 }
 
 // Reads the header card at the current position into state.header and notes
@@ -177,12 +188,22 @@ void read_lists(BoxerState& state, const BoxerIo& io) {
   note_box_end(state.index, io.file);
 }
 
-bool matches(const BoxerHeader& h, const Request& r) {
+// The search's comparison, for a header card or an index entry.
+template <class Keys>
+bool keys_match(const Keys& h, const Request& r) {
   if (h.ITYPE != r.ITYPE) return false;
   if (r.ITYPE == 0) return h.MAT == r.MAT;
   if (h.MAT != r.MAT || h.MT != r.MT) return false;
   if (r.ITYPE == 1 || r.ITYPE == 2) return true;
   return h.MAT1 == r.MAT1 && h.MT1 == r.MT1;
+}
+
+bool matches(const BoxerHeader& h, const Request& r) {
+  return keys_match(h, r);
+}
+
+bool matches(const BoxerIndexEntry& e, const Request& r) {
+  return keys_match(e, r);
 }
 
 void check_groups(int NROW, int c, TextOut& listing) {

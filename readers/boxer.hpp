@@ -32,16 +32,23 @@ struct BoxerHeader {
   int NVAL = 0, NVF = 0, NCTL = 0, NCF = 0, LCONT = 0, NROW = 0, NCOL = 0;
 };
 
-// Where one box of the file was met and what its header holds. Positions and
-// header fields only (the label is not kept), never values.
+// Where one box of the file was met and what a search compares of its
+// header: positions and keys only, never values. A file holds tens of
+// thousands of boxes (a 199-group matrix of four-digit values fills some 45),
+// so an entry is kept small.
 struct BoxerIndexEntry {
   std::uint64_t offset = 0;  // the header card
-  long record = 0;           // records before the header card
-  BoxerHeader header;
-  bool read_in_full = false;      // its value and control lists were read
-  std::uint64_t next_offset = 0;  // the card after the box, when read in full
-  long next_record = 0;
+  std::int64_t record = 0;   // records before the header card
+  // The box from its header card to the card after it, when read in full.
+  std::uint32_t bytes = 0, records = 0;
+  std::int32_t MAT = 0, MT = 0, MAT1 = 0, MT1 = 0;
+  std::int8_t ITYPE = 0;  // an I1 field
+  bool read_in_full = false;  // its value and control lists were read
+
+  std::uint64_t next_offset() const { return offset + bytes; }
+  std::int64_t next_record() const { return record + records; }
 };
+static_assert(sizeof(BoxerIndexEntry) <= 48);
 
 // The boxes met so far in one file, in file order and contiguous from its first
 // card, so that a later request goes past the boxes it cannot use without

@@ -828,10 +828,9 @@ TEST(BoxerIndex, NotesEveryBoxMetWithItsPositionAndKeys) {
     EXPECT_EQ(e.offset, 96 * n);
     EXPECT_EQ(e.record, static_cast<long>(3 * n));
     EXPECT_TRUE(e.read_in_full);
-    EXPECT_EQ(e.next_offset, 96 * (n + 1));
-    EXPECT_EQ(e.next_record, static_cast<long>(3 * n + 3));
-    EXPECT_EQ(e.header.MT1, MT1[n]);
-    EXPECT_EQ(e.header.label, "");
+    EXPECT_EQ(e.next_offset(), 96 * (n + 1));
+    EXPECT_EQ(e.next_record(), static_cast<long>(3 * n + 3));
+    EXPECT_EQ(e.MT1, MT1[n]);
   }
 }
 
