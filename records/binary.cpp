@@ -71,6 +71,25 @@ void BinaryOut::write_record(std::span<const Out> items) {
   put_u32(buf_, 0);  // filled in once the data is written
   std::size_t n = 0;
   for (OutCursor cursor(items); !cursor.done();) {
+    std::size_t left = 0;
+    if (const float* reals = cursor.reals4(left)) {
+      // An array of 4-byte reals at once: the bits of each, a signalling
+      // not-a-number quieted as the item path's conversions quiet it.
+      const std::size_t at = buf_.size();
+      buf_.resize(at + 4 * left);
+      char* out = buf_.data() + at;
+      for (std::size_t k = 0; k < left; ++k, out += 4) {
+        std::uint32_t bits = std::bit_cast<std::uint32_t>(reals[k]);
+        if ((bits & 0x7F800000u) == 0x7F800000u && (bits & 0x7FFFFFu) != 0) bits |= 0x400000u;
+        out[0] = static_cast<char>(bits & 0xFF);
+        out[1] = static_cast<char>((bits >> 8) & 0xFF);
+        out[2] = static_cast<char>((bits >> 16) & 0xFF);
+        out[3] = static_cast<char>(bits >> 24);
+      }
+      n += 4 * left;
+      cursor.skip(left);
+      continue;
+    }
     OutCursor::Item it = cursor.next();
     n += item_bytes(it);
     switch (it.type) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <limits>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -36,6 +39,18 @@ TEST(BinaryRecords, IntegersRealsAndTextWithoutPadding) {
   EXPECT_EQ(b.substr(108, 4), le32(8));
   EXPECT_EQ(b.substr(112, 4), le32(0x3C23D70A));  // 0.01f
   EXPECT_EQ(b.substr(116, 4), le32(0xC0000000));  // -2.0f
+}
+
+// An array of 4-byte reals is written as its elements one by one are,
+// special values included.
+TEST(BinaryRecords, ArraysOfRealsAsTheirElementsOneByOne) {
+  const std::vector<float> v = {1.5f, -0.0f, std::bit_cast<float>(0x7F800001u),
+                                std::bit_cast<float>(0x7FC00002u), std::bit_cast<float>(0x00000001u),
+                                -std::numeric_limits<float>::infinity()};
+  BinaryOut array, items;
+  array.write_record({7, std::span<const float>(v), 8});
+  items.write_record({7, v[0], v[1], v[2], v[3], v[4], v[5], 8});
+  EXPECT_EQ(array.bytes(), items.bytes());
 }
 
 TEST(BinaryRecords, ShortReadSkipsTheRestAndRewindStartsOver) {
