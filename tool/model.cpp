@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <set>
 
 namespace cov::tool {
 
@@ -69,16 +71,18 @@ std::vector<double> root_of_diagonal(const Matrix& m) {
   return d;
 }
 
-// The self-covariance case of (MAT, MT) that holds a covariance, if any.
-const Case* self_covariance(const std::vector<Case>& cases, int MAT, int MT) {
+// The first self-covariance case of each reaction that holds a covariance.
+using SelfCovariances = std::map<Reaction, const Case*>;
+
+SelfCovariances self_covariances(const std::vector<Case>& cases) {
+  SelfCovariances found;
   for (const Case& c : cases) {
-    if (c.self() && c.MAT == MAT && c.MT == MT && has_covariance(c)) return &c;
+    if (c.self() && has_covariance(c)) found.try_emplace({c.MAT, c.MT}, &c);
   }
-  return nullptr;
+  return found;
 }
 
-void complete_deviations(Deviations& d, const Case& c, int MAT, int MT,
-                         const std::vector<Case>& cases) {
+void complete_deviations(Deviations& d, const Case& c, Reaction r, const SelfCovariances& selves) {
   if (d.origin != Origin::Absent) return;
   if (has_covariance(c) && (c.self() || !c.identified)) {
     d.values = root_of_diagonal(c.covariance);
@@ -86,8 +90,8 @@ void complete_deviations(Deviations& d, const Case& c, int MAT, int MT,
     return;
   }
   if (!c.identified) return;
-  if (const Case* s = self_covariance(cases, MAT, MT)) {
-    d.values = root_of_diagonal(s->covariance);
+  if (auto s = selves.find(r); s != selves.end()) {
+    d.values = root_of_diagonal(s->second->covariance);
     d.origin = Origin::SelfCovariance;
   }
 }
@@ -102,9 +106,10 @@ void complete(CovarianceFile& file) {
   // Deviations first, from covariances as the file holds them (or as they
   // were made relative), never from a covariance derived here.
   std::vector<Case>& cases = file.cases;
+  const SelfCovariances selves = self_covariances(cases);
   for (Case& c : cases) {
-    complete_deviations(c.row, c, c.MAT, c.MT, cases);
-    complete_deviations(c.column, c, c.MAT1, c.MT1, cases);
+    complete_deviations(c.row, c, {c.MAT, c.MT}, selves);
+    complete_deviations(c.column, c, {c.MAT1, c.MT1}, selves);
   }
   for (Case& c : cases) {
     const int n = file.groups();
@@ -158,26 +163,47 @@ void select(CovarianceFile& file, const Selection& selection) {
 
 std::vector<Reaction> reactions(const CovarianceFile& file) {
   std::vector<Reaction> list;
-  auto add = [&](Reaction r) {
-    if (std::find(list.begin(), list.end(), r) == list.end()) list.push_back(r);
-  };
+  std::set<Reaction> seen;
   for (const Case& c : file.cases) {
-    add({c.MAT, c.MT});
-    add({c.MAT1, c.MT1});
+    for (Reaction r : {Reaction{c.MAT, c.MT}, Reaction{c.MAT1, c.MT1}}) {
+      if (seen.insert(r).second) list.push_back(r);
+    }
   }
   return list;
 }
 
-const Deviations* deviations_of(const CovarianceFile& file, Reaction r) {
-  const Deviations* found = nullptr;
+std::vector<const Deviations*> deviations_of(const CovarianceFile& file,
+                                             const std::vector<Reaction>& list) {
+  std::map<Reaction, const Deviations*> self, first;
   for (const Case& c : file.cases) {
-    if (c.self() && c.MAT == r.MAT && c.MT == r.MT && c.row.origin != Origin::Absent) return &c.row;
-    if (!found && c.MAT == r.MAT && c.MT == r.MT && c.row.origin != Origin::Absent) found = &c.row;
-    if (!found && c.MAT1 == r.MAT && c.MT1 == r.MT && c.column.origin != Origin::Absent) {
-      found = &c.column;
+    if (c.row.origin != Origin::Absent) {
+      if (c.self()) self.try_emplace({c.MAT, c.MT}, &c.row);
+      first.try_emplace({c.MAT, c.MT}, &c.row);
     }
+    if (c.column.origin != Origin::Absent) first.try_emplace({c.MAT1, c.MT1}, &c.column);
+  }
+  std::vector<const Deviations*> found;
+  for (const Reaction& r : list) {
+    auto s = self.find(r);
+    auto f = first.find(r);
+    found.push_back(s != self.end() ? s->second : f != first.end() ? f->second : nullptr);
   }
   return found;
+}
+
+const Deviations* deviations_of(const CovarianceFile& file, Reaction r) {
+  return deviations_of(file, std::vector<Reaction>{r}).front();
+}
+
+std::vector<std::vector<const Case*>> cases_by_row(const CovarianceFile& file,
+                                                   const std::vector<Reaction>& list) {
+  std::map<Reaction, std::size_t> index;
+  for (std::size_t k = 0; k < list.size(); ++k) index.emplace(list[k], k);
+  std::vector<std::vector<const Case*>> rows(list.size());
+  for (const Case& c : file.cases) {
+    if (auto at = index.find({c.MAT, c.MT}); at != index.end()) rows[at->second].push_back(&c);
+  }
+  return rows;
 }
 
 bool symmetric(const Matrix& m) {

@@ -149,14 +149,21 @@ void select(CovarianceFile& file, const Selection& selection);
 
 struct Reaction {
   int MAT = 0, MT = 0;
-  bool operator==(const Reaction&) const = default;
+  auto operator<=>(const Reaction&) const = default;
 };
 // The reactions of the cases, each once, in the order in which the cases
 // first name them (a case's row reaction before its column reaction).
 std::vector<Reaction> reactions(const CovarianceFile& file);
-// The deviations of a reaction: those of its self-covariance case, else of the
-// first case that has them for that reaction; null when no case has them.
+// The deviations of each reaction of the list: those of its self-covariance
+// case, else of the first case that has them for that reaction; null when no
+// case has them.
+std::vector<const Deviations*> deviations_of(const CovarianceFile& file,
+                                             const std::vector<Reaction>& list);
+// The same for one reaction (a pass over the cases for each call).
 const Deviations* deviations_of(const CovarianceFile& file, Reaction r);
+// The cases whose row reaction is each reaction of the list, in file order.
+std::vector<std::vector<const Case*>> cases_by_row(const CovarianceFile& file,
+                                                   const std::vector<Reaction>& list);
 
 // Whether the matrix equals its transpose exactly.
 bool symmetric(const Matrix& m);

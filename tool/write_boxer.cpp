@@ -164,9 +164,8 @@ void check_writable(const CovarianceFile& file, const BoxerOptions& options) {
 
 }  // namespace
 
-std::string boxer_text(const CovarianceFile& file, const BoxerOptions& options) {
+void write_boxer(const CovarianceFile& file, const BoxerOptions& options, TextOut& out) {
   check_writable(file, options);
-  TextOut out("BOXER", 30);
   // The label begins with a blank, as BOXER files of other codes have it.
   BoxerWriter w(out, options, " " + (file.title.empty() ? std::string("covtool") : file.title));
   const int ITYPE = options.correlations ? 4 : 3;
@@ -174,6 +173,8 @@ std::string boxer_text(const CovarianceFile& file, const BoxerOptions& options) 
     return options.correlations ? c.correlation : c.covariance;
   };
   const std::vector<Reaction> all = reactions(file);
+  const std::vector<const Deviations*> deviations = deviations_of(file, all);
+  const std::vector<std::vector<const Case*>> rows = cases_by_row(file, all);
   std::vector<int> materials;
   for (const Reaction& r : all) {
     if (std::find(materials.begin(), materials.end(), r.MAT) == materials.end()) {
@@ -185,23 +186,29 @@ std::string boxer_text(const CovarianceFile& file, const BoxerOptions& options) 
     const Case& first =
         *std::find_if(file.cases.begin(), file.cases.end(), [&](const Case& c) { return c.MAT == MAT; });
     w.vector({0, MAT, first.MT, first.MAT1, first.MT1}, file.boundaries);
-    for (const Reaction& r : all) {
+    for (std::size_t k = 0; k < all.size(); ++k) {
+      const Reaction& r = all[k];
       if (r.MAT != MAT) continue;
       if (const CrossSections* x = file.cross_section(r.MAT, r.MT)) {
         w.vector({1, r.MAT, r.MT, r.MAT, r.MT}, x->values);
       }
-      if (const Deviations* d = deviations_of(file, r)) w.vector({2, r.MAT, r.MT, r.MAT, r.MT}, d->values);
-      auto is_row = [&](const Case& c) { return c.MAT == r.MAT && c.MT == r.MT; };
+      if (deviations[k]) w.vector({2, r.MAT, r.MT, r.MAT, r.MT}, deviations[k]->values);
+      // The self-covariance first, then the others in file order.
       for (int self = 1; self >= 0; --self) {
-        for (const Case& c : file.cases) {
-          if (!is_row(c) || c.self() != (self == 1)) continue;
-          const Matrix& m = matrix_of(c);
+        for (const Case* c : rows[k]) {
+          if (c->self() != (self == 1)) continue;
+          const Matrix& m = matrix_of(*c);
           if (null_matrix(m)) continue;
-          w.matrix({ITYPE, c.MAT, c.MT, c.MAT1, c.MT1}, m, c.self() && symmetric(m));
+          w.matrix({ITYPE, c->MAT, c->MT, c->MAT1, c->MT1}, m, c->self() && symmetric(m));
         }
       }
     }
   }
+}
+
+std::string boxer_text(const CovarianceFile& file, const BoxerOptions& options) {
+  TextOut out("BOXER", 30);
+  write_boxer(file, options, out);
   return out.text();
 }
 

@@ -20,13 +20,14 @@ constexpr int kBlockValues = readers::kCoverxMaxBlockValuesProbe;
 // record otherwise.
 class CoverxSink {
  public:
-  explicit CoverxSink(CoverxForm form) : form_(form) {}
+  explicit CoverxSink(TextOut& text) : text_(&text) {}
+  explicit CoverxSink(BinaryOut& binary) : binary_(&binary) {}
 
   void record(const Layout& layout, std::initializer_list<Out> items) {
-    if (form_ == CoverxForm::Text) {
-      write(text_, layout, items);
+    if (text_) {
+      write(*text_, layout, items);
     } else {
-      binary_.write_record(items);
+      binary_->write_record(items);
     }
   }
   void reals(std::string_view label, std::span<const float> values) {
@@ -37,12 +38,10 @@ class CoverxSink {
     static const Layout kInts("(A4,11I6/(12I6))");
     record(kInts, {label, values});
   }
-  std::string bytes() const { return form_ == CoverxForm::Text ? text_.text() : binary_.bytes(); }
 
  private:
-  CoverxForm form_;
-  TextOut text_{"COVERX", 30};
-  BinaryOut binary_{"COVERX", 30};
+  TextOut* text_ = nullptr;
+  BinaryOut* binary_ = nullptr;
 };
 
 // The file keeps the groups from the highest energy down, 4-byte reals.
@@ -126,13 +125,10 @@ std::string description(const std::string& title) {
   return words;
 }
 
-}  // namespace
-
-std::string coverx_bytes(const CovarianceFile& file, CoverxForm form) {
+void write_file(const CovarianceFile& file, CoverxSink& out) {
   const std::vector<Reaction> pairs = reactions(file);
   check_writable(file, pairs);
   const int G = file.groups();
-  CoverxSink out(form);
   const std::string words = description(file.title);
   static const Layout kIdentification("(A11,A6,1X,A12,1X,I6)");
   out.record(kIdentification, {" 0V COVERX ", "COVTOL", "CONVERTED   ", 1});
@@ -147,20 +143,44 @@ std::string coverx_bytes(const CovarianceFile& file, CoverxForm form) {
   std::vector<int> triples;
   for (const Reaction& r : pairs) triples.insert(triples.end(), {r.MAT, r.MT, 0});
   out.ints(" 5D ", triples);
-  for (const Reaction& r : pairs) {
+  const std::vector<const Deviations*> deviations = deviations_of(file, pairs);
+  for (std::size_t k = 0; k < pairs.size(); ++k) {
+    const Reaction& r = pairs[k];
     std::vector<float> record(2 * static_cast<std::size_t>(G), 0.0f);
     if (const CrossSections* x = file.cross_section(r.MAT, r.MT)) {
       std::vector<float> xs = file_order(x->values);
       std::copy(xs.begin(), xs.end(), record.begin());
     }
-    if (const Deviations* d = deviations_of(file, r)) {
+    if (const Deviations* d = deviations[k]) {
       std::vector<float> sd = file_order(d->values);
       std::copy(sd.begin(), sd.end(), record.begin() + G);
     }
     out.reals(" 6D ", record);
   }
   for (const Case& c : file.cases) write_matrix(out, c, G);
-  return out.bytes();
+}
+
+}  // namespace
+
+void write_coverx(const CovarianceFile& file, TextOut& text) {
+  CoverxSink sink(text);
+  write_file(file, sink);
+}
+
+void write_coverx(const CovarianceFile& file, BinaryOut& binary) {
+  CoverxSink sink(binary);
+  write_file(file, sink);
+}
+
+std::string coverx_bytes(const CovarianceFile& file, CoverxForm form) {
+  if (form == CoverxForm::Text) {
+    TextOut text("COVERX", 30);
+    write_coverx(file, text);
+    return text.text();
+  }
+  BinaryOut binary("COVERX", 30);
+  write_coverx(file, binary);
+  return binary.bytes();
 }
 
 }  // namespace cov::tool

@@ -1,6 +1,7 @@
 #include "tool/write_tape.hpp"
 
 #include <algorithm>
+#include <map>
 
 #include "endf/standard_tape.hpp"
 #include "records/stop.hpp"
@@ -48,17 +49,23 @@ void write_rows(endf::StandardTapeWriter& tape, const Matrix& m) {
 
 }  // namespace
 
-std::string tape_text(const CovarianceFile& file) {
+void write_tape(const CovarianceFile& file, TextOut& out) {
   check_writable(file);
   const int G = file.groups();
-  TextOut out("ENDF-6", 30);
   endf::StandardTapeWriter tape(out);
   tape.identification({file.title});
+  const std::vector<Reaction> all = reactions(file);
+  const std::vector<std::vector<const Case*>> rows = cases_by_row(file, all);
+  // Per material, its row reactions in increasing MT with their cases.
+  std::map<int, std::map<int, std::vector<const Case*>>> materials;
   std::vector<int> mats;
-  for (const Reaction& r : reactions(file)) {
-    if (std::find(mats.begin(), mats.end(), r.MAT) == mats.end()) mats.push_back(r.MAT);
+  for (std::size_t k = 0; k < all.size(); ++k) {
+    if (std::find(mats.begin(), mats.end(), all[k].MAT) == mats.end()) mats.push_back(all[k].MAT);
+    if (!rows[k].empty()) materials[all[k].MAT][all[k].MT] = rows[k];
   }
   for (int MAT : mats) {
+    // A material named only as a partner has no section of its own.
+    if (!materials.contains(MAT)) continue;
     const Material* material = file.material(MAT);
     const double ZA = material ? material->ZA : 0, AWR = material ? material->AWR : 0;
     tape.at({MAT, 1, 451});
@@ -66,14 +73,8 @@ std::string tape_text(const CovarianceFile& file) {
     tape.write(endf::WideList{0, 0, G, 0, 0, file.boundaries});
     tape.send();
     tape.fend();
-
-    // The reactions of the material's rows, in increasing MT.
-    std::vector<int> MTs;
-    for (const Case& c : file.cases) {
-      if (c.MAT == MAT && std::find(MTs.begin(), MTs.end(), c.MT) == MTs.end()) MTs.push_back(c.MT);
-    }
-    std::sort(MTs.begin(), MTs.end());
-    for (int MT : MTs) {
+    const std::map<int, std::vector<const Case*>>& sections = materials[MAT];
+    for (const auto& [MT, cases] : sections) {
       tape.at({MAT, 3, MT});
       const CrossSections* x = file.cross_section(MAT, MT);
       tape.write(endf::WideList{ZA, 0, 0, 0, 0,
@@ -81,11 +82,8 @@ std::string tape_text(const CovarianceFile& file) {
       tape.send();
     }
     tape.fend();
-    for (int MT : MTs) {
-      std::vector<const Case*> subsections;
-      for (const Case& c : file.cases) {
-        if (c.MAT == MAT && c.MT == MT) subsections.push_back(&c);
-      }
+    for (const auto& [MT, cases] : sections) {
+      std::vector<const Case*> subsections = cases;
       std::stable_sort(subsections.begin(), subsections.end(), [](const Case* a, const Case* b) {
         return std::pair(a->MAT1, a->MT1) < std::pair(b->MAT1, b->MT1);
       });
@@ -101,6 +99,11 @@ std::string tape_text(const CovarianceFile& file) {
     tape.mend();
   }
   tape.tend();
+}
+
+std::string tape_text(const CovarianceFile& file) {
+  TextOut out("ENDF-6", 30);
+  write_tape(file, out);
   return out.text();
 }
 
