@@ -133,17 +133,24 @@ Command add_convert_command(CLI::App& app) {
                     "BOXER: correlation matrices (ITYPE 4) in place of relative covariances");
   return {command, [options] {
             CovarianceFile file = load(*options);
-            std::string bytes;
-            if (options->to == "boxer") {
-              bytes = boxer_text(file, options->boxer);
-            } else if (options->to == "coverx") {
-              bytes = coverx_bytes(file, CoverxForm::Text);
-            } else if (options->to == "coverx-binary") {
-              bytes = coverx_bytes(file, CoverxForm::Binary);
+            OutputFiles out(OutputFiles::Durable::Yes);
+            std::FILE* stream = out.add_stream(options->output);
+            if (options->to == "coverx-binary") {
+              BinaryOut binary(stream, options->output, 30);
+              write_coverx(file, binary);
+              binary.flush();
             } else {
-              bytes = tape_text(file);
+              TextOut text(stream, options->output, 30);
+              if (options->to == "boxer") {
+                write_boxer(file, options->boxer, text);
+              } else if (options->to == "coverx") {
+                write_coverx(file, text);
+              } else {
+                write_tape(file, text);
+              }
+              text.flush();
             }
-            write_file(options->output, bytes);
+            out.commit();
           }};
 }
 

@@ -43,44 +43,65 @@ mode_t mode_for(const std::string& path) {
 }  // namespace
 
 OutputFiles::~OutputFiles() {
-  for (const Pending& p : pending_) unlink(p.temporary.c_str());
+  for (const Pending& p : pending_) {
+    if (p.stream) std::fclose(p.stream);
+    unlink(p.temporary.c_str());
+  }
 }
 
-void OutputFiles::add(const std::string& path, std::string_view bytes) {
+std::FILE* OutputFiles::add_stream(const std::string& path) {
   std::string pattern = folder_of(path) + "/." + name_of(path) + ".XXXXXX";
   std::vector<char> temp(pattern.begin(), pattern.end());
   temp.push_back('\0');
   const mode_t mode = mode_for(path);
   const int fd = mkstemp(temp.data());
   if (fd < 0) failure("create a temporary file for", path, errno);
-  pending_.push_back({path, temp.data()});
-  auto give_up = [&](const char* what) {
+  pending_.push_back({path, temp.data(), nullptr});
+  std::FILE* stream = fchmod(fd, mode) == 0 ? fdopen(fd, "wb") : nullptr;
+  if (!stream) {
     const int err = errno;
     close(fd);
-    failure(what, path, err);
-  };
-  if (fchmod(fd, mode) != 0) give_up("write");
-  for (std::size_t done = 0; done < bytes.size();) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      give_up("write");
-    }
-    done += static_cast<std::size_t>(n);
+    failure("write", path, err);
   }
-  // A single file reaches the disk before it replaces an earlier one; the
-  // many files of an export are not flushed one by one, which would cost
-  // more than writing them.
-  if (durable_ && fsync(fd) != 0) give_up("write");
-  if (close(fd) != 0) failure("write", path, errno);
+  pending_.back().stream = stream;
+  return stream;
+}
+
+void OutputFiles::add(const std::string& path, std::string_view bytes) {
+  std::FILE* stream = add_stream(path);
+  if (std::fwrite(bytes.data(), 1, bytes.size(), stream) != bytes.size()) {
+    failure("write", path, errno);
+  }
 }
 
 void OutputFiles::commit() {
-  while (!pending_.empty()) {
-    const Pending& p = pending_.front();
-    if (std::rename(p.temporary.c_str(), p.path.c_str()) != 0) failure("replace", p.path, errno);
-    pending_.erase(pending_.begin());
+  for (Pending& p : pending_) {
+    // A single file reaches the disk before it replaces an earlier one; the
+    // many files of an export are not flushed one by one, which would cost
+    // more than writing them.
+    bool written = std::fflush(p.stream) == 0 && (!durable_ || fsync(fileno(p.stream)) == 0);
+    int err = errno;
+    if (std::fclose(p.stream) != 0 && written) {
+      written = false;
+      err = errno;
+    }
+    p.stream = nullptr;
+    if (!written) failure("write", p.path, err);
   }
+  for (std::size_t k = 0; k < pending_.size(); ++k) {
+    const Pending& p = pending_[k];
+    // Renaming over an earlier file makes the file system write the new one
+    // out at once (a millisecond a file here); the many files of an export
+    // take the place of the earlier ones after those are removed, all of
+    // them written in full before the first is removed.
+    if (!durable_) unlink(p.path.c_str());
+    if (std::rename(p.temporary.c_str(), p.path.c_str()) != 0) {
+      const int err = errno;
+      pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(k));
+      failure("replace", p.path, err);
+    }
+  }
+  pending_.clear();
 }
 
 void write_file(const std::string& path, std::string_view bytes) {

@@ -5,6 +5,7 @@
 // were added.
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,12 +24,17 @@ class OutputFiles {
   // Writes `bytes` to a temporary file beside `path`. A failure ends the
   // command with a message naming the file (status 2).
   void add(const std::string& path, std::string_view bytes);
-  // Renames each temporary file into place.
+  // A temporary file beside `path`, open for writing; the caller writes it
+  // and leaves it open.
+  std::FILE* add_stream(const std::string& path);
+  // Closes each temporary file (a failed write or close ends the command)
+  // and renames it into place.
   void commit();
 
  private:
   struct Pending {
     std::string path, temporary;
+    std::FILE* stream = nullptr;
   };
   bool durable_;
   std::vector<Pending> pending_;

@@ -13,6 +13,7 @@
 
 #include <string>
 
+#include "records/text_io.hpp"
 #include "tool/model.hpp"
 
 namespace cov::tool {
@@ -26,9 +27,11 @@ struct BoxerOptions {
   bool correlations = false;
 };
 
-// The text of the file. A file that BOXER cannot hold (more than 199 groups,
-// cases of unknown reactions, a case without the matrix asked for) ends the
-// command with status 1.
+// Writes the file on `out`. A file that BOXER cannot hold (more than 199
+// groups, cases of unknown reactions, a case without the matrix asked for)
+// ends the command with status 1 before anything is written.
+void write_boxer(const CovarianceFile& file, const BoxerOptions& options, TextOut& out);
+// The same, as a text.
 std::string boxer_text(const CovarianceFile& file, const BoxerOptions& options);
 
 }  // namespace cov::tool

@@ -11,15 +11,21 @@
 
 #include <string>
 
+#include "records/binary.hpp"
+#include "records/text_io.hpp"
 #include "tool/model.hpp"
 
 namespace cov::tool {
 
 enum class CoverxForm { Text, Binary };
 
-// The bytes of the file. A file that COVERX cannot hold (more than 200
-// groups, 900 reactions or 710 matrices, cases of unknown reactions, a case
-// without a covariance) ends the command with status 1.
+// Writes the text form on `text`, or the binary form on `binary`. A file that
+// COVERX cannot hold (more than 200 groups, 900 reactions or 710 matrices,
+// cases of unknown reactions, a case without a covariance) ends the command
+// with status 1 before anything is written.
+void write_coverx(const CovarianceFile& file, TextOut& text);
+void write_coverx(const CovarianceFile& file, BinaryOut& binary);
+// Either form, as bytes.
 std::string coverx_bytes(const CovarianceFile& file, CoverxForm form);
 
 }  // namespace cov::tool

@@ -12,12 +12,15 @@
 
 #include <string>
 
+#include "records/text_io.hpp"
 #include "tool/model.hpp"
 
 namespace cov::tool {
 
-// The text of the tape. Cases of unknown reactions or without a covariance
-// end the command with status 1.
+// Writes the tape on `out`. Cases of unknown reactions or without a
+// covariance end the command with status 1 before anything is written.
+void write_tape(const CovarianceFile& file, TextOut& out);
+// The same, as a text.
 std::string tape_text(const CovarianceFile& file);
 
 }  // namespace cov::tool
