@@ -6,9 +6,8 @@
 // self-covariances for covprobe; a card deck of 50 ITYP 3
 // cases on 200 groups; a card deck of 990 cases (every pair of 44 reactions,
 // the largest run the case limit allows) in ITYP 1 and 2; and the control
-// decks of the runs. Every line goes through the layout engine with the
-// layouts the readers read, every binary record through the binary record
-// writer.
+// decks of the runs. The covariance files are written by covtool's BOXER and
+// COVERX writers, the decks through the layout engine.
 //
 //   generate FOLDER
 #include <algorithm>
@@ -24,6 +23,9 @@
 #include "records/layout.hpp"
 #include "records/text_io.hpp"
 #include "regrid/groups.hpp"
+#include "tool/model.hpp"
+#include "tool/write_boxer.hpp"
+#include "tool/write_coverx.hpp"
 
 namespace cov::bench {
 
@@ -54,244 +56,64 @@ class TextFile {
 };
 
 // ---------------------------------------------------------------------------
-// BOXER
+// BOXER and COVERX, through covtool's writers
 
-// Control words of one stretch of elements: a positive word n for n elements
-// that equal the element above them, a negative word -n with one value for n
-// equal elements. `above` holds the elements above; it is empty in the first
-// row of a box, where a positive word would give zeros.
-struct Coded {
-  std::vector<float> values;
-  std::vector<int> controls;
-};
-
-void code_stretch(std::span<const float> e, std::span<const float> above, Coded& into) {
-  constexpr std::size_t kLongestRun = 999;  // an I4 control field
-  std::size_t k = 0;
-  while (k < e.size()) {
-    std::size_t m = k;
-    if (!above.empty() && e[k] == above[k]) {
-      while (m < e.size() && e[m] == above[m] && m - k < kLongestRun) ++m;
-      into.controls.push_back(static_cast<int>(m - k));
-    } else {
-      while (m < e.size() && e[m] == e[k] && m - k < kLongestRun) ++m;
-      into.controls.push_back(-static_cast<int>(m - k));
-      into.values.push_back(e[k]);
-    }
-    k = m;
-  }
-}
-
-class BoxerWriter {
- public:
-  BoxerWriter(TextOut& out, int groups) : out_(out), G(groups) {}
-
-  // ITYPE 0, 1, 2: a vector of NROW values in file order.
-  void vector(int ITYPE, int MT, std::span<const float> values) {
-    Coded c;
-    // Within a vector the element above is the one before.
-    code_stretch(values.first(1), {}, c);
-    code_stretch(values.subspan(1), values.first(values.size() - 1), c);
-    box(ITYPE, MT, MT, c, 0, static_cast<int>(values.size()), 1);
-  }
-
-  // ITYPE 3: element(a, b) of the file's order, rows a = 1 .. G (the groups); a symmetric
-  // matrix codes only columns a .. G of row a. Rows go into boxes as long as
-  // the value and control lists fit.
-  template <class Element>
-  void matrix(int MT, int MT1, bool symmetric, Element element) {
-    std::vector<float> row, above;
-    Coded box_lists, row_lists;
-    int rows_in_box = 0, boxes = 0;
-    for (int a = 1; a <= G; ++a) {
-      const int first = symmetric ? a : 1;
-      above.clear();
-      if (a > 1)
-        for (int b = first; b <= G; ++b) above.push_back(element(a - 1, b));
-      row.clear();
-      for (int b = first; b <= G; ++b) row.push_back(element(a, b));
-      row_lists = {};
-      code_stretch(row, rows_in_box > 0 ? std::span<const float>(above) : std::span<const float>(),
-                   row_lists);
-      if (box_lists.values.size() + row_lists.values.size() > 880 ||
-          box_lists.controls.size() + row_lists.controls.size() > 900) {
-        box(3, MT, MT1, box_lists, ++boxes, G, symmetric ? 0 : G);
-        box_lists = {};
-        row_lists = {};
-        rows_in_box = 0;
-        code_stretch(row, {}, row_lists);
-      }
-      box_lists.values.insert(box_lists.values.end(), row_lists.values.begin(),
-                              row_lists.values.end());
-      box_lists.controls.insert(box_lists.controls.end(), row_lists.controls.begin(),
-                                row_lists.controls.end());
-      ++rows_in_box;
-    }
-    box(3, MT, MT1, box_lists, 0, G, symmetric ? 0 : G);
-  }
-
- private:
-  void box(int ITYPE, int MT, int MT1, const Coded& c, int LCONT, int NROW, int NCOL) {
-    static const Layout kHeader("(I1,A3,8A4,2(I5,I4),2(I4,I3),3I4)");
-    static const std::string kLabel = "   LIB -a-200 MAT9228 BENCH SMOOTH COV";
-    constexpr int NVF = 10;  // (1P8E10.3)
-    // (26I3) when every word fits three columns, (20I4) otherwise.
-    bool narrow = true;
-    for (int w : c.controls) narrow = narrow && w >= -99 && w <= 999;
-    const int NCF = narrow ? 3 : 4;
-    const int NVAL = static_cast<int>(c.values.size());
-    const int NCTL = static_cast<int>(c.controls.size());
-    write(out_, kHeader,
-          {ITYPE, std::string_view(kLabel).substr(0, 3),
-           Out::pieces(std::string_view(kLabel).substr(3, 32), 4), kMaterial, MT, kMaterial, MT1,
-           NVAL, NVF, NCTL, NCF, LCONT, NROW, NCOL});
-    if (NVAL > 0) write(out_, "(1P8E10.3)", {std::span<const float>(c.values)});
-    if (NCTL > 0) write(out_, NCF == 3 ? "(26I3)" : "(20I4)", {std::span<const int>(c.controls)});
-  }
-
-  TextOut& out_;
-  const int G;
-};
-
-// The NJOY order: the boundaries, then per reaction its cross sections, its
-// standard deviations and its matrices with itself and with every later
-// reaction. The file holds the groups from the lowest energy up.
-void write_boxer(const Model& m, const std::string& path) {
+// The model as covtool's covariance file: groups in increasing energy, the
+// cross sections and deviations of every reaction, and the matrices of
+// every reaction with itself and (with `cross`) with every later one.
+tool::CovarianceFile covariance_file(const Model& m, bool cross) {
   const int G = m.groups();
-  TextFile file(path);
-  BoxerWriter w(file.out(), G);
-  std::vector<float> v(m.boundaries().rbegin(), m.boundaries().rend());
-  w.vector(0, m.MTs()[0], v);
-  auto file_order = [&](auto value) {
-    std::vector<float> out(G);
-    for (int a = 1; a <= G; ++a) out[a - 1] = value(G - a);
-    return out;
+  tool::CovarianceFile f;
+  f.path = "generated";
+  f.title = "LIB -a-200 MAT9228 BENCH SMOOTH COV";
+  f.boundaries.assign(m.boundaries().rbegin(), m.boundaries().rend());
+  f.materials = {{kMaterial, 0, 0}};
+  auto increasing = [&](auto value) {
+    std::vector<double> v(static_cast<std::size_t>(G));
+    for (int k = 0; k < G; ++k) v[static_cast<std::size_t>(k)] = value(G - 1 - k);
+    return v;
   };
   for (int r = 0; r < m.size(); ++r) {
-    const int MT = m.MTs()[r];
-    w.vector(1, MT, file_order([&](int g) { return m.cross_section(r, g); }));
-    w.vector(2, MT, file_order([&](int g) { return m.deviation(r, g); }));
-    for (int s = r; s < m.size(); ++s) {
-      w.matrix(MT, m.MTs()[s], s == r,
-               [&](int a, int b) { return m.covariance(r, G - a, s, G - b); });
+    f.cross_sections.push_back(
+        {kMaterial, m.MTs()[r], increasing([&](int g) { return m.cross_section(r, g); })});
+  }
+  for (int r = 0; r < m.size(); ++r) {
+    for (int s = r; s < (cross ? m.size() : r + 1); ++s) {
+      tool::Case c;
+      c.number = static_cast<int>(f.cases.size()) + 1;
+      c.MAT = c.MAT1 = kMaterial;
+      c.MT = m.MTs()[r];
+      c.MT1 = m.MTs()[s];
+      c.row = {increasing([&](int g) { return m.deviation(r, g); }), tool::Origin::Stored};
+      c.column = {increasing([&](int g) { return m.deviation(s, g); }), tool::Origin::Stored};
+      c.covariance = tool::Matrix(G);
+      for (int i = 0; i < G; ++i) {
+        for (int j = 0; j < G; ++j) c.covariance.at(i, j) = m.covariance(r, G - 1 - i, s, G - 1 - j);
+      }
+      c.covariance_origin = tool::Origin::Stored;
+      f.cases.push_back(std::move(c));
     }
   }
+  return f;
 }
 
-// ---------------------------------------------------------------------------
-// COVERX
-
-// One COVERX record in either form.
-class CoverxSink {
- public:
-  explicit CoverxSink(TextOut& text) : text_(&text) {}
-  explicit CoverxSink(BinaryOut& binary) : binary_(&binary) {}
-
-  void identification() {
-    record("(A11,A6,1X,A12,1X,I6)", {" 0V COVERX ", "BENCH ", "SMOOTH 200G ", 1});
-  }
-  void sizes(std::span<const int> seven) { record("(A4,7I6)", {" 1D ", seven}); }
-  void words(std::string_view words) {
-    record("(A4,1X,11A6/(12A6))", {" 2D ", Out::pieces(words, 6)});
-  }
-  void reals(std::string_view label, std::span<const float> values) {
-    record("(A4,5E12.4/(6E12.4))", {label, values});
-  }
-  void ints(std::string_view label, std::span<const int> values) {
-    record("(A4,11I6/(12I6))", {label, values});
-  }
-  void matrix_id(std::span<const int> five) { record("(A4,5I6)", {" 7D ", five}); }
-
- private:
-  void record(std::string_view layout, std::initializer_list<Out> items) {
-    if (text_) {
-      write(*text_, layout, items);
-    } else {
-      binary_->write_record(items);
-    }
-  }
-  TextOut* text_ = nullptr;
-  BinaryOut* binary_ = nullptr;
-};
-
-// The values of one block of kmax values must fit covprobe's block storage.
-constexpr int kBlockValues = 30000;
-
-// Matrix (r, s): bands of the nonzero rows of each column, blocks of whole
-// columns as long as they fit.
-void write_coverx_matrix(CoverxSink& out, const Model& m, int r, int s) {
-  const int G = m.groups();
-  std::vector<float> cv = m.matrix(r, s);
-  std::vector<int> band(G), diagonal(G), blocks;
-  int in_block = 0, block_values = 0;
-  for (int h = 0; h < G; ++h) {
-    band[h] = h < m.nonzero(s) ? m.nonzero(r) : 0;  // rows 1 .. nonzero(r)
-    diagonal[h] = h + 1;
-    if (block_values + band[h] > kBlockValues) {
-      blocks.push_back(in_block);
-      in_block = block_values = 0;
-    }
-    ++in_block;
-    block_values += band[h];
-  }
-  blocks.push_back(in_block);
-  const int id[5] = {kMaterial, m.MTs()[r], kMaterial, m.MTs()[s], static_cast<int>(blocks.size())};
-  out.matrix_id(id);
-  std::vector<int> bands;
-  for (int h = 0; h < G; ++h) bands.insert(bands.end(), {band[h], diagonal[h]});
-  bands.insert(bands.end(), blocks.begin(), blocks.end());
-  out.ints(" 8D ", std::span<const int>(bands));
-  int h = 0;
-  std::vector<float> values;
-  for (int groups : blocks) {
-    values.clear();
-    for (int n = 0; n < groups; ++n, ++h) {
-      const float* column = cv.data() + static_cast<std::size_t>(h) * G;
-      values.insert(values.end(), column, column + band[h]);
-    }
-    out.reals(" 9D ", values);
-  }
-}
-
-// The groups from the highest energy down. With `cross` every matrix of two
-// reactions, otherwise the self-covariances only.
-void write_coverx(CoverxSink& out, const Model& m, bool cross) {
-  const int G = m.groups();
-  const int n = m.size();
-  const int nmtrix = cross ? n * (n + 1) / 2 : n;
-  const std::string words = "BENCH SMOOTHCOVAR.200 GR9228  ";
-  const int sizes[7] = {G, G, 0, 0, n, nmtrix, static_cast<int>(words.size() / 6)};
-  out.identification();
-  out.sizes(sizes);
-  out.words(words);
-  out.reals(" 3D ", m.boundaries());
-  std::vector<int> pairs;
-  for (int MT : m.MTs()) pairs.insert(pairs.end(), {kMaterial, MT, 0});
-  out.ints(" 5D ", pairs);
-  for (int r = 0; r < n; ++r) {
-    std::vector<float> record(2 * G);
-    for (int g = 0; g < G; ++g) {
-      record[g] = m.cross_section(r, g);
-      record[G + g] = m.deviation(r, g);
-    }
-    out.reals(" 6D ", record);
-  }
-  for (int r = 0; r < n; ++r) {
-    for (int s = r; s < (cross ? n : r + 1); ++s) write_coverx_matrix(out, m, r, s);
-  }
+// Every value has four digits: layout code 10, (1P8E10.3), as other codes write.
+void write_boxer(const Model& m, const std::string& path) {
+  tool::BoxerOptions four;
+  four.digits = 4;
+  TextFile file(path);
+  tool::write_boxer(covariance_file(m, true), four, file.out());
 }
 
 void write_coverx_text(const Model& m, const std::string& path, bool cross) {
   TextFile file(path);
-  CoverxSink sink(file.out());
-  write_coverx(sink, m, cross);
+  tool::write_coverx(covariance_file(m, cross), file.out());
 }
 
 void write_coverx_binary(const Model& m, const std::string& path) {
   File file(path);
   BinaryOut out(file.f, path, 30);
-  CoverxSink sink(out);
-  write_coverx(sink, m, true);
+  tool::write_coverx(covariance_file(m, true), out);
   out.flush();
 }
 
