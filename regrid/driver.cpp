@@ -9,6 +9,7 @@
 
 #include "endf/covout.hpp"
 #include "records/activity.hpp"
+#include "records/output_target.hpp"
 #include "records/layout.hpp"
 #include "records/stop.hpp"
 #include "regrid/cases.hpp"
@@ -173,6 +174,9 @@ void covregrid(RegridState& s, const std::string& folder) {
   Material& e = s.material;
   CaseList& cases = s.cases;
 
+  // Before anything is read: the library's target must be a regular file (or none).
+  const OutputTarget library_target = resolve_output(folder + "/cova.new", "cova.new");
+
   // Card 1: the run title.
   now_doing("reading the control cards");
   read(deck, "(20A4)", {In::pieces(s.TIT, 4)});
@@ -192,7 +196,7 @@ void covregrid(RegridState& s, const std::string& folder) {
   // The library and the input covariance file.
   bool text_library = v.MODE == 3 || v.MODE == 4;
   now_doing("opening cova.new and cova.lib");
-  Library library(folder + "/cova.new", text_library ? Library::Form::Text : Library::Form::Binary);
+  Library library(library_target, text_library ? Library::Form::Text : Library::Form::Binary);
   std::unique_ptr<CovarianceFile> covfile;
   if (v.file_input()) {
     covfile = std::make_unique<CovarianceFile>(folder + "/cova.lib", v.IBOX, s.mainio.covfile);

@@ -1,14 +1,9 @@
 #include "regrid/library.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <algorithm>
 #include <cstring>
-#include <vector>
 
 #include "records/source.hpp"
 #include "records/stop.hpp"
@@ -16,29 +11,6 @@
 namespace cov::regrid {
 
 namespace {
-
-std::string folder_of(const std::string& path) {
-  std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
-}
-
-std::string name_of(const std::string& path) {
-  std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-[[noreturn]] void system_failure(const std::string& what, const std::string& path) {
-  io_failure("cannot " + what + " " + name_of(path) + ": " + std::strerror(errno));
-}
-
-// Mode of a new library: that of the earlier one, or what the umask allows.
-mode_t library_mode(const std::string& path) {
-  struct stat st {};
-  if (stat(path.c_str(), &st) == 0) return st.st_mode & 07777;
-  mode_t mask = umask(0);
-  umask(mask);
-  return 0666 & ~mask;
-}
 
 // Offset in front of the last two lines of a text file.
 std::uint64_t text_append_point(Source& src) {
@@ -93,78 +65,57 @@ std::uint64_t binary_append_point(Source& src, const std::string& path) {
 
 }  // namespace
 
-Library::Library(std::string path, Form form) : path_(std::move(path)), form_(form) {
-  open_temporary();
-  std::string name = name_of(path_);
+Library::Library(const OutputTarget& target, Form form) : form_(form), file_(target) {
   if (form_ == Form::Text) {
-    text_ = std::make_unique<TextOut>(file_, name, 10);
+    text_ = std::make_unique<TextOut>(file_.file(), target.shown, 10);
   } else {
-    binary_ = std::make_unique<BinaryOut>(file_, name, 10);
+    binary_ = std::make_unique<BinaryOut>(file_.file(), target.shown, 10);
   }
 }
 
 void Library::position_for_append() {
-  auto src = Source::open_file(path_);
+  const OutputTarget& t = file_.target();
+  auto src = Source::open_file(t.path);
   if (!src) {
-    stop("INPUT ERROR: NLIB not 0 asks to append to " + name_of(path_) + ", which does not exist");
+    stop("INPUT ERROR: NLIB not 0 asks to append to " + t.shown + ", which does not exist");
   }
   if (*src->size() == 0) {
-    stop("INPUT ERROR: NLIB not 0 asks to append to " + name_of(path_) + ", which is empty");
+    stop("INPUT ERROR: NLIB not 0 asks to append to " + t.shown + ", which is empty");
   }
-  std::uint64_t keep = form_ == Form::Text ? text_append_point(*src) : binary_append_point(*src, name_of(path_));
+  std::uint64_t keep =
+      form_ == Form::Text ? text_append_point(*src) : binary_append_point(*src, t.shown);
   src->seek(0);
+  auto fail = [&](const char* what) {
+    const int err = errno;
+    io_failure(std::string("cannot ") + what + " " + t.shown + ": " + std::strerror(err));
+  };
   char chunk[1 << 16];
   for (std::uint64_t left = keep; left > 0;) {
     std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(left, sizeof chunk));
-    if (src->read(chunk, n) != n) system_failure("read", path_);
-    if (std::fwrite(chunk, 1, n, file_) != n) system_failure("copy for appending", path_);
+    if (src->read(chunk, n) != n) fail("read");
+    if (std::fwrite(chunk, 1, n, file_.file()) != n) fail("copy for appending");
     left -= n;
   }
 }
 
-void Library::open_temporary() {
-  std::string pattern = folder_of(path_) + "/." + name_of(path_) + ".XXXXXX";
-  std::vector<char> buf(pattern.begin(), pattern.end());
-  buf.push_back('\0');
-  mode_t mode = library_mode(path_);
-  int fd = mkstemp(buf.data());
-  if (fd < 0) system_failure("create a temporary file for", path_);
-  temp_path_ = buf.data();
-  if (fchmod(fd, mode) != 0 || !(file_ = fdopen(fd, "wb"))) {
-    int err = errno;
-    close(fd);
-    unlink(temp_path_.c_str());
-    errno = err;
-    system_failure("create a temporary file for", path_);
-  }
-}
-
 Library::~Library() {
-  if (committed_) return;
+  // What the units still hold goes to the temporary file, which file_ then removes.
   text_.reset();
   binary_.reset();
-  if (file_) std::fclose(file_);
-  if (!temp_path_.empty()) unlink(temp_path_.c_str());
 }
 
 void Library::commit() {
   std::uint64_t written = text_ ? text_->bytes() : binary_->size();
   if (text_) text_->flush();
   if (binary_) binary_->flush();
-  bool keep_earlier = written == 0 && access(path_.c_str(), F_OK) == 0;
-  if (fsync(fileno(file_)) != 0) system_failure("write", path_);
   text_.reset();
   binary_.reset();
-  int closed = std::fclose(file_);
-  file_ = nullptr;
-  if (closed != 0) system_failure("write", path_);
-  if (keep_earlier) {
+  if (written == 0 && file_.target().exists) {
     // Nothing written: the earlier library stays as it was.
-    unlink(temp_path_.c_str());
-  } else if (std::rename(temp_path_.c_str(), path_.c_str()) != 0) {
-    system_failure("replace", path_);
+    file_.discard();
+  } else {
+    file_.commit();
   }
-  committed_ = true;
 }
 
 }  // namespace cov::regrid

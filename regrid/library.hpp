@@ -1,14 +1,16 @@
 // The covariance library "cova.new" of a run. It is written through a
-// temporary file in the same folder and put in place only at the normal end
-// of the run, so a run that fails leaves an earlier library exactly as it was.
-// Appending works on a copy of the earlier library in the same way.
+// temporary file beside its target (see AtomicFile) and put in place only at
+// the normal end of the run, so a run that fails leaves an earlier library
+// exactly as it was. Appending works on a copy of the earlier library in the
+// same way.
 #pragma once
 
-#include <cstdio>
 #include <memory>
 #include <string>
 
+#include "records/atomic_file.hpp"
 #include "records/binary.hpp"
+#include "records/output_target.hpp"
 #include "records/text_io.hpp"
 
 namespace cov::regrid {
@@ -17,8 +19,8 @@ class Library {
  public:
   enum class Form { Text, Binary };
 
-  // Creates the temporary file next to `path`.
-  Library(std::string path, Form form);
+  // Creates the temporary file beside the target (resolve_output).
+  Library(const OutputTarget& target, Form form);
   ~Library();  // removes the temporary file unless the library was committed
   Library(const Library&) = delete;
   Library& operator=(const Library&) = delete;
@@ -38,15 +40,10 @@ class Library {
   void position_for_append();
 
  private:
-  void open_temporary();
-
-  std::string path_;
   Form form_;
-  std::string temp_path_;
-  std::FILE* file_ = nullptr;
+  AtomicFile file_;  // outlives the units that write to it
   std::unique_ptr<TextOut> text_;
   std::unique_ptr<BinaryOut> binary_;
-  bool committed_ = false;
 };
 
 }  // namespace cov::regrid

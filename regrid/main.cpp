@@ -9,6 +9,7 @@
 #include "records/activity.hpp"
 #include "records/program.hpp"
 #include "records/standard_streams.hpp"
+#include "records/temporary_files.hpp"
 #include "records/text_io.hpp"
 #include "regrid/driver.hpp"
 
@@ -39,6 +40,8 @@ int main(int argc, char** argv) {
   if (auto status = cov::secure_standard_streams()) return *status;
   // A file-size limit must show as a write error on the library, not kill the run.
   std::signal(SIGXFSZ, SIG_IGN);
+  // An interrupted run leaves no temporary library behind.
+  cov::remove_temporaries_on_signals();
   if (auto status = cov::handle_arguments({"covregrid", kUsage}, argc, argv)) return *status;
   cov::TextIn deck(cov::Source::from_stream(stdin), "standard input", 5);
   cov::TextOut listing(stdout, "standard output", 6);

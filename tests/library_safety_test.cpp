@@ -1,11 +1,22 @@
 // The library a run finds in its folder survives every run that fails, also
-// one that fails in the middle of writing; and a deck or file with CRLF line
-// ends reads exactly as its LF twin.
+// one that fails in the middle of writing or is interrupted by a signal; runs
+// in one folder follow one another; a symbolic link "cova.new" is written
+// through; and a deck or file with CRLF line ends reads exactly as its LF twin.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+#include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "child_process.hpp"
 #include "run_program.hpp"
 
 namespace cov::testing {
@@ -108,6 +119,172 @@ TEST(LineEnds, CrlfDeckAndFileReadAsTheirLfTwins) {
       EXPECT_EQ(crlf.file("cova.new"), lf.file("cova.new"));
     }
   }
+}
+
+// ---- interrupted runs, concurrent runs ------------------------------------
+
+const std::string kCardDeck = "examples/regrid/ityp3-full.deck";
+const std::string kEarlier = "an earlier library\n";
+
+// The deck with NLIB (the eighth value of card 2) set to 1.
+std::string appending_to(const std::string& deck) {
+  std::size_t card2 = deck.find('\n') + 1, end = deck.find('\n', card2);
+  std::istringstream values(deck.substr(card2, end - card2));
+  std::string card, value;
+  for (int k = 1; values >> value; ++k) card += " " + (k == 8 ? std::string("1") : value);
+  return deck.substr(0, card2) + card + deck.substr(end);
+}
+
+bool has_temporary(const ScratchFolder& folder) {
+  for (const std::string& name : folder.files()) {
+    if (name.rfind(".cova.new.", 0) == 0) return true;
+  }
+  return false;
+}
+
+// A covregrid run of the BOXER example whose listing goes into a pipe that
+// holds no more than a page and that nobody reads yet: the run stops in the
+// middle, with its temporary library made, until the listing is read.
+class HeldRun {
+ public:
+  HeldRun(const ScratchFolder& folder, const std::string& deck_name, const std::string& errors) {
+    if (pipe(ends_) != 0) throw std::runtime_error("pipe failed");
+    fcntl(ends_[1], F_SETPIPE_SZ, 4096);
+    child_ = std::make_unique<Child>(COVREGRID, folder.path(), Stream::file(deck_name),
+                                     Stream::descriptor(ends_[1]), Stream::file(errors));
+    close(ends_[1]);
+  }
+  ~HeldRun() { close(ends_[0]); }
+  Child& child() { return *child_; }
+  // Reads the listing to its end, which lets the run go on to its end.
+  std::string listing() {
+    std::string text;
+    char buf[4096];
+    for (ssize_t n; (n = read(ends_[0], buf, sizeof buf)) > 0;) text.append(buf, static_cast<std::size_t>(n));
+    return text;
+  }
+
+ private:
+  int ends_[2] = {-1, -1};
+  std::unique_ptr<Child> child_;
+};
+
+TEST(Signals, RemoveTheTemporaryLibraryAndEndTheRunWithTheSignal) {
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(strsignal(sig));
+    ScratchFolder folder;
+    write_file(folder / "deck", source_file(kDeck));
+    write_file(folder / "cova.lib", source_file(kBoxerFile));
+    write_file(folder / "cova.new", kEarlier);
+    HeldRun run(folder, "deck", "errors");
+    ASSERT_TRUE(eventually(20, [&] { return has_temporary(folder); }));
+    run.child().signal(sig);
+    std::optional<Ended> ended = run.child().wait_for(20);
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(ended->signal, sig);
+    EXPECT_EQ(read_file(folder / "cova.new"), kEarlier);
+    EXPECT_EQ(folder.files(), (std::vector<std::string>{"cova.lib", "cova.new", "deck", "errors"}));
+  }
+}
+
+TEST(Signals, ABrokenPipeOnTheListingRemovesTheTemporaryLibrary) {
+  // covregrid < deck | head -1: the listing's reader is gone when the first
+  // 64 KB of the listing go out, in the middle of the run.
+  ScratchFolder folder;
+  write_file(folder / "deck", source_file(kDeck));
+  write_file(folder / "cova.lib", source_file(kBoxerFile));
+  write_file(folder / "cova.new", kEarlier);
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  Child run(COVREGRID, folder.path(), Stream::file("deck"), Stream::descriptor(ends[1]),
+            Stream::file("errors"));
+  close(ends[1]);
+  close(ends[0]);
+  std::optional<Ended> ended = run.wait_for(20);
+  ASSERT_TRUE(ended);
+  EXPECT_EQ(ended->signal, SIGPIPE);
+  EXPECT_EQ(read_file(folder / "cova.new"), kEarlier);
+  EXPECT_EQ(folder.files(), (std::vector<std::string>{"cova.lib", "cova.new", "deck", "errors"}));
+}
+
+// ---- cova.new as a symbolic link ------------------------------------------------
+
+mode_t mode_of(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+bool is_link(const std::string& path) {
+  struct stat st {};
+  return lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+TEST(SymbolicLink, TheResultGoesToTheRegularFileItPointsTo) {
+  const std::string deck = source_file(kCardDeck);
+  ProgramRun plain = run_program(COVREGRID, deck);
+  ASSERT_EQ(plain.status, 0) << plain.errors;
+  ProgramRun appended = run_program(COVREGRID, appending_to(deck), "", plain.file("cova.new"));
+  ASSERT_EQ(appended.status, 0) << appended.errors;
+
+  // A new library and an append, through a link into another folder: the
+  // link stays, the target gets the run's library and keeps its mode, and
+  // neither folder keeps a temporary file.
+  for (bool append : {false, true}) {
+    SCOPED_TRACE(append ? "appending" : "new");
+    ScratchFolder folder, store;
+    write_file(folder / "deck", append ? appending_to(deck) : deck);
+    write_file(store / "library", append ? plain.file("cova.new") : kEarlier);
+    ASSERT_EQ(chmod((store / "library").c_str(), 0640), 0);
+    ASSERT_EQ(symlink((store / "library").c_str(), (folder / "cova.new").c_str()), 0);
+    Child run(COVREGRID, folder.path(), Stream::file("deck"), Stream::file("listing"),
+              Stream::file("errors"));
+    std::optional<Ended> ended = run.wait_for(20);
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(ended->exit_status, 0) << read_file(folder / "errors");
+    EXPECT_TRUE(is_link(folder / "cova.new"));
+    EXPECT_TRUE(read_file(store / "library") == (append ? appended : plain).file("cova.new"))
+        << "not the run's library";
+    EXPECT_EQ(mode_of(store / "library"), 0640u);
+    EXPECT_EQ(folder.files(), (std::vector<std::string>{"cova.new", "deck", "errors", "listing"}));
+    EXPECT_EQ(store.files(), (std::vector<std::string>{"library"}));
+  }
+}
+
+TEST(SymbolicLink, ThatLeadsToNoRegularFileIsRefusedBeforeAnythingIsRead) {
+  struct Case {
+    const char* setup;
+    const char* error;
+  };
+  for (const Case& c : {
+           Case{"ln -s /dev/null cova.new",
+                "cannot write cova.new: it is a symbolic link to '/dev/null', which is not a "
+                "regular file"},
+           Case{"mkdir store && ln -s store cova.new",
+                "cannot write cova.new: it is a symbolic link to 'store', which is not a regular "
+                "file"},
+           Case{"ln -s missing cova.new",
+                "cannot write cova.new: it is a symbolic link to 'missing', which does not exist"},
+           Case{"ln -s cova.new cova.new", "cannot write cova.new: it is a loop of symbolic links"},
+           Case{"ln -s other cova.new && ln -s cova.new other",
+                "cannot write cova.new: it is a loop of symbolic links"},
+           Case{"mkfifo cova.new", "cannot write cova.new: it is not a regular file"},
+       }) {
+    SCOPED_TRACE(c.setup);
+    ProgramRun run = run_program(COVREGRID, source_file(kCardDeck), "", "", c.setup);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.errors, std::string(c.error) + "\n");
+    EXPECT_EQ(run.listing, "");  // not even the title was read
+    std::vector<std::string> files = run.files();
+    EXPECT_EQ(std::count_if(files.begin(), files.end(),
+                            [](const std::string& f) { return f.rfind(".cova", 0) == 0; }),
+              0);
+  }
+}
+
+TEST(SymbolicLink, ANewLibraryTakesTheModeTheUmaskGives) {
+  ProgramRun run = run_program(COVREGRID, source_file(kCardDeck), "", "", "umask 027");
+  ASSERT_EQ(run.status, 0) << run.errors;
+  EXPECT_EQ(mode_of(run.folder + "/cova.new"), 0640u);
 }
 
 }  // namespace

@@ -1,0 +1,41 @@
+// An output file that is written through a temporary file in the folder of
+// its target and put in place by one rename(2) at the end: until then the
+// earlier file stays exactly as it was, and a run that ends early (a stop,
+// an error, SIGINT, SIGTERM, SIGHUP, SIGPIPE) leaves no temporary file. The
+// new file has the mode of the earlier one, or what the umask gives.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+#include "records/output_target.hpp"
+
+namespace cov {
+
+class AtomicFile {
+ public:
+  // Creates the temporary file (".NAME.XXXXXX" beside the target).
+  explicit AtomicFile(OutputTarget target);
+  ~AtomicFile();  // removes the temporary file unless it was committed
+  AtomicFile(const AtomicFile&) = delete;
+  AtomicFile& operator=(const AtomicFile&) = delete;
+
+  std::FILE* file() const { return file_; }
+  const OutputTarget& target() const { return target_; }
+
+  // Writes the file through to the disk and renames it over the target.
+  void commit();
+  // Removes the temporary file; the target stays as it was.
+  void discard();
+
+ private:
+  void close_file();
+
+  OutputTarget target_;
+  std::string temp_path_;
+  std::FILE* file_ = nullptr;
+  int slot_ = -1;  // in the signal handler's list
+  bool done_ = false;
+};
+
+}  // namespace cov

@@ -1,0 +1,72 @@
+#include "records/output_target.hpp"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "records/stop.hpp"
+
+namespace cov {
+
+namespace {
+
+std::string folder_of(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+[[noreturn]] void refuse(const std::string& shown, const std::string& why) {
+  io_failure("cannot write " + shown + ": " + why);
+}
+
+std::string link_text(const std::string& path) {
+  char text[PATH_MAX];
+  const ssize_t n = readlink(path.c_str(), text, sizeof text - 1);
+  return n < 0 ? std::string("?") : std::string(text, static_cast<std::size_t>(n));
+}
+
+// What the umask leaves of rw-rw-rw-, the mode open(2) would give a new file.
+mode_t new_file_mode() {
+  const mode_t mask = umask(0);
+  umask(mask);
+  return 0666 & ~mask;
+}
+
+}  // namespace
+
+OutputTarget resolve_output(const std::string& path, const std::string& shown) {
+  OutputTarget t{shown, path, folder_of(path), false, new_file_mode()};
+  struct stat st {};
+  if (lstat(path.c_str(), &st) != 0) {
+    if (errno == ENOENT) return t;  // a new file
+    refuse(shown, std::strerror(errno));
+  }
+  if (S_ISLNK(st.st_mode)) {
+    const std::string to = link_text(path);
+    std::unique_ptr<char, decltype(&std::free)> real(realpath(path.c_str(), nullptr), &std::free);
+    if (!real) {
+      if (errno == ENOENT) refuse(shown, "it is a symbolic link to '" + to + "', which does not exist");
+      if (errno == ELOOP) refuse(shown, "it is a loop of symbolic links");
+      refuse(shown, "it is a symbolic link to '" + to + "': " + std::strerror(errno));
+    }
+    t.path = real.get();
+    t.folder = folder_of(t.path);
+    if (stat(t.path.c_str(), &st) != 0) refuse(shown, std::strerror(errno));
+    if (!S_ISREG(st.st_mode)) {
+      refuse(shown, "it is a symbolic link to '" + to + "', which is not a regular file");
+    }
+  } else if (!S_ISREG(st.st_mode)) {
+    refuse(shown, "it is not a regular file");
+  }
+  t.exists = true;
+  t.mode = st.st_mode & 07777;
+  return t;
+}
+
+}  // namespace cov

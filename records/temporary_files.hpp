@@ -1,0 +1,35 @@
+// Temporary files that an interrupted run must not leave behind. A file is
+// registered while it exists; SIGINT, SIGTERM, SIGHUP and SIGPIPE then remove
+// every registered file and end the process with the signal's own status, as
+// if the program did not catch it. The handler only calls unlink(2) and
+// raise(3), which are async-signal-safe, on paths kept in fixed storage.
+#pragma once
+
+#include <signal.h>
+
+namespace cov {
+
+// Installs the handler for the four signals; a signal that was ignored when
+// the program started stays ignored (nohup, a background job).
+void remove_temporaries_on_signals();
+
+// Registers a path (copied) and returns its slot, or -1 when the path is too
+// long or every slot is taken (the file is then only removed by a normal
+// unwind). Call with the signals held, between creating and using the file.
+int register_temporary(const char* path);
+void unregister_temporary(int slot);
+
+// Holds the four signals back while it lives, so that creating or renaming a
+// file and registering or unregistering it happen as one step for them.
+class SignalsHeld {
+ public:
+  SignalsHeld();
+  ~SignalsHeld();
+  SignalsHeld(const SignalsHeld&) = delete;
+  SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+ private:
+  sigset_t previous_;
+};
+
+}  // namespace cov
