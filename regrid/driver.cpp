@@ -9,6 +9,7 @@
 
 #include "endf/covout.hpp"
 #include "records/activity.hpp"
+#include "records/folder_lock.hpp"
 #include "records/output_target.hpp"
 #include "records/layout.hpp"
 #include "records/stop.hpp"
@@ -174,8 +175,13 @@ void covregrid(RegridState& s, const std::string& folder) {
   Material& e = s.material;
   CaseList& cases = s.cases;
 
-  // Before anything is read: the library's target must be a regular file (or none).
-  const OutputTarget library_target = resolve_output(folder + "/cova.new", "cova.new");
+  // Before anything is read: the library's target must be a regular file (or
+  // none), and the run holds the lock on its folder to the end; under the
+  // lock the target is looked at again, as the run before may have changed it.
+  const std::string library_path = folder + "/cova.new";
+  OutputTarget library_target = resolve_output(library_path, "cova.new");
+  FolderLock library_lock(library_target.folder, library_target.shown);
+  library_target = resolve_output(library_path, "cova.new");
 
   // Card 1: the run title.
   now_doing("reading the control cards");

@@ -135,6 +135,13 @@ std::string appending_to(const std::string& deck) {
   return deck.substr(0, card2) + card + deck.substr(end);
 }
 
+// The text with its line `line` replaced by `by`.
+std::string replaced_line(std::string text, const std::string& line, const std::string& by) {
+  const std::size_t at = text.find("\n" + line + "\n");
+  if (at == std::string::npos) throw std::runtime_error("no line " + line);
+  return text.replace(at + 1, line.size(), by);
+}
+
 bool has_temporary(const ScratchFolder& folder) {
   for (const std::string& name : folder.files()) {
     if (name.rfind(".cova.new.", 0) == 0) return true;
@@ -205,6 +212,45 @@ TEST(Signals, ABrokenPipeOnTheListingRemovesTheTemporaryLibrary) {
   EXPECT_EQ(ended->signal, SIGPIPE);
   EXPECT_EQ(read_file(folder / "cova.new"), kEarlier);
   EXPECT_EQ(folder.files(), (std::vector<std::string>{"cova.lib", "cova.new", "deck", "errors"}));
+}
+
+TEST(Lock, ASecondRunWaitsForTheFirstAndAppendsToItsResult) {
+  // Two appends to the library of the BOXER example: its two reactions, then
+  // the first one alone; and the same two one after the other.
+  const std::string first = appending(source_file(kDeck));
+  const std::string second = replaced_line(first, " 30 175 2 0 2 0 0 1 0", " 30 175 1 0 2 0 0 1 0");
+  const std::string file = source_file(kBoxerFile);
+  ProgramRun start = run_program(COVREGRID, source_file(kDeck), file);
+  ASSERT_EQ(start.status, 0) << start.errors;
+  ProgramRun one = run_program(COVREGRID, first, file, start.file("cova.new"));
+  ASSERT_EQ(one.status, 0) << one.errors;
+  ProgramRun both = run_program(COVREGRID, second, file, one.file("cova.new"));
+  ASSERT_EQ(both.status, 0) << both.errors;
+
+  ScratchFolder folder;
+  write_file(folder / "cova.lib", file);
+  write_file(folder / "cova.new", start.file("cova.new"));
+  write_file(folder / "deck-1", first);
+  write_file(folder / "deck-2", second);
+  HeldRun run1(folder, "deck-1", "errors-1");
+  ASSERT_TRUE(eventually(20, [&] { return has_temporary(folder); }));
+  // The first run holds the lock, stopped in the middle by its listing.
+  Child run2(COVREGRID, folder.path(), Stream::file("deck-2"), Stream::file("listing-2"),
+             Stream::file("errors-2"));
+  EXPECT_FALSE(run2.wait_for(0.5)) << "the second run did not wait";
+  const std::vector<std::string> files = folder.files();
+  EXPECT_EQ(std::count_if(files.begin(), files.end(),
+                          [](const std::string& f) { return f.rfind(".cova.new.", 0) == 0; }),
+            1);
+  const std::string listing1 = run1.listing();
+  std::optional<Ended> ended1 = run1.child().wait_for(20), ended2 = run2.wait_for(20);
+  ASSERT_TRUE(ended1 && ended2);
+  EXPECT_EQ(ended1->exit_status, 0) << read_file(folder / "errors-1");
+  EXPECT_EQ(ended2->exit_status, 0) << read_file(folder / "errors-2");
+  EXPECT_TRUE(read_file(folder / "cova.new") == both.file("cova.new")) << "an append was lost";
+  EXPECT_EQ(listing1, one.listing);
+  EXPECT_EQ(read_file(folder / "listing-2"), both.listing);
+  EXPECT_FALSE(has_temporary(folder));
 }
 
 // ---- cova.new as a symbolic link ------------------------------------------------
