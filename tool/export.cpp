@@ -9,9 +9,14 @@ namespace cov::tool {
 
 namespace {
 
+// The shortest decimal that reads back as the value; for a value that is a
+// 4-byte real (what BOXER, COVERX and libraries hold), the shortest that
+// reads back as that real: 1e-05, not 9.999999747378752e-06.
 void append_number(std::string& out, double v) {
   char buf[32];
-  auto r = std::to_chars(buf, buf + sizeof buf, v);
+  const float single = static_cast<float>(v);
+  auto r = static_cast<double>(single) == v ? std::to_chars(buf, buf + sizeof buf, single)
+                                            : std::to_chars(buf, buf + sizeof buf, v);
   out.append(buf, r.ptr);
 }
 

@@ -23,7 +23,8 @@ void export_file(const CovarianceFile& file, const std::string& folder, ExportFo
 std::string case_file_name(const Case& c, std::string_view what, ExportFormat format);
 
 // A CSV text: one header line, then the values, one row of the matrix (or one
-// value of a vector) per line, each the shortest decimal that reads back as it.
+// value of a vector) per line, each the shortest decimal that reads back as
+// it (as a 4-byte real when it is one).
 std::string csv_vector(std::string_view header, std::span<const double> values);
 std::string csv_matrix(const Matrix& m);
 

@@ -93,6 +93,26 @@ TEST(CovtoolInfo, TheBundledFe56BoxerFile) {
                    "stored  from-covariance        yes     1.0000\n");
 }
 
+TEST(CovtoolExport, CsvFilesHaveOneHeaderLineAndTheValuesOfTheFile) {
+  Folder f;
+  ASSERT_EQ(covtool(f, "export '" + kTop + "/examples/files/fe56-6g.boxer' -o out --format csv").status, 0);
+  // The boundary box, increasing energy; MT 1's deviation box (-2 -2 -1 -1
+  // over 1E-2, 2E-2, 3E-2, 5E-2) and the first row of its symmetric box.
+  EXPECT_EQ(read_file(f / "out/groups.csv"), "energy_eV\n1e-05\n10\n1000\n1e+05\n1e+06\n1e+07\n2e+07\n");
+  EXPECT_EQ(read_file(f / "out/case1_2631_1_2631_1_rowstd.csv"),
+            "relative_std\n0.01\n0.01\n0.02\n0.02\n0.03\n0.05\n");
+  const std::string relcov = read_file(f / "out/case1_2631_1_2631_1_relcov.csv");
+  EXPECT_EQ(relcov.substr(0, relcov.find('\n', relcov.find('\n') + 1) + 1),
+            "1,2,3,4,5,6\n1e-04,5e-05,4e-05,2e-05,3e-05,5e-05\n");
+  EXPECT_EQ(lines(relcov), 7);
+  const std::string index = read_file(f / "out/index.csv");
+  EXPECT_EQ(index.substr(0, index.find('\n')),
+            "case,MAT,MT,MAT1,MT1,row_std,row_std_from,column_std,column_std_from,relcov,relcov_from,"
+            "corr,corr_from");
+  EXPECT_NE(index.find("\n4,2631,102,2631,102,case4_2631_102_2631_102_rowstd.csv,stored,"), std::string::npos);
+  EXPECT_EQ(lines(index), 5);
+}
+
 TEST(CovtoolErrors, OneLineNamingTheFileTheRecordAndWhatWasExpected) {
   Folder f;
   // A BOXER file whose first matrix has a control word too many: the run of
