@@ -12,12 +12,15 @@ namespace cov {
 
 class FolderLock {
  public:
-  // Waits for the lock on `folder`; messages call the file it is taken for
-  // `shown`. A folder that cannot be locked is an input/output failure.
-  FolderLock(const std::string& folder, const std::string& shown);
+  // Waits for the lock on `folder`. Where the folder cannot be opened or its
+  // file system cannot lock it (some network file systems refuse flock on a
+  // folder), the run goes on without the lock: it protects, it is not needed.
+  explicit FolderLock(const std::string& folder);
   ~FolderLock();
   FolderLock(const FolderLock&) = delete;
   FolderLock& operator=(const FolderLock&) = delete;
+
+  bool held() const { return fd_ >= 0; }
 
  private:
   int fd_ = -1;

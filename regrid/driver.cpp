@@ -180,7 +180,7 @@ void covregrid(RegridState& s, const std::string& folder) {
   // lock the target is looked at again, as the run before may have changed it.
   const std::string library_path = folder + "/cova.new";
   OutputTarget library_target = resolve_output(library_path, "cova.new");
-  FolderLock library_lock(library_target.folder, library_target.shown);
+  FolderLock library_lock(library_target.folder);
   library_target = resolve_output(library_path, "cova.new");
 
   // Card 1: the run title.
