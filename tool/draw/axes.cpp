@@ -12,12 +12,13 @@ void draw_energy_ticks(Canvas& canvas, const EnergyAxis& axis, const Rect& map, 
   auto at = [&](double fraction) {
     return horizontal ? map.x + fraction * map.width : map.y + (1 - fraction) * map.height;
   };
+  std::vector<Segment> marks;
   auto tick = [&](double fraction, double length) {
     double p = at(fraction);
     if (horizontal) {
-      canvas.line(p, map.y + map.height, p, map.y + map.height + length, u, {0, 0, 0});
+      marks.push_back({p, map.y + map.height, p, map.y + map.height + length});
     } else {
-      canvas.line(map.x - length, p, map.x, p, u, {0, 0, 0});
+      marks.push_back({map.x - length, p, map.x, p});
     }
   };
   for (int d : decades) {
@@ -31,15 +32,17 @@ void draw_energy_ticks(Canvas& canvas, const EnergyAxis& axis, const Rect& map, 
       }
     }
   }
-  if (!minor) return;
-  int first = decades.empty() ? 0 : decades.front() - 1;
-  int last = decades.empty() ? 0 : decades.back();
-  for (int d = first; d <= last; ++d) {
-    for (int k = 2; k <= 9; ++k) {
-      double fraction = axis.fraction(k * std::pow(10.0, d));
-      if (fraction > 0 && fraction < 1) tick(fraction, 3 * u);
+  if (minor) {
+    int first = decades.empty() ? 0 : decades.front() - 1;
+    int last = decades.empty() ? 0 : decades.back();
+    for (int d = first; d <= last; ++d) {
+      for (int k = 2; k <= 9; ++k) {
+        double fraction = axis.fraction(k * std::pow(10.0, d));
+        if (fraction > 0 && fraction < 1) tick(fraction, 3 * u);
+      }
     }
   }
+  canvas.lines(marks, u, {0, 0, 0});
 }
 
 }  // namespace cov::draw

@@ -81,6 +81,17 @@ void Canvas::line(double x0, double y0, double x1, double y1, double width, Rgb 
   cairo_stroke(cr_);
 }
 
+void Canvas::lines(const std::vector<Segment>& segments, double width, Rgb colour) {
+  if (segments.empty()) return;
+  set_colour(cr_, colour);
+  cairo_set_line_width(cr_, width);
+  for (const Segment& s : segments) {
+    cairo_move_to(cr_, s.x0, s.y0);
+    cairo_line_to(cr_, s.x1, s.y1);
+  }
+  cairo_stroke(cr_);
+}
+
 double Canvas::text_width(std::string_view s, double size, bool bold) {
   std::string owned(s);
   cairo_select_font_face(cr_, kFontFamily, CAIRO_FONT_SLANT_NORMAL,

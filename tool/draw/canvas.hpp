@@ -16,6 +16,10 @@ namespace cov::draw {
 
 enum class Align { Start, Centre, End };
 
+struct Segment {
+  double x0, y0, x1, y1;
+};
+
 class Canvas {
  public:
   explicit Canvas(const Page& page);
@@ -29,6 +33,8 @@ class Canvas {
   void fill(const Rect& r, Rgb colour);
   void frame(const Rect& r, double line_width);
   void line(double x0, double y0, double x1, double y1, double width, Rgb colour);
+  // Many lines as one stroke (one path in a vector file).
+  void lines(const std::vector<Segment>& segments, double width, Rgb colour);
 
   // Text at (x, y): `h` aligns it horizontally on x, and y is its baseline
   // (vertical_centre: the middle of its capitals instead). Rotated a quarter

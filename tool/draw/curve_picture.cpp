@@ -44,20 +44,25 @@ double scale_top(const CurvePicture& picture) {
 
 void draw_value_ticks(Canvas& canvas, const Rect& frame, double top, double u) {
   double step = nice_step(top, 5);
+  std::vector<Segment> grid, marks;
   for (double v : ticks(0, top, step)) {
     double y = frame.y + (1 - v / top) * frame.height;
-    if (v > 0 && v < top) canvas.line(frame.x, y, frame.x + frame.width, y, u, kGrid);
-    canvas.line(frame.x - 6 * u, y, frame.x, y, u, {0, 0, 0});
+    if (v > 0 && v < top) grid.push_back({frame.x, y, frame.x + frame.width, y});
+    marks.push_back({frame.x - 6 * u, y, frame.x, y});
     canvas.text(frame.x - 9 * u, y, tick_label(v, step),
                 {.size = 12 * u, .h = Align::End, .vertical_centre = true});
   }
+  canvas.lines(grid, u, kGrid);
+  canvas.lines(marks, u, {0, 0, 0});
 }
 
 void draw_decade_grid(Canvas& canvas, const EnergyAxis& axis, const Rect& frame, double u) {
+  std::vector<Segment> grid;
   for (int d : axis.decades()) {
     double x = frame.x + axis.fraction(std::pow(10.0, d)) * frame.width;
-    canvas.line(x, frame.y, x, frame.y + frame.height, u, kGrid);
+    grid.push_back({x, frame.y, x, frame.y + frame.height});
   }
+  canvas.lines(grid, u, kGrid);
 }
 
 // Horizontal steps joined by vertical risers; a value that is not a number

@@ -1,6 +1,7 @@
 #include "tool/draw/inline_svg.hpp"
 
 #include <array>
+#include <vector>
 
 namespace cov::draw {
 
@@ -33,6 +34,65 @@ std::string inline_svg(std::string_view svg, std::string_view prefix) {
     out.append(prefix);
     at = next + length;
   }
+  return out;
+}
+
+namespace {
+
+// The glyphs of cairo's files: <symbol overflow="visible" id="...">outline</symbol>.
+constexpr std::string_view kSymbolStart = "<symbol overflow=\"visible\" id=\"";
+constexpr std::string_view kSymbolEnd = "</symbol>";
+
+}  // namespace
+
+std::string SvgPage::add(std::string_view svg, std::string_view prefix) {
+  const std::string own = inline_svg(svg, prefix);
+  // Pass 1: keep the glyphs not yet on the page, and note where the others
+  // are defined already.
+  std::unordered_map<std::string, std::string> defined_before;  // own id -> page id
+  std::string kept;
+  kept.reserve(own.size());
+  std::size_t at = 0;
+  for (std::size_t start; (start = own.find(kSymbolStart, at)) != std::string::npos;) {
+    std::size_t id_start = start + kSymbolStart.size();
+    std::size_t id_end = own.find('"', id_start);
+    std::size_t end = own.find(kSymbolEnd, id_end);
+    if (id_end == std::string::npos || end == std::string::npos) break;
+    end += kSymbolEnd.size();
+    if (end < own.size() && own[end] == '\n') ++end;
+    std::string id = own.substr(id_start, id_end - id_start);
+    std::string outline = own.substr(id_end + 1, end - id_end - 1);
+    kept.append(own, at, start - at);
+    auto [page_glyph, first] = glyphs_.try_emplace(outline, id);
+    if (first) {
+      kept.append(own, start, end - start);
+    } else {
+      defined_before.emplace(std::move(id), page_glyph->second);
+    }
+    at = end;
+  }
+  kept.append(own, at, std::string::npos);
+  if (defined_before.empty()) return kept;
+
+  // Pass 2: references to those glyphs go to their definitions on the page.
+  constexpr std::string_view kLink = "href=\"#";
+  std::string out;
+  out.reserve(kept.size());
+  at = 0;
+  for (std::size_t link; (link = kept.find(kLink, at)) != std::string::npos;) {
+    std::size_t id_start = link + kLink.size();
+    std::size_t id_end = kept.find('"', id_start);
+    if (id_end == std::string::npos) break;
+    out.append(kept, at, id_start - at);
+    auto page_glyph = defined_before.find(kept.substr(id_start, id_end - id_start));
+    if (page_glyph != defined_before.end()) {
+      out.append(page_glyph->second);
+    } else {
+      out.append(kept, id_start, id_end - id_start);
+    }
+    at = id_end;
+  }
+  out.append(kept, at, std::string::npos);
   return out;
 }
 

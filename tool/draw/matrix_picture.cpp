@@ -17,7 +17,7 @@ namespace {
 
 // Vector pages get a raster fine enough for their narrowest group (two
 // pixels at least), but no coarser than the page and no larger than this.
-constexpr int kMaxRaster = 2048;
+constexpr int kMaxRaster = 1024;
 constexpr int kVectorBarRaster = 512;
 
 std::uint32_t packed(Rgb c) {
@@ -73,13 +73,15 @@ void draw_bar(Canvas& canvas, const MatrixPicture& picture, const MatrixFrame& f
   double step = picture.scale == Scale::Correlation ? 0.5 : nice_step(f.high, 2);
   double right = f.bar.x + f.bar.width;
   double widest = 0;
+  std::vector<Segment> marks;
   for (double v : ticks(f.low, f.high, step)) {
     double y = f.bar.y + (f.high - v) / (f.high - f.low) * f.bar.height;
-    canvas.line(right, y, right + 5 * u, y, u, {0, 0, 0});
+    marks.push_back({right, y, right + 5 * u, y});
     std::string label = tick_label(v, step);
     widest = std::max(widest, canvas.text_width(label, 12 * u));
     canvas.text(right + 8 * u, y, label, {.size = 12 * u, .vertical_centre = true});
   }
+  canvas.lines(marks, u, {0, 0, 0});
   canvas.text(right + 20 * u + widest, f.bar.y + f.bar.height / 2, picture.bar_label,
               {.size = 13 * u, .h = Align::Centre, .vertical_centre = true, .upright = false});
 }

@@ -30,6 +30,7 @@ std::string check(const Page& page) {
            std::to_string(kMaxPageSide) + " wide and high, not " + std::to_string(page.width) +
            " x " + std::to_string(page.height);
   }
+  if (!(page.text_scale >= 0.5 && page.text_scale <= 4)) return "the text scale must be 0.5 to 4";
   return {};
 }
 

@@ -1,24 +1,12 @@
 #include "tool/draw/ticks.hpp"
 
 #include <cmath>
-#include <string_view>
 
-#include "records/layout.hpp"
-#include "records/text_io.hpp"
+#include "records/formatted.hpp"
 
 namespace cov::draw {
 
 namespace {
-
-// The item written with the layout, without the blanks of its field.
-std::string field_text(const Layout& layout, Out item) {
-  TextOut out;
-  write(out, layout, {item});
-  std::string_view text = out.text();
-  while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.remove_suffix(1);
-  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  return std::string(text);
-}
 
 int power_of(double step) { return static_cast<int>(std::floor(std::log10(step) + 1e-9)); }
 
@@ -47,7 +35,7 @@ std::string tick_label(double value, double step) {
   int power = power_of(step);
   if (power < -3 || power > 5) {
     static const Layout kPowerForm("(1PE12.1)");
-    return field_text(kPowerForm, value);
+    return formatted_field(kPowerForm, {value});
   }
   // Fixed point: as many decimals as the step has; a step such as 0.25 (from
   // a range chosen elsewhere) keeps its second digit.
@@ -56,14 +44,14 @@ std::string tick_label(double value, double step) {
   if (std::fabs(scaled - std::round(scaled)) > 1e-6) ++decimals;
   static const Layout kFixed[] = {Layout("(F14.0)"), Layout("(F14.1)"), Layout("(F14.2)"),
                                   Layout("(F14.3)"), Layout("(F14.4)"), Layout("(F14.5)")};
-  std::string text = field_text(kFixed[decimals], value == 0 ? 0.0 : value);
+  std::string text = formatted_field(kFixed[decimals], {value == 0 ? 0.0 : value});
   if (decimals == 0 && !text.empty() && text.back() == '.') text.pop_back();  // "15." -> "15"
   return text;
 }
 
 std::string integer_label(int value) {
   static const Layout kInteger("(I11)");
-  return field_text(kInteger, value);
+  return formatted_field(kInteger, {value});
 }
 
 }  // namespace cov::draw

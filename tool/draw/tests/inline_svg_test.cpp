@@ -30,8 +30,9 @@ TEST(InlineSvg, PrefixesDefinitionsAndReferencesAndDropsTheDeclaration) {
 }
 
 // Two real pictures on one page: every identifier is defined once, every
-// reference finds its own picture's definition, and the page is well formed.
-TEST(InlineSvg, TwoPicturesOnOnePageKeepTheirOwnGlyphs) {
+// reference finds a definition on the page, the second picture takes the
+// glyphs it shares with the first from there, and the page is well formed.
+TEST(InlineSvg, PicturesOnOnePageShareTheirGlyphs) {
   const std::vector<double> energies = {1e-5, 1, 100, 2e7};
   const std::vector<double> values = {1, -0.5, 0, 0.25, 1, 0.5, 0, 0.5, 1};
   MatrixPicture matrix;
@@ -44,33 +45,31 @@ TEST(InlineSvg, TwoPicturesOnOnePageKeepTheirOwnGlyphs) {
   curves.curves = {{"MT 102", std::span<const double>(values).first(3)}};
   curves.title = "other glyphs: xyz";
   Page page{Format::Svg, 800, 700};
-  std::string first = inline_svg(render(matrix, page), "p1-");
-  std::string second = inline_svg(render(curves, page), "p2-");
+  const std::string alone = inline_svg(render(curves, page), "p2-");
+  SvgPage svgs;
+  const std::string first = svgs.add(render(matrix, page), "p1-");
+  const std::string second = svgs.add(render(curves, page), "p2-");
   EXPECT_EQ(first.find("<?xml"), std::string::npos);
+  EXPECT_LT(second.size(), alone.size());
 
+  const std::string both = first + second;
   std::set<std::string> ids;
-  auto collect = [&](const std::string& svg, const std::string& prefix) {
-    static const std::regex kId(" id=\"([^\"]*)\"");
-    for (std::sregex_iterator m(svg.begin(), svg.end(), kId), end; m != end; ++m) {
-      std::string id = (*m)[1];
-      EXPECT_TRUE(id.starts_with(prefix)) << id;
-      EXPECT_TRUE(ids.insert(id).second) << "defined twice: " << id;
-    }
-  };
-  collect(first, "p1-");
-  collect(second, "p2-");
-  auto check_references = [&](const std::string& svg, const std::string& prefix) {
+  static const std::regex kId(" id=\"([^\"]*)\"");
+  for (std::sregex_iterator m(both.begin(), both.end(), kId), end; m != end; ++m) {
+    EXPECT_TRUE(ids.insert((*m)[1]).second) << "defined twice: " << (*m)[1];
+  }
+  auto check_references = [&](const std::string& svg, int& own, int& earlier) {
     static const std::regex kReference("(?:href=\"#|url\\(#)([^\")]*)");
-    int count = 0;
-    for (std::sregex_iterator m(svg.begin(), svg.end(), kReference), end; m != end; ++m, ++count) {
+    for (std::sregex_iterator m(svg.begin(), svg.end(), kReference), end; m != end; ++m) {
       std::string id = (*m)[1];
-      EXPECT_TRUE(id.starts_with(prefix)) << id;
       EXPECT_TRUE(ids.count(id)) << "no definition of " << id;
+      (id.starts_with("p2-") ? own : earlier) += 1;
     }
-    EXPECT_GT(count, 10);
   };
-  check_references(first, "p1-");
-  check_references(second, "p2-");
+  int own = 0, earlier = 0;
+  check_references(second, own, earlier);
+  EXPECT_GT(own, 0);      // glyphs only the curves use ("x", "y", "z")
+  EXPECT_GT(earlier, 10);  // digits and letters of the map's page
 
   testing::ScratchFolder folder;
   std::string page_file = folder.file("page.xhtml");
