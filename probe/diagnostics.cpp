@@ -82,15 +82,15 @@ Classification classify(const Inertia& in, int N) {
 // Every eigenvalue in percent of |TRACE|, five to a line, in the order of the
 // eigenvalue routine. A trace of exactly 0 gives infinite or undefined values,
 // which the layout engine writes in its own way.
-void list_percentages(std::span<const double> WR, float TRACE, TextOut& listing) {
+void list_percentages(const Diagnosis& d, TextOut& listing) {
   static const Layout kPercent("(5(1X,'K(',I3,')=',F8.3))");
   write_free(listing, {"  EIGENVALUES [%]:"});
-  double magnitude = std::fabs(static_cast<double>(TRACE));
+  std::vector<double> percent = percent_of_trace(d);
   std::vector<Out> items;
-  items.reserve(2 * WR.size());
-  for (std::size_t k = 0; k < WR.size(); ++k) {
+  items.reserve(2 * percent.size());
+  for (std::size_t k = 0; k < percent.size(); ++k) {
     items.emplace_back(static_cast<int>(k + 1));
-    items.emplace_back(100.0 * WR[k] / magnitude);
+    items.emplace_back(percent[k]);
   }
   write(listing, kPercent, std::span<const Out>(items));
 }
@@ -149,6 +149,14 @@ Diagnosis analyse(int N, std::span<double> COV) {
   return d;
 }
 
+std::vector<double> percent_of_trace(const Diagnosis& d) {
+  double magnitude = std::fabs(static_cast<double>(d.inertia.TRACE));
+  std::vector<double> percent;
+  percent.reserve(d.WR.size());
+  for (double real_part : d.WR) percent.push_back(100.0 * real_part / magnitude);
+  return percent;
+}
+
 void write_report(const Diagnosis& d, TextOut& listing) {
   static const Layout kWarning("(' *** WARNING: UCORR(',I3,',',I3,') =',1PE12.5,' ->+-1')");
   static const Layout kUnreal(
@@ -159,7 +167,7 @@ void write_report(const Diagnosis& d, TextOut& listing) {
     write(listing, kUnreal, {});
     return;
   }
-  list_percentages(d.WR, d.inertia.TRACE, listing);
+  list_percentages(d, listing);
   list_inertia(d.inertia, listing);
   write(listing, classification_line(d.classification), {});
 }

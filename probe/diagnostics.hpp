@@ -58,6 +58,10 @@ struct Diagnosis {
 // N * N elements; anything else stops the run.
 Diagnosis analyse(int N, std::span<double> COV);
 
+// Every eigenvalue in percent of |TRACE|, in the order of WR, as the report
+// lists them (empty for an unreal matrix).
+std::vector<double> percent_of_trace(const Diagnosis& d);
+
 // The case's report: the warning lines, then the unreal line or the
 // eigenvalues in percent of the trace, the inertia, the trace line and the
 // classification.

@@ -44,6 +44,7 @@ std::vector<int> parse_numbers(const std::vector<std::string>& lists, std::strin
 Command add_info_command(CLI::App& app);
 Command add_export_command(CLI::App& app);
 Command add_convert_command(CLI::App& app);
-Command add_plot_command(CLI::App& app);  // picture_commands.cpp
+Command add_plot_command(CLI::App& app);    // picture_commands.cpp
+Command add_report_command(CLI::App& app);  // picture_commands.cpp
 
 }  // namespace cov::tool

@@ -23,6 +23,7 @@ int main(int argc, char** argv) {
       cov::tool::add_export_command(app),
       cov::tool::add_convert_command(app),
       cov::tool::add_plot_command(app),
+      cov::tool::add_report_command(app),
   };
   try {
     app.parse(argc, argv);

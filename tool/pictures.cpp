@@ -69,23 +69,39 @@ DeviationPicture::DeviationPicture(const CovarianceFile& file,
                                    const std::vector<Reaction>& reactions, std::string title) {
   const bool across = std::any_of(reactions.begin(), reactions.end(),
                                   [&](Reaction r) { return r.MAT != reactions.front().MAT; });
-  std::vector<Reaction> drawn;
-  for (Reaction r : reactions) {
-    const Deviations* d = deviations_of(file, r);
-    if (!d) {
-      missing_.push_back(r);
-      continue;
-    }
-    std::vector<double>& percent = percent_.emplace_back(d->values);
-    for (double& v : percent) v *= 100;
-    drawn.push_back(r);
-  }
   picture_.energies = file.boundaries;
-  for (std::size_t k = 0; k < drawn.size(); ++k) {
-    picture_.curves.push_back({reaction_label(drawn[k], across), percent_[k]});
-  }
   picture_.title = std::move(title);
   picture_.subtitle = file_name(file.path);
+  for (Reaction r : reactions) {
+    if (const Deviations* d = deviations_of(file, r)) {
+      add_curve(reaction_label(r, across), *d);
+    } else {
+      missing_.push_back(r);
+    }
+  }
+}
+
+DeviationPicture::DeviationPicture(const CovarianceFile& file, const Case& c) {
+  picture_.energies = file.boundaries;
+  picture_.title = case_title(c);
+  picture_.subtitle = file_name(file.path);
+  const bool across = c.MAT != c.MAT1;
+  const bool one = c.identified ? c.self() : c.row.values == c.column.values;
+  if (c.row.origin != Origin::Absent) {
+    add_curve(c.identified ? reaction_label({c.MAT, c.MT}, across) : one ? "case" : "row",
+              c.row);
+  }
+  if (!one && c.column.origin != Origin::Absent) {
+    add_curve(c.identified ? reaction_label({c.MAT1, c.MT1}, across) : "column", c.column);
+  }
+}
+
+void DeviationPicture::add_curve(std::string label, const Deviations& d) {
+  std::vector<double>& percent = percent_.emplace_back(d.values);
+  for (double& v : percent) v *= 100;
+  // The curve refers to the vector's elements, which stay where they are
+  // when percent_ grows (its vectors are moved, not copied).
+  picture_.curves.push_back({std::move(label), percent});
 }
 
 std::string file_name(const std::string& path) {

@@ -36,6 +36,8 @@ class DeviationPicture {
  public:
   DeviationPicture(const CovarianceFile& file, const std::vector<Reaction>& reactions,
                    std::string title);
+  // The case's own row and column deviations (one curve for a self-covariance).
+  DeviationPicture(const CovarianceFile& file, const Case& c);
   DeviationPicture(const DeviationPicture&) = delete;
   DeviationPicture& operator=(const DeviationPicture&) = delete;
 
@@ -43,6 +45,8 @@ class DeviationPicture {
   const std::vector<Reaction>& missing() const { return missing_; }
 
  private:
+  void add_curve(std::string label, const Deviations& d);
+
   std::vector<std::vector<double>> percent_;
   std::vector<Reaction> missing_;
   draw::CurvePicture picture_;
