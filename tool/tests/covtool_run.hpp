@@ -2,32 +2,17 @@
 // the tests of its subcommands.
 #pragma once
 
-#include <stdlib.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <string>
-#include <vector>
 
 #include "run_program.hpp"
+#include "scratch_folder.hpp"
 
 namespace cov::tool::testing {
 
-// A scratch folder, removed with everything in it at the end of the test.
-struct Folder {
-  Folder() {
-    std::string pattern = std::filesystem::temp_directory_path().string() + "/covtool.XXXXXX";
-    std::vector<char> buf(pattern.begin(), pattern.end());
-    buf.push_back('\0');
-    path = mkdtemp(buf.data());
-  }
-  ~Folder() { std::filesystem::remove_all(path); }
-  Folder(const Folder&) = delete;
-  Folder& operator=(const Folder&) = delete;
-  std::string operator/(const std::string& name) const { return path + "/" + name; }
-  std::string path;
-};
+using Folder = cov::testing::ScratchFolder;
 
 struct ToolRun {
   int status = -1;

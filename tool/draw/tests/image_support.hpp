@@ -1,16 +1,11 @@
-// Pictures read back as pixels for the drawing tests, and a scratch folder
-// for the files that outside programs read and write.
+// Pictures read back as pixels, for the tests of the pictures.
 #pragma once
 
 #include <cairo.h>
-#include <stdlib.h>
-
-#include <cstdlib>
+#include <algorithm>
 #include <cstring>
-#include <filesystem>
 #include <stdexcept>
 #include <string>
-#include <vector>
 
 #include "tool/draw/picture.hpp"
 
@@ -69,26 +64,5 @@ inline int distance(Rgb a, Rgb b) {
   auto d = [](int x, int y) { return x > y ? x - y : y - x; };
   return std::max({d(a.r, b.r), d(a.g, b.g), d(a.b, b.b)});
 }
-
-class ScratchFolder {
- public:
-  ScratchFolder() {
-    std::string pattern = std::filesystem::temp_directory_path().string() + "/draw.XXXXXX";
-    std::vector<char> buf(pattern.begin(), pattern.end());
-    buf.push_back('\0');
-    if (!mkdtemp(buf.data())) throw std::runtime_error("mkdtemp failed");
-    path_ = buf.data();
-  }
-  ~ScratchFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-  std::string file(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
 
 }  // namespace cov::draw::testing

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "run_program.hpp"
+#include "scratch_folder.hpp"
 #include "tool/draw/picture.hpp"
 #include "tool/draw/tests/image_support.hpp"
 
@@ -71,8 +72,8 @@ TEST(InlineSvg, PicturesOnOnePageShareTheirGlyphs) {
   EXPECT_GT(own, 0);      // glyphs only the curves use ("x", "y", "z")
   EXPECT_GT(earlier, 10);  // digits and letters of the map's page
 
-  testing::ScratchFolder folder;
-  std::string page_file = folder.file("page.xhtml");
+  cov::testing::ScratchFolder folder;
+  std::string page_file = folder / "page.xhtml";
   cov::testing::write_file(page_file, "<html xmlns=\"http://www.w3.org/1999/xhtml\"><body>" + first +
                                           second + "</body></html>\n");
   EXPECT_EQ(std::system(("xmllint --noout '" + page_file + "'").c_str()), 0);

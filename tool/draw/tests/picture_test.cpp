@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "run_program.hpp"
+#include "scratch_folder.hpp"
 #include "tool/draw/tests/image_support.hpp"
 
 namespace cov::draw {
@@ -18,7 +19,7 @@ namespace {
 
 using testing::distance;
 using testing::Image;
-using testing::ScratchFolder;
+using cov::testing::ScratchFolder;
 
 const Rgb kWhite{255, 255, 255};
 const Rgb kPlusOne{103, 0, 31};
@@ -161,9 +162,9 @@ TEST(MatrixPicture, SvgIsWellFormedAndRendersToTheSamePixels) {
   Page svg_page{Format::Svg, 800, 700};
   Image reference(render(picture, png_page));
   ScratchFolder folder;
-  cov::testing::write_file(folder.file("map.svg"), render(picture, svg_page));
+  cov::testing::write_file(folder / "map.svg", render(picture, svg_page));
 
-  std::string svg = folder.file("map.svg"), png = folder.file("map.png");
+  std::string svg = folder / "map.svg", png = folder / "map.png";
   ASSERT_EQ(std::system(("xmllint --noout '" + svg + "'").c_str()), 0);
   ASSERT_EQ(std::system(("rsvg-convert -w 800 -h 700 -b white -o '" + png + "' '" + svg + "'").c_str()),
             0);
