@@ -99,11 +99,21 @@ void draw_steps(Canvas& canvas, const EnergyAxis& axis, const Curve& curve, cons
 }
 
 void draw_legend(Canvas& canvas, const CurvePicture& picture, const Rect& frame, double u) {
-  double x = frame.x + frame.width + 16 * u;
-  for (std::size_t k = 0; k < picture.curves.size(); ++k) {
-    double y = frame.y + 12 * u + static_cast<double>(k) * 20 * u;
+  // As many entries as the frame's height holds; the last line then says
+  // how many more curves there are.
+  const double x = frame.x + frame.width + 16 * u, step = 20 * u;
+  const std::size_t room = static_cast<std::size_t>(std::max(1.0, (frame.height - 12 * u) / step));
+  const std::size_t count = picture.curves.size();
+  const std::size_t shown = count <= room ? count : room - 1;
+  for (std::size_t k = 0; k < shown; ++k) {
+    double y = frame.y + 12 * u + static_cast<double>(k) * step;
     canvas.line(x, y, x + 26 * u, y, 2.4 * u, kPalette[k % kPalette.size()]);
     canvas.text(x + 34 * u, y, picture.curves[k].label, {.size = 12 * u, .vertical_centre = true});
+  }
+  if (shown < count) {
+    double y = frame.y + 12 * u + static_cast<double>(shown) * step;
+    canvas.text(x, y, "+ " + integer_label(static_cast<int>(count - shown)) + " more",
+                {.size = 12 * u, .vertical_centre = true});
   }
 }
 
