@@ -62,16 +62,17 @@ void AtomicFile::discard() {
   done_ = true;
 }
 
-void AtomicFile::commit() {
+void AtomicFile::commit(Sync sync) {
   auto fail = [&](const char* what) {
     const int err = errno;
     io_failure(std::string("cannot ") + what + " " + target_.shown + ": " + std::strerror(err));
   };
-  if (std::fflush(file_) != 0 || fsync(fileno(file_)) != 0) fail("write");
+  if (std::fflush(file_) != 0 || (sync == Sync::ToDisk && fsync(fileno(file_)) != 0)) fail("write");
   const int closed = std::fclose(file_);
   file_ = nullptr;
   if (closed != 0) fail("write");
   SignalsHeld held;
+  if (sync == Sync::No) unlink(target_.path.c_str());
   if (std::rename(temp_path_.c_str(), target_.path.c_str()) != 0) fail("replace");
   unregister_temporary(slot_);
   done_ = true;

@@ -24,7 +24,12 @@ class AtomicFile {
   const OutputTarget& target() const { return target_; }
 
   // Writes the file through to the disk and renames it over the target.
-  void commit();
+  // Without the flush to the disk (for one of many files written together,
+  // where a flush each would cost more than the writing): the earlier target
+  // is removed first, as a rename over it would make the file system write
+  // the new file out at once.
+  enum class Sync { ToDisk, No };
+  void commit(Sync sync = Sync::ToDisk);
   // Removes the temporary file; the target stays as it was.
   void discard();
 

@@ -1,13 +1,21 @@
 // covtool: reads, converts and exports every covariance file that covregrid
 // and covprobe read or write, and the ERRORR tapes of NJOY2016.
 #include <CLI/CLI.hpp>
+#include <csignal>
 #include <cstdio>
 #include <vector>
 
 #include "records/program.hpp"
+#include "records/standard_streams.hpp"
+#include "records/temporary_files.hpp"
 #include "tool/commands.hpp"
 
 int main(int argc, char** argv) {
+  if (auto status = cov::secure_standard_streams()) return *status;
+  // A file-size limit shows as a write error on the output, and an
+  // interrupted command leaves no temporary file behind.
+  std::signal(SIGXFSZ, SIG_IGN);
+  cov::remove_temporaries_on_signals();
   CLI::App app{
       "covtool: reads, converts and exports covariance files: BOXER, COVERX (text and binary),\n"
       "covregrid's binary library (MODE 0-2, with its case file) and ENDF-6 group-wise\n"
