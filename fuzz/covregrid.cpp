@@ -54,7 +54,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       expected.push_back("cova.new");
       std::sort(expected.begin(), expected.end());
     }
-    if (after != expected) finding("a run that ended normally left other files than cova.new");
+    // A binary library gets its case file beside it.
+    if (!std::ranges::binary_search(before, std::string("cova.new.cases"))) {
+      std::erase(after, "cova.new.cases");
+    }
+    if (after != expected) {
+      finding("a run that ended normally left other files than cova.new and cova.new.cases");
+    }
   }
   return 0;
 }

@@ -16,6 +16,7 @@
 #include "regrid/cases.hpp"
 #include "regrid/covfile.hpp"
 #include "regrid/groups.hpp"
+#include "regrid/case_file.hpp"
 #include "regrid/library.hpp"
 #include "regrid/listing.hpp"
 #include "regrid/matass.hpp"
@@ -211,10 +212,18 @@ void covregrid(RegridState& s, const std::string& folder) {
   }
   std::optional<endf::CovarianceTape> tape;
   if (text_library) tape.emplace(library.text(), v.NLIB != 0);
+  // The case file names the material and reactions of a binary library's cases.
+  std::optional<CaseFile> case_file;
+  if (v.MODE >= 0 && v.MODE <= 2) case_file.emplace(resolve_output(library_path + ".cases", "cova.new.cases"));
 
   identify_material(e);
   now_doing("copying cova.new for appending");
-  if (v.NLIB != 0) library.position_for_append();
+  if (v.NLIB != 0) {
+    library.position_for_append();
+    if (case_file) case_file->position_for_append();
+  } else if (case_file) {
+    case_file->begin();
+  }
 
   write(L, kEcho, {v.IGO, v.IGM, NCAS_read, v.IBOX, v.NSW1, v.IPRT, v.MODE, v.NLIB, v.IDEBUG});
   Grid& g = s.grid;
@@ -267,12 +276,24 @@ void covregrid(RegridState& s, const std::string& folder) {
     }
     if (v.IPRT != 0) list_output(s.output, v.IGM, L);
     if (library.binary()) write_case(*library.binary(), v, ICAS, s.input.TIT2, s.output);
+    if (case_file) {
+      case_file->write({ICAS, e.MATD, e.ZA, cases.MTS[k], cases.MTS2[k], v.MODE, v.IGM,
+                        std::string(readers::case_input_kind(v.IBOX)), s.TIT});
+    }
     if (tape) write_tape_case(*tape, s, ICAS);
   }
 
   L.flush();
   now_doing("writing cova.new");
-  library.commit();
+  const bool replaced = library.commit();
+  if (case_file) {
+    now_doing("writing cova.new.cases");
+    if (replaced) {
+      case_file->commit();
+    } else {
+      case_file->discard();
+    }
+  }
 }
 
 }  // namespace cov::regrid

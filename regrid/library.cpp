@@ -104,7 +104,7 @@ Library::~Library() {
   binary_.reset();
 }
 
-void Library::commit() {
+bool Library::commit() {
   std::uint64_t written = text_ ? text_->bytes() : binary_->size();
   if (text_) text_->flush();
   if (binary_) binary_->flush();
@@ -113,9 +113,10 @@ void Library::commit() {
   if (written == 0 && file_.target().exists) {
     // Nothing written: the earlier library stays as it was.
     file_.discard();
-  } else {
-    file_.commit();
+    return false;
   }
+  file_.commit();
+  return true;
 }
 
 }  // namespace cov::regrid

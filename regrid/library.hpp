@@ -30,8 +30,8 @@ class Library {
 
   // The normal end: puts the new library in place of the earlier one. A run
   // that wrote nothing leaves an earlier library as it was (it is created,
-  // empty, when there was none).
-  void commit();
+  // empty, when there was none); false then.
+  bool commit();
 
   // Appending: the earlier library is checked and copied up to where the new
   // content goes: for text, in front of its last two lines (the closing

@@ -238,9 +238,12 @@ TEST(Lock, ASecondRunWaitsForTheFirstAndAppendsToItsResult) {
   Child run2(COVREGRID, folder.path(), Stream::file("deck-2"), Stream::file("listing-2"),
              Stream::file("errors-2"));
   EXPECT_FALSE(run2.wait_for(0.5)) << "the second run did not wait";
+  // One temporary library (beside the temporary case file of the run).
   const std::vector<std::string> files = folder.files();
   EXPECT_EQ(std::count_if(files.begin(), files.end(),
-                          [](const std::string& f) { return f.rfind(".cova.new.", 0) == 0; }),
+                          [](const std::string& f) {
+                            return f.rfind(".cova.new.", 0) == 0 && f.rfind(".cova.new.cases.", 0) != 0;
+                          }),
             1);
   const std::string listing1 = run1.listing();
   std::optional<Ended> ended1 = run1.child().wait_for(20), ended2 = run2.wait_for(20);
@@ -291,7 +294,12 @@ TEST(SymbolicLink, TheResultGoesToTheRegularFileItPointsTo) {
     EXPECT_TRUE(read_file(store / "library") == (append ? appended : plain).file("cova.new"))
         << "not the run's library";
     EXPECT_EQ(mode_of(store / "library"), 0640u);
-    EXPECT_EQ(folder.files(), (std::vector<std::string>{"cova.new", "deck", "errors", "listing"}));
+    // The case file goes beside the name the run writes; appending to a
+    // library without one writes none.
+    EXPECT_EQ(folder.files(),
+              append ? (std::vector<std::string>{"cova.new", "deck", "errors", "listing"})
+                     : (std::vector<std::string>{"cova.new", "cova.new.cases", "deck", "errors",
+                                                 "listing"}));
     EXPECT_EQ(store.files(), (std::vector<std::string>{"library"}));
   }
 }

@@ -126,7 +126,8 @@ TEST(StandardStreams, ClosedErrorChangesNothingElse) {
   EXPECT_EQ(ended.exit_status, 0);
   EXPECT_EQ(read_file(folder / "listing"), open.listing);
   EXPECT_EQ(read_file(folder / "cova.new"), open.file("cova.new"));
-  EXPECT_EQ(folder.files(), (std::vector<std::string>{"cova.lib", "cova.new", "deck", "listing"}));
+  EXPECT_EQ(folder.files(),
+            (std::vector<std::string>{"cova.lib", "cova.new", "cova.new.cases", "deck", "listing"}));
 
   // A run that stops: its status, and the earlier library as it was.
   ScratchFolder stopped;
@@ -165,7 +166,10 @@ void runs_out_of_memory_cleanly(const char* program, const std::string& deck,
     if (ran_out) {
       ++out_of_memory;
       EXPECT_TRUE(run.file("cova.new") == kEarlier) << "cova.new changed";
-      EXPECT_EQ(run.files(), unlimited.files());
+      // The files of a normal run but the case file it writes beside the library.
+      std::vector<std::string> before = unlimited.files();
+      std::erase(before, "cova.new.cases");
+      EXPECT_EQ(run.files(), before);
     } else if (run.status == 0) {
       EXPECT_EQ(run.listing, unlimited.listing);
       EXPECT_TRUE(run.file("cova.new") == unlimited.file("cova.new")) << "another cova.new";

@@ -1,0 +1,42 @@
+// The case file "cova.new.cases" beside a binary library (MODE 0 to 2): the
+// material and reactions of each case of the library, whose records do not
+// say them (layout in readers/case_file.hpp). It is written through a
+// temporary file like the library, under the run's lock, and put in place
+// with it; appending to the library appends to it. A library appended to that
+// has no case file (made before there were case files, or copied alone) gets
+// none: its cases stay known by number only, all of them.
+#pragma once
+
+#include <memory>
+
+#include "readers/case_file.hpp"
+#include "records/atomic_file.hpp"
+#include "records/output_target.hpp"
+#include "records/text_io.hpp"
+
+namespace cov::regrid {
+
+class CaseFile {
+ public:
+  explicit CaseFile(const OutputTarget& target);
+  ~CaseFile();  // removes the temporary file unless it was put in place
+
+  // A new library: the header line.
+  void begin();
+  // Appending: the earlier case file is copied; without one nothing is
+  // written for this run.
+  void position_for_append();
+  void write(const readers::CaseLine& line);
+  // Puts the case file in place (the library was); leaves the earlier one as
+  // it was when the run writes none.
+  void commit();
+  // The library was not replaced: neither is the case file.
+  void discard();
+
+ private:
+  AtomicFile file_;
+  std::unique_ptr<TextOut> text_;
+  bool writing_ = true;
+};
+
+}  // namespace cov::regrid
