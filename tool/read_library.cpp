@@ -82,7 +82,8 @@ class LibraryReader {
   std::uint64_t size_ = 0;
 };
 
-void apply_case_file(CovarianceFile& out, const std::string& cases_path) {
+void apply_case_file(CovarianceFile& out, const std::vector<int>& ICAS,
+                     const std::string& cases_path) {
   std::error_code ec;
   if (!std::filesystem::exists(cases_path, ec)) {
     out.notes.push_back("no case file " + cases_path + ": the cases are known by number only");
@@ -99,10 +100,11 @@ void apply_case_file(CovarianceFile& out, const std::string& cases_path) {
   for (std::size_t k = 0; k < lines.size(); ++k) {
     const readers::CaseLine& line = lines[k];
     Case& c = out.cases[k];
-    if (line.MODE != c.mode || line.IGM != out.groups()) {
-      io_failure(cases_path + ", line " + std::to_string(k + 2) + ": MODE " +
-                 std::to_string(c.mode) + " and IGM " + std::to_string(out.groups()) +
-                 " of case " + std::to_string(k + 1) + " of " + out.path + " expected");
+    if (line.CASE != ICAS[k] || line.MODE != c.mode || line.IGM != out.groups()) {
+      io_failure(cases_path + ", line " + std::to_string(k + 2) + ": case " +
+                 std::to_string(ICAS[k]) + ", MODE " + std::to_string(c.mode) + " and IGM " +
+                 std::to_string(out.groups()) + " expected, as case record " +
+                 std::to_string(k + 1) + " of " + out.path + " holds them");
     }
     c.MAT = c.MAT1 = line.MAT;
     c.MT = line.MT;
@@ -138,6 +140,7 @@ CovarianceFile read_library(const std::string& path, const std::string& cases_pa
   std::vector<float> words;
   int first_mode = -1;
   bool mixed = false;
+  std::vector<int> numbers;  // ICAS of each case record
   while (!r.at_end()) {
     int ICAS = 0, MODE = 0, case_IGM = 0;
     std::string case_title(80, ' ');
@@ -168,6 +171,7 @@ CovarianceFile read_library(const std::string& path, const std::string& cases_pa
         c.correlation_origin = Origin::Stored;
       }
     }
+    numbers.push_back(ICAS);
     if (first_mode < 0) first_mode = MODE;
     mixed = mixed || MODE != first_mode;
     out.cases.push_back(std::move(c));
@@ -176,7 +180,7 @@ CovarianceFile read_library(const std::string& path, const std::string& cases_pa
       "MODE 0: relative covariances", "MODE 1: deviations and relative covariances",
       "MODE 2: deviations and correlations"};
   out.holds = mixed ? "cases of several MODEs" : first_mode < 0 ? "no case" : kHolds[first_mode];
-  apply_case_file(out, cases_path.empty() ? path + ".cases" : cases_path);
+  apply_case_file(out, numbers, cases_path.empty() ? path + ".cases" : cases_path);
   return out;
 }
 

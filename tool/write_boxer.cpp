@@ -182,10 +182,15 @@ void write_boxer(const CovarianceFile& file, const BoxerOptions& options, TextOu
     }
   }
   for (int MAT : materials) {
-    // The boundary box carries the keys of the material's first case.
-    const Case& first =
-        *std::find_if(file.cases.begin(), file.cases.end(), [&](const Case& c) { return c.MAT == MAT; });
-    w.vector({0, MAT, first.MT, first.MAT1, first.MT1}, file.boundaries);
+    // The boundary box carries the keys of the material's first case; a
+    // material that is only the partner of another's cases has none.
+    auto first = std::find_if(file.cases.begin(), file.cases.end(),
+                              [&](const Case& c) { return c.MAT == MAT; });
+    if (first == file.cases.end()) {
+      w.vector({0, MAT, 0, 0, 0}, file.boundaries);
+    } else {
+      w.vector({0, MAT, first->MT, first->MAT1, first->MT1}, file.boundaries);
+    }
     for (std::size_t k = 0; k < all.size(); ++k) {
       const Reaction& r = all[k];
       if (r.MAT != MAT) continue;

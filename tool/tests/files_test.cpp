@@ -107,6 +107,20 @@ TEST(BoxerWriter, SmallFileLineByLine) {
   EXPECT_EQ(boxer_text(small_file(), four), kSmallBoxer);
 }
 
+TEST(BoxerWriter, AMaterialThatIsOnlyAPartnerGetsABoundaryBoxOfItsOwn) {
+  Scratch scratch;
+  CovarianceFile f = small_file();
+  f.cases.resize(1);
+  f.cases[0].MAT1 = 2600;
+  const std::string text = boxer_text(f, {});
+  EXPECT_NE(text.find("\n0 TEST                               2600   0    0   0"), std::string::npos)
+      << text;
+  CovarianceFile back = read_boxer(scratch.write("partner.boxer", text));
+  ASSERT_EQ(back.cases.size(), 1u);
+  EXPECT_EQ(back.cases[0].MAT1, 2600);
+  EXPECT_EQ(back.materials.size(), 2u);
+}
+
 // Every value the writer put in a box comes back through the shared reader.
 void expect_same_cases(const CovarianceFile& a, const CovarianceFile& b) {
   ASSERT_EQ(a.boundaries, b.boundaries);

@@ -248,6 +248,32 @@ TEST(CovtoolRoundTrip, CovregridRegridsTheErrorrTapeAsTheOtherCodesBoxerFile) {
   }
 }
 
+TEST(CovtoolRoundTrip, CovprobeChecksTheConvertedLibraryOfACovregridRun) {
+  // covregrid's result on the 175 groups, with its case file.
+  auto made = run_program(COVREGRID, source_file("examples/u238-lanl30/regrid-vitj175.deck"),
+                          read_file(kBoxer));
+  ASSERT_EQ(made.status, 0) << made.errors;
+  Folder f;
+  write_file(f / "cova.new", made.file("cova.new"));
+  write_file(f / "cova.new.cases", made.file("cova.new.cases"));
+  ASSERT_EQ(covtool(f, "convert cova.new --to boxer -o checked.boxer").status, 0);
+  ASSERT_EQ(covtool(f, "convert cova.new --to coverx -o checked.coverx").status, 0);
+  const std::string deck = source_file("examples/u238-lanl30/probe-vitj175.deck");
+  std::string coverx_deck = deck;
+  coverx_deck.replace(coverx_deck.find(" 175 175 7 0"), 12, " 175 175 7 1");
+  for (const auto& [file, probe_deck] :
+       {std::pair{"checked.boxer", deck}, std::pair{"checked.coverx", coverx_deck}}) {
+    SCOPED_TRACE(file);
+    auto probe = run_program(COVPROBE, probe_deck, read_file(f / file));
+    EXPECT_EQ(probe.status, 0) << probe.errors;
+    // The seven self-covariances, each with its eigenvalues and verdict.
+    std::istringstream listing(probe.listing);
+    int checked = 0;
+    for (std::string line; std::getline(listing, line);) checked += line.rfind(" This matrix is", 0) == 0;
+    EXPECT_EQ(checked, 7) << probe.listing;
+  }
+}
+
 TEST(CovtoolExport, EveryModeOfALibraryValueForValue) {
   for (int MODE : {0, 1, 2}) {
     SCOPED_TRACE("MODE " + std::to_string(MODE));
