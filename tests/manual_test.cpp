@@ -7,13 +7,15 @@
 //   <!-- run PROGRAM: NAME [cova.lib=PATH|@FILE] [folder=F] [status=N] [args=A,B] -->
 //       the block is the deck on standard input; PATH is relative to the top
 //       of the source tree (the examples folder is installed beside the
-//       manual); runs with the same folder run in order in one folder
+//       manual); runs with the same folder run in order in one folder. For
+//       covtool the block is the command line itself ("covtool info FILE"),
+//       and standard input is empty
 //   <!-- output NAME: listing|errors|FILE -->
 //       lines that the run's standard output, standard error or file FILE
 //       holds; a line "..." separates parts that must appear in this order
 //   <!-- file NAME -->  the block is a file that a run can take as @NAME
 // and, without a block:
-//   <!-- size NAME: FILE BYTES -->
+//   <!-- size NAME: FILE BYTES -->  (BYTES * : the file exists and is not empty)
 // The manual pages (docs/man/*.1.in) mark a deck with the comment line
 //   .\" run PROGRAM: NAME [...]
 // before the .nf/.fi block that prints it.
@@ -35,6 +37,8 @@ namespace cov::testing {
 namespace {
 
 namespace fs = std::filesystem;
+
+constexpr long long kAnySize = -2;  // a size check that only wants a file that is not empty
 
 struct Expected {
   std::string target;  // listing, errors or a file name
@@ -196,6 +200,15 @@ class Manual {
       std::istringstream words(right);
       words >> r.name;
       r.deck = block;
+      if (r.program == "covtool") {
+        // The block is the command line; its words after the program are the arguments.
+        std::istringstream command(block.substr(0, block.find('\n')));
+        std::string word;
+        command >> word;
+        if (word != "covtool") faults.push_back(d.where + ": a covtool block starts with covtool");
+        while (command >> word) r.args.push_back(word);
+        r.deck.clear();
+      }
       if (a.count("status")) r.status = std::stoi(a["status"]);
       if (a.count("args")) {
         std::istringstream args(a["args"]);
@@ -217,7 +230,15 @@ class Manual {
     std::istringstream words(right);
     words >> e.target;
     if (d.kind == "size") {
-      if (!(words >> e.bytes)) faults.push_back(d.where + ": a size needs a byte count");
+      std::string bytes;
+      words >> bytes;
+      if (bytes == "*") {
+        e.bytes = kAnySize;
+      } else if (bytes.empty() || bytes.find_first_not_of("0123456789") != std::string::npos) {
+        faults.push_back(d.where + ": a size needs a byte count or *");
+      } else {
+        e.bytes = std::stoll(bytes);
+      }
     } else {
       e.lines = block;
     }
@@ -261,6 +282,7 @@ const Manual& manual() {
 std::string program_path(const std::string& name) {
   if (name == "covregrid") return COVREGRID;
   if (name == "covprobe") return COVPROBE;
+  if (name == "covtool") return COVTOOL;
   return "";
 }
 
@@ -340,7 +362,9 @@ TEST_P(ManualRuns, RunAsTheManualSays) {
         ASSERT_TRUE(fs::exists(work / e.target)) << e.target;
         actual = read_file((work / e.target).string());
       }
-      if (e.bytes >= 0) {
+      if (e.bytes == kAnySize) {
+        EXPECT_FALSE(actual.empty()) << e.target;
+      } else if (e.bytes >= 0) {
         EXPECT_EQ(static_cast<long long>(actual.size()), e.bytes) << e.target;
       } else {
         EXPECT_EQ(missing_part(e.lines, actual), "") << "not in " << e.target << ":\n" << actual;
