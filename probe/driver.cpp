@@ -29,6 +29,7 @@ constexpr int kBoxerInput = 0;
 constexpr int kCoverxInput = 1;
 
 std::string covariance_file_path(const ProbeState& s) {
+  if (!s.covariance_file.empty()) return s.covariance_file;
   return s.directory.empty() || s.directory == "." ? std::string("cova.lib")
                                                    : s.directory + "/cova.lib";
 }
@@ -36,6 +37,12 @@ std::string covariance_file_path(const ProbeState& s) {
 // Step 2: the covariance file must exist before anything is read or written.
 void open_covariance_file(ProbeState& s) {
   s.file = TextIn::open(covariance_file_path(s), kCovFile);
+}
+
+// The case's report, and what it concluded for --strict.
+void report(ProbeState& s, int MT, const Diagnosis& d) {
+  write_report(d, s.listing);
+  s.verdicts.push_back({MT, d.unreal, d.classification});
 }
 
 // Steps 3 and 4: the title block and the note.
@@ -150,7 +157,7 @@ void cases_in_turn(ProbeState& s) {
     case_heading(s, MT, s.listing);
     if (!read_case(s, MT, s.listing, s.COV)) continue;
     check_order(s.IGO);
-    diagnose(s.IGO, std::span<double>(s.COV), s.listing);
+    report(s, MT, analyse(s.IGO, std::span<double>(s.COV)));
   }
 }
 
@@ -184,8 +191,9 @@ class CasesAtOnce {
 
  private:
   struct Case {
-    explicit Case(const TextOut& listing) : lines(listing.name(), listing.unit()) {}
+    Case(const TextOut& listing, int mt) : lines(listing.name(), listing.unit()), MT(mt) {}
     TextOut lines;
+    int MT;
     std::vector<double> COV = std::vector<double>(kMatrixStore);
     std::future<Diagnosis> diagnosis;  // not valid: no matrix, no report
   };
@@ -195,7 +203,7 @@ class CasesAtOnce {
 
   void start(int MT) {
     now_doing("checking the matrix of MT", MT);
-    auto c = std::make_unique<Case>(s_.listing);
+    auto c = std::make_unique<Case>(s_.listing, MT);
     std::fill(c->COV.begin(), c->COV.end(), std::bit_cast<double>(kMarker));
     case_heading(s_, MT, c->lines);
     bool found = false;
@@ -229,7 +237,7 @@ class CasesAtOnce {
     pending_.pop_front();
     s_.listing.put_all(c->lines);
     if (!c->diagnosis.valid()) return;
-    write_report(c->diagnosis.get(), s_.listing);
+    report(s_, c->MT, c->diagnosis.get());
     for (std::size_t i = 0; i < left_.size(); ++i)
       if (!marked(c->COV[i])) left_[i] = c->COV[i];
   }
@@ -255,7 +263,8 @@ void covprobe(ProbeState& s) {
     preparation_read(s);
   } catch (Stop& stopped) {
     // The first read of the file: say when it looks like another kind than IBOX reads.
-    readers::hint_file_kind(stopped, covariance_file_path(s), s.IBOX, readers::Readers::Probe);
+    readers::hint_file_kind(stopped, covariance_file_path(s), s.file->name(), s.IBOX,
+                            readers::Readers::Probe);
     throw;
   }
   check_case_count(s);
@@ -264,6 +273,26 @@ void covprobe(ProbeState& s) {
   } else {
     CasesAtOnce(s).run();
   }
+}
+
+std::string inadmissible_cases(const ProbeState& s) {
+  std::string cases;
+  for (const ProbeState::Verdict& v : s.verdicts) {
+    if (v.admissible()) continue;
+    const char* what = "not classified";
+    if (v.unreal) {
+      what = "unreal";
+    } else if (v.classification == Classification::NegativeDefinite) {
+      what = "negative definite";
+    } else if (v.classification == Classification::NegativeSemiDefinite) {
+      what = "negative semi-definite";
+    } else if (v.classification == Classification::Indefinite) {
+      what = "indefinite";
+    }
+    if (!cases.empty()) cases += ", ";
+    cases += "MT " + std::to_string(v.MT) + " (" + what + ")";
+  }
+  return cases;
 }
 
 }  // namespace cov::probe

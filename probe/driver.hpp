@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "probe/diagnostics.hpp"
 #include "readers/boxer.hpp"
 #include "readers/coverx.hpp"
 #include "records/text_io.hpp"
@@ -50,7 +51,28 @@ struct ProbeState {
   // Threads that analyse the matrices (--jobs); 1: every case is read,
   // analysed and listed in turn, in this thread.
   int jobs = 1;
+
+  // The covariance file and the name that messages give it (--input); empty:
+  // "cova.lib" in `directory`.
+  std::string covariance_file;
+
+  // The cases reported on, in case order, with what their report concluded.
+  struct Verdict {
+    int MT = 0;
+    bool unreal = false;
+    Classification classification = Classification::Unclassified;
+    // Positive definite or semi-definite: an admissible covariance matrix.
+    bool admissible() const {
+      return !unreal && (classification == Classification::PositiveDefinite ||
+                         classification == Classification::PositiveSemiDefinite);
+    }
+  };
+  std::vector<Verdict> verdicts;
 };
+
+// "MT 18 (indefinite), MT 102 (unreal)": the cases whose matrix is not
+// positive definite or semi-definite, empty when there is none.
+std::string inadmissible_cases(const ProbeState& state);
 
 // One run: the title block, the note, the control records, the preparation
 // read, then one heading, read and diagnosis per reaction. With several jobs

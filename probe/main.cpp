@@ -1,9 +1,11 @@
 // covprobe: checks whether the relative covariance matrices of one material,
 // read from a BOXER or COVERX text file "cova.lib", are admissible.
 #include <cstdio>
+#include <string>
 
 #include "probe/driver.hpp"
 #include "records/activity.hpp"
+#include "records/command_line.hpp"
 #include "records/program.hpp"
 #include "records/source.hpp"
 #include "records/standard_streams.hpp"
@@ -11,45 +13,49 @@
 
 namespace {
 
-constexpr const char* kUsage =
-    "usage: covprobe < deck > listing\n"
-    "\n"
+const cov::HelpText kHelp{
+    "covprobe",
+    "[OPTIONS] < deck > report",
     "Checks the self-covariance matrices of one material: the correlation\n"
     "coefficients they imply, their eigenvalues in percent of the trace, the\n"
-    "inertia and the classification (positive definite, semi-definite, ...).\n"
-    "\n"
-    "Reads the control deck from standard input and the covariance file\n"
-    "\"cova.lib\" (BOXER or COVERX text) from the working directory; writes the\n"
-    "listing to standard output. The deck:\n"
-    "  record 1   the run title (80 columns)\n"
-    "  record 2   IGO IGM NCAS IBOX      (IBOX 0: BOXER, 1: COVERX)\n"
-    "  record 3.. MATD ZA MTS(1) ... MTS(NCAS)\n"
-    "\n"
-    "Exit status: 0 normal end; 1 a stop with a message or without one; the\n"
-    "stop code for a numeric stop (103: more than 100 reactions); 2 an input or\n"
-    "output failure (missing file, end of the deck, unreadable number).\n"
-    "\n"
-    "Options:\n"
-    "  -j N, --jobs N  analyse N matrices at once (default: the cores this\n"
-    "                  process may use); the listing is the same for every N\n"
-    "  -h, --help      this text\n"
-    "  --version       the version\n";
+    "inertia and the class (positive definite, semi-definite, indefinite, ...).",
+    "Reads:   the control deck on standard input (record 1 the title; record 2 IGO\n"
+    "         IGM NCAS IBOX; record 3 MATD ZA and the reactions); cova.lib, BOXER\n"
+    "         text (IBOX 0) or COVERX text (IBOX 1)\n"
+    "Writes:  the report on standard output; no file\n",
+    "  0        the report is complete (also for unreal or indefinite matrices)\n"
+    "  1        a stop with a message on standard error (INPUT ERROR, a box not\n"
+    "           found, a file reader's stop; 902 and 903 are shown, not returned)\n"
+    "  2        an input or output failure (a missing file, the end of the deck, a\n"
+    "           field that is not a number) or a bad command line\n"
+    "  3        --strict: a matrix is not positive definite or semi-definite\n"
+    "  3 to 12  the BOXER reader's numbered stops (shown on standard error)\n"
+    "  103      more than 100 reactions\n"
+    "  70       an internal error (a fault of the program: please report it)\n",
+    "covprobe.md"};
+
+// --strict: after a complete report, a matrix that is not positive definite
+// or semi-definite.
+constexpr int kNotAdmissible = 3;
 
 }  // namespace
 
 int main(int argc, char** argv) {
   if (auto status = cov::secure_standard_streams()) return *status;
-  const cov::ProgramInfo info{"covprobe", kUsage, /*takes_jobs=*/true};
   cov::ProgramOptions options;
-  if (auto status = cov::handle_arguments(info, argc, argv, options)) return *status;
+  const cov::OptionSet takes{.input = true, .folder = true, .strict = true, .jobs = true};
+  if (auto status = cov::handle_arguments(kHelp, takes, argc, argv, options)) return *status;
+  cov::announce_terminal_deck(kHelp);
 
   cov::TextIn deck(cov::Source::from_stream(stdin), "standard input", 5);
   cov::TextOut listing(stdout, "standard output", 6);
-  return cov::run_guarded(
+  std::string inadmissible;
+  int status = cov::run_guarded(
       [&] {
         cov::now_doing("setting up the matrix storage");
         cov::probe::ProbeState state(deck, listing);
         state.jobs = options.jobs > 0 ? options.jobs : cov::usable_cores();
+        state.covariance_file = options.input;
         // The listing reaches standard output before a stop message is shown.
         try {
           cov::probe::covprobe(state);
@@ -58,6 +64,11 @@ int main(int argc, char** argv) {
           throw;
         }
         listing.flush();
+        if (options.strict) inadmissible = cov::probe::inadmissible_cases(state);
       },
       stderr);
+  if (status != 0 || inadmissible.empty()) return status;
+  std::fprintf(stderr, "covprobe --strict: not positive definite or semi-definite: %s\n",
+               inadmissible.c_str());
+  return kNotAdmissible;
 }

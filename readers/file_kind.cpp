@@ -82,7 +82,8 @@ FileKind guess_file_kind(std::string_view head) {
   return FileKind::Unknown;
 }
 
-void hint_file_kind(Stop& s, const std::string& path, int IBOX, Readers program) {
+void hint_file_kind(Stop& s, const std::string& path, const std::string& name, int IBOX,
+                    Readers program) {
   FileKind wanted = kind_read(IBOX, program);
   if (wanted == FileKind::Unknown) return;
   std::ifstream in(path, std::ios::binary);
@@ -90,8 +91,8 @@ void hint_file_kind(Stop& s, const std::string& path, int IBOX, Readers program)
   in.read(buf, sizeof buf);
   FileKind found = guess_file_kind(std::string_view(buf, static_cast<std::size_t>(in.gcount())));
   if (found == FileKind::Unknown || found == wanted) return;
-  std::string hint = std::string("cova.lib looks like ") + kind_name(found) +
-                     "; IBOX = " + std::to_string(IBOX) + " reads " + what_ibox_reads(wanted);
+  std::string hint = name + " looks like " + kind_name(found) + "; IBOX = " + std::to_string(IBOX) +
+                     " reads " + what_ibox_reads(wanted);
   for (int other : {0, 1, -1}) {
     if (kind_read(other, program) == found) {
       hint += " (IBOX = " + std::to_string(other) + " reads " + what_ibox_reads(found) + ")";

@@ -21,7 +21,9 @@ enum class Readers { Regrid, Probe };
 
 // When the file at `path` looks like another kind than IBOX reads, adds to
 // `s` the line "cova.lib looks like a BOXER file; IBOX = 1 reads COVERX text"
-// (and the IBOX that reads what it looks like, when the program has one).
-void hint_file_kind(Stop& s, const std::string& path, int IBOX, Readers program);
+// (and the IBOX that reads what it looks like, when the program has one);
+// `name` is what the line calls the file.
+void hint_file_kind(Stop& s, const std::string& path, const std::string& name, int IBOX,
+                    Readers program);
 
 }  // namespace cov::readers

@@ -2,9 +2,7 @@
 
 #include <sched.h>
 
-#include <CLI/CLI.hpp>
 #include <algorithm>
-#include <cstring>
 #include <exception>
 #include <new>
 #include <string>
@@ -19,36 +17,6 @@ namespace cov {
 namespace {
 constexpr int kInternalError = 70;
 constexpr int kResourceFailure = 2;
-}
-
-std::optional<int> handle_arguments(const ProgramInfo& info, int argc, char** argv,
-                                    ProgramOptions& options) {
-  if (argc <= 1) return std::nullopt;
-  // The usage texts are the programs' own, so the library's help is off.
-  CLI::App app{"", info.name};
-  app.set_help_flag();
-  bool help = false, version = false;
-  app.add_flag("-h,--help", help);
-  app.add_flag("--version", version);
-  if (info.takes_jobs) {
-    app.add_option("-j,--jobs", options.jobs)->check(CLI::Range(1, kMostJobs));
-  }
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::ParseError& e) {
-    std::fprintf(stderr, "%s: %s\n", info.name, e.what());
-    std::fputs(info.usage, stderr);
-    return 2;
-  }
-  if (help) {
-    std::fputs(info.usage, stdout);
-    return 0;
-  }
-  if (version) {
-    std::printf("%s\n", version_line(info.name).c_str());
-    return 0;
-  }
-  return std::nullopt;
 }
 
 int usable_cores() {

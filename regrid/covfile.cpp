@@ -25,12 +25,12 @@ void check_shape(const readers::BoxerFound& f, int rows, int cols, const char* w
 
 }  // namespace
 
-CovarianceFile::CovarianceFile(const std::string& path, int IBOX, int unit)
-    : path_(path), IBOX_(IBOX) {
+CovarianceFile::CovarianceFile(const std::string& path, const std::string& name, int IBOX, int unit)
+    : path_(path), name_(name), IBOX_(IBOX) {
   if (IBOX == -1) {
-    binary_ = BinaryIn::open(path, unit, "cova.lib");
+    binary_ = BinaryIn::open(path, unit, name);
   } else {
-    text_ = TextIn::open(path, unit, "cova.lib");
+    text_ = TextIn::open(path, unit, name);
   }
 }
 
@@ -43,7 +43,7 @@ void CovarianceFile::read_boundaries(const Material& material, CaseList& cases, 
   try {
     read_file_boundaries(material, cases, IGO, X, listing);
   } catch (Stop& s) {
-    readers::hint_file_kind(s, path_, IBOX_, readers::Readers::Regrid);
+    readers::hint_file_kind(s, path_, name_, IBOX_, readers::Readers::Regrid);
     throw;
   }
 }

@@ -21,7 +21,8 @@ namespace cov::regrid {
 class CovarianceFile {
  public:
   // Opens `path` in the form IBOX names; a missing file ends the run.
-  CovarianceFile(const std::string& path, int IBOX, int unit);
+  // Messages call the file `name`.
+  CovarianceFile(const std::string& path, const std::string& name, int IBOX, int unit);
 
   // The IGO + 1 input boundaries of the material into X. A COVERX run with
   // NCAS = 0 also takes the material's reactions into MTS2 and NCAS. These
@@ -41,7 +42,7 @@ class CovarianceFile {
   void read_file_boundaries(const Material& material, CaseList& cases, int IGO, std::span<float> X,
                             TextOut& listing);
 
-  std::string path_;
+  std::string path_, name_;
   int IBOX_;
   std::unique_ptr<TextIn> text_;
   std::unique_ptr<BinaryIn> binary_;

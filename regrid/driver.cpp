@@ -170,7 +170,7 @@ Controls read_controls(TextIn& deck, int& NCAS) {
 
 }  // namespace
 
-void covregrid(RegridState& s, const std::string& folder) {
+void covregrid(RegridState& s, const RunFiles& files) {
   TextIn& deck = s.deck;
   TextOut& L = s.listing;
   Material& e = s.material;
@@ -179,10 +179,9 @@ void covregrid(RegridState& s, const std::string& folder) {
   // Before anything is read: the library's target must be a regular file (or
   // none), and the run holds the lock on its folder to the end; under the
   // lock the target is looked at again, as the run before may have changed it.
-  const std::string library_path = folder + "/cova.new";
-  OutputTarget library_target = resolve_output(library_path, "cova.new");
+  OutputTarget library_target = resolve_output(files.library, files.library_name);
   FolderLock library_lock(library_target.folder);
-  library_target = resolve_output(library_path, "cova.new");
+  library_target = resolve_output(files.library, files.library_name);
 
   // Card 1: the run title.
   now_doing("reading the control cards");
@@ -206,7 +205,8 @@ void covregrid(RegridState& s, const std::string& folder) {
   Library library(library_target, text_library ? Library::Form::Text : Library::Form::Binary);
   std::unique_ptr<CovarianceFile> covfile;
   if (v.file_input()) {
-    covfile = std::make_unique<CovarianceFile>(folder + "/cova.lib", v.IBOX, s.mainio.covfile);
+    covfile = std::make_unique<CovarianceFile>(files.covariance_file, files.covariance_file_name,
+                                               v.IBOX, s.mainio.covfile);
   } else {
     std::copy_n(cases.MTS2.begin(), std::max(cases.NCAS, 0), cases.MTS.begin());
   }
@@ -214,7 +214,9 @@ void covregrid(RegridState& s, const std::string& folder) {
   if (text_library) tape.emplace(library.text(), v.NLIB != 0);
   // The case file names the material and reactions of a binary library's cases.
   std::optional<CaseFile> case_file;
-  if (v.MODE >= 0 && v.MODE <= 2) case_file.emplace(resolve_output(library_path + ".cases", "cova.new.cases"));
+  if (v.MODE >= 0 && v.MODE <= 2) {
+    case_file.emplace(resolve_output(files.library + ".cases", files.library_name + ".cases"));
+  }
 
   identify_material(e);
   now_doing("copying cova.new for appending");
@@ -246,7 +248,7 @@ void covregrid(RegridState& s, const std::string& folder) {
     covfile->read_boundaries(e, cases, v.IGO, g.X, L);
     expand_case_list(cases, L);
   }
-  readin(v, g, deck, L);
+  readin(v, g, deck, L, files.covariance_file_name);
   if (new_binary_library(v)) write_header(*library.binary(), s.TIT, g);
   print_group_table(g, L);
   if (v.debug()) print_debug_maps(g, L);

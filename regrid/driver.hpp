@@ -32,9 +32,26 @@ struct RegridState {
   Pool pool;  // the bookkeeping of the arrays above
 };
 
-// Runs covregrid on s.deck, listing to s.listing, with "cova.lib" and
-// "cova.new" in `folder`. A fatal condition ends it with a cov::Stop;
-// "cova.new" is replaced only when the run reaches its normal end.
-void covregrid(RegridState& s, const std::string& folder);
+// The files of a run: the covariance file (read for file input) and the
+// library (written), with the names that messages give them.
+struct RunFiles {
+  std::string covariance_file = "cova.lib";
+  std::string covariance_file_name = "cova.lib";
+  std::string library = "cova.new";
+  std::string library_name = "cova.new";
+
+  // "cova.lib" and "cova.new" in `folder`.
+  static RunFiles in(const std::string& folder) {
+    return {folder + "/cova.lib", "cova.lib", folder + "/cova.new", "cova.new"};
+  }
+};
+
+// Runs covregrid on s.deck, listing to s.listing, with the files of `files`.
+// A fatal condition ends it with a cov::Stop; the library is replaced only
+// when the run reaches its normal end.
+void covregrid(RegridState& s, const RunFiles& files);
+inline void covregrid(RegridState& s, const std::string& folder) {
+  covregrid(s, RunFiles::in(folder));
+}
 
 }  // namespace cov::regrid

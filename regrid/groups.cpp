@@ -169,7 +169,8 @@ void energy(std::span<float> E, std::span<const float> U, int N) {
   }
 }
 
-void readin(const Controls& controls, Grid& a, TextIn& deck, TextOut& L) {
+void readin(const Controls& controls, Grid& a, TextIn& deck, TextOut& L,
+            std::string_view covariance_file) {
   if (controls.NSW1 != 0) {
     if (controls.NSW1 == 2) {
       std::ranges::copy(kVitJ175, a.XF.begin());
@@ -178,7 +179,7 @@ void readin(const Controls& controls, Grid& a, TextIn& deck, TextOut& L) {
     }
     check_decreasing(a.X, a.IGO, "INPUT ENERGIES NOT IN DECREASING ORDER");
     check_decreasing(a.XF, a.IGM, "OUTPUT ENERGIES NOT IN DECREASING ORDER");
-    check_energies(a.X, a.IGO1, "input boundary", " on cova.lib");
+    check_energies(a.X, a.IGO1, "input boundary", " on " + std::string(covariance_file));
     check_energies(a.XF, a.IGM1, "output energy", "");
     leta(a.X, a.XOL, a.IGO1);
     leta(a.XF, a.XNL, a.IGM1);

@@ -3,8 +3,8 @@
 #pragma once
 
 #include <array>
-
 #include <span>
+#include <string_view>
 
 #include "records/text_io.hpp"
 #include "regrid/state.hpp"
@@ -18,7 +18,10 @@ extern const std::array<float, 176> kVitJ175;
 // lengths and IGO and IGM their values: the output boundaries (NSW1 not 0,
 // the input ones X already read from the covariance file) or both lethargy
 // lists (NSW1 = 0) from the deck, their checks, the union grid and its maps.
-void readin(const Controls& controls, Grid& grid, TextIn& deck, TextOut& listing);
+// `covariance_file` is the name that messages give the file of the input
+// boundaries.
+void readin(const Controls& controls, Grid& grid, TextIn& deck, TextOut& listing,
+            std::string_view covariance_file = "cova.lib");
 
 // U(k) = ln(1.0E+07 / E(k)), formed in extended precision and rounded once.
 void leta(std::span<const float> E, std::span<float> U, int N);

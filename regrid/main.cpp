@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "records/activity.hpp"
+#include "records/command_line.hpp"
 #include "records/program.hpp"
 #include "records/standard_streams.hpp"
 #include "records/temporary_files.hpp"
@@ -15,24 +16,27 @@
 
 namespace {
 
-const char* const kUsage =
-    "usage: covregrid < deck\n"
-    "\n"
-    "Converts relative covariance matrices from one energy-group structure to\n"
-    "another. The control deck comes on standard input; the listing goes to\n"
-    "standard output. Matrices come from \"cova.lib\" in the working folder\n"
-    "(BOXER or COVERX) or from the deck; the result goes to \"cova.new\"\n"
-    "(binary library for MODE 0 to 2, ENDF-6 text for MODE 3 and 4), which is\n"
-    "replaced only when the run ends normally.\n"
-    "\n"
-    "Deck: card 1 title; card 2 IGO IGM NCAS IBOX NSW1 IPRT MODE NLIB IDEBUG;\n"
-    "card 3 MATD ZA and NCAS reaction numbers; then the group structures and,\n"
-    "for card input, the cases.\n"
-    "\n"
-    "Exit status: 0 normal end; 1 a stop with a text or without one (a numeric\n"
-    "stop code above 255 too); the code of a numeric stop from 1 to 255 (103:\n"
-    "too many cases); 2 an input/output failure (end of input, invalid number,\n"
-    "missing file) or a bad command line; 70 an internal error.\n";
+const cov::HelpText kHelp{
+    "covregrid",
+    "[OPTIONS] < deck > listing",
+    "Converts relative covariance matrices of cross sections from one energy-group\n"
+    "structure to another: the union grid of both, the correlations and deviations\n"
+    "carried onto it, clipped, collapsed with lethargy weights and multiplied again.",
+    "Reads:   the control deck on standard input (card 1 the title; card 2 IGO IGM\n"
+    "         NCAS IBOX NSW1 IPRT MODE NLIB IDEBUG; card 3 MATD ZA and the reactions;\n"
+    "         the group cards; for card input the cases); cova.lib, when IBOX is 0\n"
+    "         (BOXER), 1 (COVERX text) or -1 (COVERX binary)\n"
+    "Writes:  the listing on standard output; cova.new, a binary library (MODE 0 to\n"
+    "         2) or an ENDF-6 tape (MODE 3 and 4), put in place at a normal end only\n",
+    "  0        normal end\n"
+    "  1        a stop with a message on standard error (INPUT ERROR, ***FATAL, a\n"
+    "           file reader's stop; 902 and 903 are shown, not returned)\n"
+    "  2        an input or output failure (end of the deck, a field that is not a\n"
+    "           number, a file that cannot be opened or written) or a bad command line\n"
+    "  3 to 12  the BOXER reader's numbered stops\n"
+    "  103      more than 1000 cases\n"
+    "  70       an internal error (a fault of the program: please report it)\n",
+    "covregrid.md"};
 
 }  // namespace
 
@@ -42,7 +46,13 @@ int main(int argc, char** argv) {
   std::signal(SIGXFSZ, SIG_IGN);
   // An interrupted run leaves no temporary library behind.
   cov::remove_temporaries_on_signals();
-  if (auto status = cov::handle_arguments({"covregrid", kUsage}, argc, argv)) return *status;
+  cov::ProgramOptions options;
+  const cov::OptionSet takes{.input = true, .output = true, .folder = true};
+  if (auto status = cov::handle_arguments(kHelp, takes, argc, argv, options)) return *status;
+  cov::regrid::RunFiles files;
+  if (!options.input.empty()) files.covariance_file = files.covariance_file_name = options.input;
+  if (!options.output.empty()) files.library = files.library_name = options.output;
+  cov::announce_terminal_deck(kHelp);
   cov::TextIn deck(cov::Source::from_stream(stdin), "standard input", 5);
   cov::TextOut listing(stdout, "standard output", 6);
   int status = cov::run_guarded(
@@ -50,7 +60,7 @@ int main(int argc, char** argv) {
         cov::now_doing("setting up the work-array pool");
         auto state = std::make_unique<cov::regrid::RegridState>(deck, listing);
         try {
-          cov::regrid::covregrid(*state, ".");
+          cov::regrid::covregrid(*state, files);
         } catch (...) {
           // What was listed before the stop goes out before its message.
           listing.flush();

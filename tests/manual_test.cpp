@@ -5,8 +5,10 @@
 // The manual marks its runnable blocks with HTML comments, each directly
 // followed by a fenced code block:
 //   <!-- run PROGRAM: NAME [cova.lib=PATH|@FILE] [folder=F] [status=N] [args=A,B] -->
-//       the block is the deck on standard input; PATH is relative to the top
-//       of the source tree (the examples folder is installed beside the
+//       the block is the deck on standard input; every attribute whose name
+//       has a dot (cova.lib=, fe56.boxer=) puts that file into the folder
+//       first, from PATH or from the file block FILE; PATH is relative to the
+//       top of the source tree (the examples folder is installed beside the
 //       manual); runs with the same folder run in order in one folder. For
 //       covtool the block is the command line itself ("covtool info FILE"),
 //       and standard input is empty
@@ -48,7 +50,10 @@ struct Expected {
 };
 
 struct DeckRun {
-  std::string name, program, deck, cova_lib, where;
+  std::string name, program, deck, where;
+  // Files put into the folder before the run: name, then a source file (or,
+  // after "=", the content itself).
+  std::vector<std::pair<std::string, std::string>> files;
   std::vector<std::string> args;
   int status = 0;
   std::vector<Expected> expected;
@@ -60,7 +65,9 @@ struct Chain {
   std::vector<DeckRun> runs;
 };
 
-void PrintTo(const Chain& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const Chain& c, std::ostream* os) {
+  *os << c.name;
+}
 
 std::vector<std::string> lines_of(const std::string& text) {
   std::vector<std::string> lines;
@@ -214,7 +221,9 @@ class Manual {
         std::istringstream args(a["args"]);
         for (std::string arg; std::getline(args, arg, ',');) r.args.push_back(arg);
       }
-      r.cova_lib = a.count("cova.lib") ? a["cova.lib"] : "";
+      for (const auto& [key, value] : a) {
+        if (key.find('.') != std::string::npos) r.files.emplace_back(key, value);
+      }
       std::string folder = a.count("folder") ? a["folder"] : r.name;
       auto chain = std::find_if(chains.begin(), chains.end(),
                                 [&](const Chain& c) { return c.name == folder; });
@@ -259,12 +268,14 @@ class Manual {
     }
     for (auto& c : chains) {
       for (auto& r : c.runs) {
-        if (r.cova_lib.rfind('@', 0) != 0) continue;
-        auto f = files_.find(r.cova_lib.substr(1));
-        if (f == files_.end()) {
-          faults.push_back(r.where + ": no file block named " + r.cova_lib);
-        } else {
-          r.cova_lib = "=" + f->second;  // the content itself
+        for (auto& [name, source] : r.files) {
+          if (source.rfind('@', 0) != 0) continue;
+          auto f = files_.find(source.substr(1));
+          if (f == files_.end()) {
+            faults.push_back(r.where + ": no file block named " + source);
+          } else {
+            source = "=" + f->second;  // the content itself
+          }
         }
       }
     }
@@ -334,9 +345,9 @@ TEST_P(ManualRuns, RunAsTheManualSays) {
     SCOPED_TRACE(r.where + ": run " + r.name);
     std::string program = program_path(r.program);
     ASSERT_FALSE(program.empty()) << "unknown program " << r.program;
-    if (!r.cova_lib.empty()) {
-      write_file((work / "cova.lib").string(),
-                 r.cova_lib[0] == '=' ? r.cova_lib.substr(1) : source_file(r.cova_lib));
+    for (const auto& [name, source] : r.files) {
+      write_file((work / name).string(),
+                 source.rfind('=', 0) == 0 ? source.substr(1) : source_file(source));
     }
     std::string tag = std::to_string(n);
     write_file((root / ("deck" + tag)).string(), r.deck);

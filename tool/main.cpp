@@ -5,10 +5,31 @@
 #include <cstdio>
 #include <vector>
 
+#include "records/command_line.hpp"
 #include "records/program.hpp"
 #include "records/standard_streams.hpp"
 #include "records/temporary_files.hpp"
 #include "tool/commands.hpp"
+
+namespace {
+
+const cov::HelpText kHelp{
+    "covtool",
+    "[OPTIONS] COMMAND FILE [OPTIONS]",
+    "Reads, exports, converts and draws covariance files: BOXER, COVERX (text and\n"
+    "binary), covregrid's binary library (MODE 0-2, with its case file) and ENDF-6\n"
+    "group-wise covariance tapes (covregrid's MODE 3/4 tapes and ERRORR output of\n"
+    "NJOY2016). The kind of a file is recognised from its content.",
+    "Reads:   FILE, of any kind above\n"
+    "Writes:  info: standard output; export: the files of the folder -o DIR;\n"
+    "         convert and plot: -o OUT, through a temporary file and a rename\n",
+    "  0        done\n"
+    "  1        a request the file cannot answer (no such case)\n"
+    "  2        a bad file or command line (one line on standard error says what\n"
+    "           and where)\n",
+    "covtool.md"};
+
+}  // namespace
 
 int main(int argc, char** argv) {
   if (auto status = cov::secure_standard_streams()) return *status;
@@ -16,15 +37,9 @@ int main(int argc, char** argv) {
   // interrupted command leaves no temporary file behind.
   std::signal(SIGXFSZ, SIG_IGN);
   cov::remove_temporaries_on_signals();
-  CLI::App app{
-      "covtool: reads, converts and exports covariance files: BOXER, COVERX (text and binary),\n"
-      "covregrid's binary library (MODE 0-2, with its case file) and ENDF-6 group-wise\n"
-      "covariance tapes (covregrid's MODE 3/4 tapes and ERRORR output of NJOY2016).\n"
-      "The kind of a file is recognised from its content.\n"
-      "Exit status: 0 done; 1 a request the file cannot answer (no such case);\n"
-      "2 a bad file or command line (one line on standard error says what and where).",
-      "covtool"};
-  app.set_version_flag("--version", cov::version_line("covtool"));
+  CLI::App app{kHelp.summary, "covtool"};
+  app.set_help_flag("-h,--help", "print this help and exit");
+  app.set_version_flag("--version", cov::version_line("covtool"), "print the version and exit");
   app.require_subcommand(1);
   std::vector<cov::tool::Command> commands = {
       cov::tool::add_info_command(app),
@@ -33,6 +48,7 @@ int main(int argc, char** argv) {
       cov::tool::add_plot_command(app),
       cov::tool::add_report_command(app),
   };
+  cov::use_help_shape(app, kHelp);
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
