@@ -120,8 +120,11 @@ TEST(CovregridOptions, InputAndOutputNameTheFilesAndChangeNothingElse) {
   ASSERT_EQ(o.status, 0) << o.err;
   EXPECT_EQ(o.out, usual.out);
   EXPECT_EQ(read_file(named / "result.lib"), read_file(plain / "cova.new"));
-  EXPECT_EQ(named.files(), (std::vector<std::string>{"deck.in", "fe56.boxer", "result.lib",
-                                                     "stderr.out", "stdout.out"}));
+  // The case file follows the library.
+  EXPECT_EQ(read_file(named / "result.lib.cases"), read_file(plain / "cova.new.cases"));
+  EXPECT_EQ(named.files(),
+            (std::vector<std::string>{"deck.in", "fe56.boxer", "result.lib", "result.lib.cases",
+                                      "stderr.out", "stdout.out"}));
 }
 
 TEST(CovregridOptions, MessagesNameTheInputFileGiven) {
@@ -144,7 +147,8 @@ TEST(CovregridOptions, FolderOptionRunsThereWithRelativePathsThere) {
   write_file(run_folder / "cova.lib", source_file("examples/files/fe56-6g.boxer"));
   Outcome o = run(caller, quoted(COVREGRID) + " -C " + quoted(run_folder.path()), kFilesDeck);
   ASSERT_EQ(o.status, 0) << o.err;
-  EXPECT_EQ(run_folder.files(), (std::vector<std::string>{"cova.lib", "cova.new"}));
+  EXPECT_EQ(run_folder.files(),
+            (std::vector<std::string>{"cova.lib", "cova.new", "cova.new.cases"}));
 
   o = run(caller,
           quoted(COVREGRID) + " -C " + quoted(run_folder.path()) +
