@@ -261,7 +261,8 @@ inline bool nearest_real4(std::uint64_t digits, int exp10, float& out) {
     out = 0.0f;
     return true;
   }
-  const double d = static_cast<double>(digits) *
+  // digits is below 2^53: a signed conversion, one instruction, is exact.
+  const double d = static_cast<double>(static_cast<std::int64_t>(digits)) *
                    (exp10 >= 0 ? kPowers[exp10] : kInverse[-exp10]);
   // The 29 bits of the 8-byte significand below those of a 4-byte real; a
   // 4-byte midpoint has the pattern 1 followed by 28 zeros.
@@ -293,8 +294,55 @@ inline bool read_real4(const char* p, const char* last, float& out) {
 }
 
 // read_real4, telling whether the text has a point and an exponent.
+namespace detail {
+
+// The digits from p on (at most up to `last`) into `digits`, eight at a time
+// where eight characters can be loaded within [start, last): those from p, or
+// the last eight of the text moved down to p (the bytes past `last` then read
+// as zeros, which are no digits). Returns the position after the digits.
+inline const char* take_digits(const char* start, const char* p, const char* last,
+                               std::uint64_t& digits) {
+  if constexpr (std::endian::native == std::endian::little) {
+    while (true) {
+      const std::ptrdiff_t left = last - p;
+      std::uint64_t word;
+      if (left >= 8) {
+        std::memcpy(&word, p, 8);
+      } else if (left > 0 && last - start >= 8) {
+        std::memcpy(&word, last - 8, 8);
+        word >>= 8 * (8 - left);
+      } else {
+        break;
+      }
+      // Each byte less '0'; a byte that is no digit gets its high bit set in
+      // x or in x + 0x76 (a borrow or carry only reaches the bytes after it).
+      const std::uint64_t x = word - 0x3030303030303030u;
+      const std::uint64_t no_digit = (x | (x + 0x7676767676767676u)) & 0x8080808080808080u;
+      const int n = no_digit == 0 ? 8 : std::countr_zero(no_digit) / 8;
+      if (n == 0) return p;
+      // The n digits as an eight-digit number with leading zeros (the first
+      // character the most significant), then combined by pairs, fours, eights.
+      std::uint64_t v = n == 8 ? x : (x & ((std::uint64_t{1} << (8 * n)) - 1)) << (8 * (8 - n));
+      v = v * 10 + (v >> 8);
+      v = (((v & 0x000000FF000000FFu) * (100 + (1000000ULL << 32))) +
+           (((v >> 16) & 0x000000FF000000FFu) * (1 + (10000ULL << 32)))) >>
+          32;
+      digits = digits * kTens[static_cast<std::size_t>(n)] + v;
+      p += n;
+      if (n < 8) return p;
+    }
+  }
+  for (; p < last && static_cast<unsigned>(*p - '0') < 10; ++p) {
+    digits = digits * 10 + static_cast<unsigned>(*p - '0');
+  }
+  return p;
+}
+
+}  // namespace detail
+
 inline bool read_real4_form(const char* p, const char* last, float& out, Form& form) {
   auto digit = [](char c) { return static_cast<unsigned>(c - '0') < 10; };
+  const char* const start = p;
   bool negative = false;
   if (p < last && (*p == '-' || *p == '+')) negative = *p++ == '-';
   std::uint64_t digits = 0;
@@ -304,7 +352,7 @@ inline bool read_real4_form(const char* p, const char* last, float& out, Form& f
   if (p < last && *p == '.') {
     form.point = true;
     const char* after = ++p;
-    for (; p < last && digit(*p); ++p) digits = digits * 10 + static_cast<unsigned>(*p - '0');
+    p = detail::take_digits(start, p, last, digits);
     fraction = static_cast<int>(p - after);
     count += fraction;
   }
