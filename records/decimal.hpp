@@ -340,7 +340,12 @@ inline const char* take_digits(const char* start, const char* p, const char* las
 
 }  // namespace detail
 
-inline bool read_real4_form(const char* p, const char* last, float& out, Form& form) {
+// The number at the start of [p, last): [sign] digits [. digits]
+// [E|e [sign] digits], with at least one digit before the exponent, into the
+// nearest 4-byte real; returns the position after it. Null for a text that
+// does not start so, and whenever nearest_real4 declines (more than 19
+// digits too); `out` is then left as it was.
+inline const char* scan_real4(const char* p, const char* last, float& out, Form& form) {
   auto digit = [](char c) { return static_cast<unsigned>(c - '0') < 10; };
   const char* const start = p;
   bool negative = false;
@@ -356,24 +361,29 @@ inline bool read_real4_form(const char* p, const char* last, float& out, Form& f
     fraction = static_cast<int>(p - after);
     count += fraction;
   }
-  if (count == 0 || count > 19) return false;
+  if (count == 0 || count > 19) return nullptr;
   int exponent = 0;
-  if (p < last) {
-    if (*p != 'E' && *p != 'e') return false;
+  if (p < last && (*p == 'E' || *p == 'e')) {
     form.exponent = true;
     ++p;
     bool below = false;
     if (p < last && (*p == '-' || *p == '+')) below = *p++ == '-';
-    if (p == last) return false;
+    if (p == last || !digit(*p)) return nullptr;
     for (; p < last && digit(*p); ++p) {
       if (exponent < 10000) exponent = exponent * 10 + (*p - '0');
     }
-    if (p != last) return false;
     if (below) exponent = -exponent;
   }
   float v;
-  if (!nearest_real4(digits, exponent - fraction, v)) return false;
+  if (!nearest_real4(digits, exponent - fraction, v)) return nullptr;
   out = negative ? -v : v;
+  return p;
+}
+
+inline bool read_real4_form(const char* p, const char* last, float& out, Form& form) {
+  float v;
+  if (scan_real4(p, last, v, form) != last) return false;
+  out = v;
   return true;
 }
 

@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "records/decimal.hpp"
 #include "records/items.hpp"
 #include "records/layout.hpp"
 #include "records/numbers.hpp"
@@ -120,6 +121,29 @@ class TokenReader {
     return Kind::Value;
   }
 
+  // The next value when it is a plain real in the current record (a number
+  // decimal::scan_real4 takes, ended by a blank, a comma or the end of the
+  // record), read with its separator passed over as next() passes it; false
+  // for anything else, and then nothing is passed over (next() reads it).
+  bool plain_real(float& out) {
+    const char* base = record_.data();
+    const char* end = base + record_.size();
+    const char* p = base + pos_;
+    while (p < end && is_blank(*p)) ++p;
+    if (p == end || *p == ',' || *p == '/') return false;
+    decimal::Form form;
+    float v;
+    const char* after = decimal::scan_real4(p, end, v, form);
+    if (!after || (after < end && !is_blank(*after) && *after != ',')) return false;
+    p = after;
+    while (p < end && is_blank(*p)) ++p;
+    comma_due_ = p == end;
+    if (p < end && *p == ',') ++p;
+    pos_ = static_cast<std::size_t>(p - base);
+    out = v;
+    return true;
+  }
+
   TextIn& in() { return in_; }
   // Where the first '*' of the last value token is, npos when it has none.
   std::size_t star() const { return star_; }
@@ -206,6 +230,13 @@ void read_free(TextIn& in, std::span<const In> items) {
   TokenReader r(in, cursor.remaining());
   r.start();
   while (!cursor.done()) {
+    // The common item of a long list: the next element of an array of reals,
+    // a plain number on the current record.
+    std::size_t left = 0;
+    if (float* element = cursor.reals4(left); element && r.plain_real(*element)) {
+      cursor.skip(1);
+      continue;
+    }
     std::string_view token;
     int column = 0;
     switch (r.next(token, column)) {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "records/layout.hpp"
@@ -62,6 +63,13 @@ TEST(FreeFormRead, ArrayElementsReadAsSingleItems) {
     char* end = std::to_chars(buf, buf + sizeof buf, f, std::chars_format::scientific, k % 9).ptr;
     text += std::string(buf, end) + (k % 3 == 0 ? "," : " ");
     ++count;
+  }
+  // Repeats, a tab, a null value, a comma opening the next record: each with
+  // the number of items it stands for.
+  for (auto [token, items] : {std::pair{"2*0.25", 2}, {"1.5\t", 1}, {"1E+05,", 1}, {",", 1},
+                              {"4", 1}, {"\n,8", 1}, {"3*-2.5e-1", 3}}) {
+    text += std::string(token) + " ";
+    count += static_cast<std::size_t>(items);
   }
   for (const char* other : {"+1.5", "1.5D2", "-.5", "5.", "1e-60", "-1e-60", "1.5-3", "7", "-0"}) {
     text += std::string(other) + " ";
