@@ -30,10 +30,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto deck = cov::TextIn::from_memory(std::string(files.deck), "standard input", 5);
   // Streamed like the programs' standard output, so a long listing costs no memory.
   cov::TextOut listing(null_output(), "standard output", 6);
-  auto state = std::make_unique<cov::regrid::RegridState>(*deck, listing);
+  auto state = std::make_unique<cov::regrid::RegridState>();
   bool stopped = false;
   try {
-    cov::regrid::covregrid(*state, folder);
+    cov::regrid::covregrid(*state, {*deck, listing}, folder);
     note_end("covregrid", nullptr);
   } catch (const cov::Stop& s) {
     note_end("covregrid", &s);

@@ -28,6 +28,10 @@ namespace cov::regrid {
 
 namespace {
 
+// The pool: its words, and the arrays its table has room for.
+constexpr int kPoolWords = 1000000;
+constexpr int kPoolIds = 20;
+
 constexpr const char* kEcho =
     "(' IGO, NUMBER OF INPUT GROUPS ........................',I5/"
     "' IGM, NUMBER OF OUTPUT GROUPS........................',I5/"
@@ -64,11 +68,8 @@ struct PoolArray {
   std::vector<int>* ints = nullptr;
 };
 
-std::array<PoolArray, 16> first_batch(RegridState& s) {
-  long long igo = s.controls.IGO, igm = s.controls.IGM;
-  Grid& g = s.grid;
-  InputCase& c = s.input;
-  OutputCase& o = s.output;
+std::array<PoolArray, 16> first_batch(const Controls& v, Grid& g, InputCase& c, OutputCase& o) {
+  long long igo = v.IGO, igm = v.IGM;
   return {{{"X", igo + 1, &g.X},
            {"XF", igm + 1, &g.XF},
            {"XU", igo + igm + 2, &g.XU},
@@ -87,9 +88,8 @@ std::array<PoolArray, 16> first_batch(RegridState& s) {
            {"IC", igm, nullptr, &g.IC}}};
 }
 
-std::array<PoolArray, 3> second_batch(RegridState& s) {
-  long long nu = s.grid.NU;
-  UnionCase& u = s.on_union;
+std::array<PoolArray, 3> second_batch(int NU, UnionCase& u) {
+  long long nu = NU;
   return {{{"UCOR", nu * nu, &u.UCOR}, {"UST1", nu, &u.UST1}, {"UST2", nu, &u.UST2}}};
 }
 
@@ -106,23 +106,18 @@ void reserve(const std::array<PoolArray, N>& batch, Pool& pool, const PoolIo& io
 }
 
 // Where the pool holds the arrays of both batches, in the order reserved.
-std::array<int, 19> addresses(RegridState& s, const PoolIo& io) {
+std::array<int, 19> addresses(const std::array<PoolArray, 16>& first,
+                              const std::array<PoolArray, 3>& second, const Pool& pool,
+                              const PoolIo& io) {
   std::array<int, 19> index{};
   std::size_t k = 0;
-  for (const PoolArray& a : first_batch(s)) index[k++] = findex(pool_id(a.name), s.pool, io);
-  for (const PoolArray& a : second_batch(s)) index[k++] = findex(pool_id(a.name), s.pool, io);
+  for (const PoolArray& a : first) index[k++] = findex(pool_id(a.name), pool, io);
+  for (const PoolArray& a : second) index[k++] = findex(pool_id(a.name), pool, io);
   return index;
 }
 
-void write_tape_case(endf::CovarianceTape& tape, RegridState& s, int ICAS) {
-  const Material& m = s.material;
-  CaseList& cases = s.cases;
-  const std::size_t NCAS = static_cast<std::size_t>(std::max(cases.NCAS, 0));
-  const std::vector<float>& matrix = s.controls.MODE == 3 ? s.output.NCOV : s.output.NCOR;
-  const endf::TapeReactions r =
-      tape.write({ICAS, {m.MATD, m.ZA, m.AWR}, std::span(cases.MTS).first(NCAS),
-                  std::span(cases.MTS2).first(NCAS), s.controls.IGM, matrix, s.grid.XF});
-  // The case list keeps the reactions as the tape numbers them.
+// The case list keeps a case's reactions as the ENDF tape numbers them.
+void keep_tape_reactions(CaseList& cases, int ICAS, const endf::TapeReactions& r) {
   cases.MTS[static_cast<std::size_t>(ICAS - 1)] = r.MT;
   cases.MTS2[static_cast<std::size_t>(ICAS - 1)] = r.MT1;
 }
@@ -170,9 +165,9 @@ Controls read_controls(TextIn& deck, int& NCAS) {
 
 }  // namespace
 
-void covregrid(RegridState& s, const RunFiles& files) {
-  TextIn& deck = s.deck;
-  TextOut& L = s.listing;
+void covregrid(RegridState& s, const RunUnits& units, const RunFiles& files) {
+  TextIn& deck = units.deck;
+  TextOut& L = units.listing;
   Material& e = s.material;
   CaseList& cases = s.cases;
 
@@ -238,8 +233,10 @@ void covregrid(RegridState& s, const RunFiles& files) {
 
   // The pool and the arrays that depend on IGO and IGM only.
   PoolIo io{L};
-  storag(kPoolWords, kPoolIds, 0, s.pool, io);
-  reserve(first_batch(s), s.pool, io);
+  Pool pool;
+  storag(kPoolWords, kPoolIds, 0, pool, io);
+  const std::array<PoolArray, 16> first = first_batch(v, g, s.input, s.output);
+  reserve(first, pool, io);
 
   // The group structures; the input boundaries of a file-input run, and its
   // case list, come from the covariance file.
@@ -255,10 +252,11 @@ void covregrid(RegridState& s, const RunFiles& files) {
 
   // The union-grid arrays, which the pool may have made room for by moving
   // the others.
-  reserve(second_batch(s), s.pool, io);
+  const std::array<PoolArray, 3> second = second_batch(g.NU, s.on_union);
+  reserve(second, pool, io);
   if (v.debug()) {
-    arindx(s.pool, io);
-    const std::array<int, 19> index = addresses(s, io);
+    arindx(pool, io);
+    const std::array<int, 19> index = addresses(first, second, pool, io);
     write(L, "(10I10)", {std::span<const int>(index)});
   }
 
@@ -282,7 +280,13 @@ void covregrid(RegridState& s, const RunFiles& files) {
       case_file->write({ICAS, e.MATD, e.ZA, cases.MTS[k], cases.MTS2[k], v.MODE, v.IGM,
                         std::string(readers::case_input_kind(v.IBOX)), s.TIT});
     }
-    if (tape) write_tape_case(*tape, s, ICAS);
+    if (tape) {
+      const std::size_t NCAS = static_cast<std::size_t>(cases.NCAS);
+      const std::vector<float>& matrix = v.MODE == 3 ? s.output.NCOV : s.output.NCOR;
+      keep_tape_reactions(cases, ICAS,
+                          tape->write({ICAS, {e.MATD, e.ZA, e.AWR}, std::span(cases.MTS).first(NCAS),
+                                       std::span(cases.MTS2).first(NCAS), v.IGM, matrix, g.XF}));
+    }
   }
 
   L.flush();

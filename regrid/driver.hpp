@@ -5,21 +5,13 @@
 #include <string>
 
 #include "records/text_io.hpp"
-#include "regrid/pool.hpp"
 #include "regrid/state.hpp"
 
 namespace cov::regrid {
 
-inline constexpr int kPoolWords = 1000000;
-inline constexpr int kPoolIds = 20;
-
-// One run of covregrid: the deck and the listing it is given, and what it
-// holds from card 1 to its end (tests look at it after the run).
+// What one run of covregrid holds from card 1 to its end (tests look at it
+// after the run).
 struct RegridState {
-  RegridState(TextIn& deck, TextOut& listing) : deck(deck), listing(listing) {}
-
-  TextIn& deck;      // unit 5
-  TextOut& listing;  // unit 6
   MainIo mainio;
   std::string TIT = std::string(80, ' ');  // the run title, card 1
   Controls controls;
@@ -29,7 +21,12 @@ struct RegridState {
   InputCase input;
   UnionCase on_union;
   OutputCase output;
-  Pool pool;  // the bookkeeping of the arrays above
+};
+
+// The units a run reads its deck from (unit 5) and lists on (unit 6).
+struct RunUnits {
+  TextIn& deck;
+  TextOut& listing;
 };
 
 // The files of a run: the covariance file (read for file input) and the
@@ -46,12 +43,12 @@ struct RunFiles {
   }
 };
 
-// Runs covregrid on s.deck, listing to s.listing, with the files of `files`.
-// A fatal condition ends it with a cov::Stop; the library is replaced only
-// when the run reaches its normal end.
-void covregrid(RegridState& s, const RunFiles& files);
-inline void covregrid(RegridState& s, const std::string& folder) {
-  covregrid(s, RunFiles::in(folder));
+// Runs covregrid into `s`, reading the deck and listing on `units`, with the
+// files of `files`. A fatal condition ends it with a cov::Stop; the library
+// is replaced only when the run reaches its normal end.
+void covregrid(RegridState& s, const RunUnits& units, const RunFiles& files);
+inline void covregrid(RegridState& s, const RunUnits& units, const std::string& folder) {
+  covregrid(s, units, RunFiles::in(folder));
 }
 
 }  // namespace cov::regrid

@@ -58,9 +58,9 @@ int main(int argc, char** argv) {
   int status = cov::run_guarded(
       [&] {
         cov::now_doing("setting up the work-array pool");
-        auto state = std::make_unique<cov::regrid::RegridState>(deck, listing);
+        auto state = std::make_unique<cov::regrid::RegridState>();
         try {
-          cov::regrid::covregrid(*state, files);
+          cov::regrid::covregrid(*state, {deck, listing}, files);
         } catch (...) {
           // What was listed before the stop goes out before its message.
           listing.flush();
