@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "probe/eigenvalues.hpp"
+#include "records/column_major.hpp"
 #include "records/layout.hpp"
 #include "records/stop.hpp"
 
@@ -21,7 +22,7 @@ constexpr float kZeroTolerance = 0.0001f;
 
 // Element (i, j), counted from 1, of the N x N matrix with leading dimension N.
 double& element(std::span<double> COV, int N, int i, int j) {
-  return COV[static_cast<std::size_t>(j - 1) * N + (i - 1)];
+  return ColumnMajor<double>(COV, N)(i, j);
 }
 
 // The correlation test over the pairs below the diagonal, row by row. A

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "records/column_major.hpp"
 #include "records/layout.hpp"
 #include "records/messages.hpp"
 #include "records/stop.hpp"
@@ -24,7 +25,7 @@ constexpr std::string_view kLayouts[14] = {
 
 // The decoded matrix is 200 x 200; element (row, column), both from 1.
 float& element(BoxerState& state, int row, int column) {
-  return state.decoded[static_cast<std::size_t>(column - 1) * kBoxerMaxGroups + (row - 1)];
+  return ColumnMajor<float>(state.decoded, kBoxerMaxGroups)(row, column);
 }
 
 // Reads the header card at the current position; false at the end of the file.

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "records/column_major.hpp"
 #include "regrid/tests/text_lines.hpp"
 
 namespace cov::regrid {
@@ -36,8 +37,9 @@ struct Store {
 template <class F>
 std::span<const float> matrix(Store& store, int NR, int NC, F f) {
   store.reals_.assign(static_cast<std::size_t>(NR * NC), 0.0f);
+  const ColumnMajor<float> m(store.reals_, NR);
   for (int j = 1; j <= NC; ++j) {
-    for (int i = 1; i <= NR; ++i) store.reals_[static_cast<std::size_t>((j - 1) * NR + (i - 1))] = f(i, j);
+    for (int i = 1; i <= NR; ++i) m(i, j) = f(i, j);
   }
   return store.reals_;
 }
