@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "run_program.hpp"
+#include "record_bytes.hpp"
 
 namespace cov::testing {
 namespace {
@@ -103,11 +104,7 @@ std::vector<float> reals_of(const std::string& data, std::size_t from) {
   return v;
 }
 
-std::string le32(std::int32_t v) {
-  std::string s(4, '\0');
-  std::memcpy(s.data(), &v, 4);
-  return s;
-}
+std::string le32(std::int32_t v) { return testing::int_bytes(v); }
 
 TEST(ExampleFiles, TheThreeFormsWriteTheSameLibrary) {
   ProgramRun boxer = run_example(kBoxer);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "run_program.hpp"
+#include "record_bytes.hpp"
 
 namespace cov::testing {
 namespace {
@@ -40,12 +41,8 @@ INSTANTIATE_TEST_SUITE_P(Decks, CovregridGolden,
                                            GoldenRun{"vitj175", "tests/golden/vitj175.boxer", 0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-std::string le32(std::uint32_t v) {
-  std::string s;
-  for (int k = 0; k < 4; ++k) s.push_back(static_cast<char>((v >> (8 * k)) & 0xFF));
-  return s;
-}
-std::string real(float v) { return le32(std::bit_cast<std::uint32_t>(v)); }
+using testing::le32;
+std::string real(float v) { return testing::real_bytes(v); }
 
 // Energies of lethargies 0, 1, 2: 1.0E+07 over the 4-byte exp of each.
 float energy_of(float u) {

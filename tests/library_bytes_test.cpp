@@ -15,25 +15,15 @@
 #include <vector>
 
 #include "run_program.hpp"
+#include "record_bytes.hpp"
 
 namespace cov::testing {
 namespace {
 
-std::string le32(std::uint32_t v) {
-  std::string s;
-  for (int k = 0; k < 4; ++k) s.push_back(static_cast<char>((v >> (8 * k)) & 0xFF));
-  return s;
-}
-std::string integer(std::int32_t v) { return le32(static_cast<std::uint32_t>(v)); }
-std::string reals(std::initializer_list<float> values) {
-  std::string s;
-  for (float v : values) s += le32(std::bit_cast<std::uint32_t>(v));
-  return s;
-}
-std::string record(const std::string& data) {
-  return integer(static_cast<std::int32_t>(data.size())) + data +
-         integer(static_cast<std::int32_t>(data.size()));
-}
+using testing::le32;
+using testing::record;
+std::string integer(std::int32_t v) { return testing::int_bytes(v); }
+std::string reals(std::initializer_list<float> values) { return testing::reals_bytes(values); }
 std::string title(const std::string& text) { return text + std::string(80 - text.size(), ' '); }
 
 // The energy of a lethargy card: 1.0E+07 over the 4-byte exp of the lethargy.

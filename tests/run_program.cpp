@@ -13,20 +13,6 @@
 
 namespace cov::testing {
 
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot read " + path);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void write_file(const std::string& path, const std::string& content) {
-  std::ofstream out(path, std::ios::binary);
-  out << content;
-  if (!out) throw std::runtime_error("cannot write " + path);
-}
-
 std::string source_file(const std::string& relative) {
   return read_file(std::string(COV_SOURCE_DIR) + "/" + relative);
 }

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "files.hpp"
+
 namespace cov::testing {
 
 struct ProgramRun {
@@ -27,8 +29,6 @@ ProgramRun run_program(const std::string& program, const std::string& deck,
                        const std::string& cova_lib = {}, const std::string& cova_new = {},
                        const std::string& shell_setup = {});
 
-std::string read_file(const std::string& path);
-void write_file(const std::string& path, const std::string& content);
 
 // A file of the source tree, relative to its top.
 std::string source_file(const std::string& relative);

@@ -4,10 +4,13 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "files.hpp"
 
 namespace cov::testing {
 
@@ -28,6 +31,21 @@ struct ScratchFolder {
 
   // The path of a file in the folder.
   std::string operator/(const std::string& name) const { return path + "/" + name; }
+
+  bool has(const std::string& name) const { return std::filesystem::exists(*this / name); }
+  std::string read(const std::string& name) const { return read_file(*this / name); }
+  void write(const std::string& name, const std::string& content) const {
+    write_file(*this / name, content);
+  }
+  // Names of the files in the folder, sorted (a temporary file left behind
+  // shows here).
+  std::vector<std::string> names() const {
+    std::vector<std::string> n;
+    for (const auto& e : std::filesystem::directory_iterator(path))
+      n.push_back(e.path().filename().string());
+    std::sort(n.begin(), n.end());
+    return n;
+  }
 
   std::string path;
 };

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,8 +23,7 @@ using testing::lines_of;
 
 // Material 2631 (ZA 26056, AWR 55.5) with the cases given as (MTS, MTS2).
 struct CovRun {
-  CovRun(int IGM, const std::vector<std::pair<int, int>>& cases, int NLIB = 0,
-         bool unit0 = false)
+  CovRun(int IGM, const std::vector<std::pair<int, int>>& cases, int NLIB = 0, bool unit0 = false)
       : IGM(IGM), writer(unit0 ? nullptr : &tape, NLIB != 0) {
     for (const auto& [MT, MT1] : cases) {
       MTS.push_back(MT);
@@ -53,6 +53,51 @@ std::string ints(std::initializer_list<const char*> fields) {
   return s;
 }
 
+// The tail of a line of material 2631: MAT, MF, MT and the sequence number
+// (I4, I2, I3, I5).
+std::string tail(int MF, int MT, int NS) {
+  char text[32];
+  std::snprintf(text, sizeof text, "2631%2d%3d%5d", MF, MT, NS);
+  return text;
+}
+
+// How every tape of these tests opens, up to the FEND of file 3: the
+// identification (a new tape only; an appended material starts at sequence
+// 0), file 1 with the head of the material and the LIST of the boundaries
+// (the integer fields of its head, then its data lines), and file 3 with one
+// section per reaction, each the LIST of its unit cross sections (the integer
+// fields of its head, then its data lines). The fields are written by hand;
+// the lines are numbered on from the first.
+std::vector<std::string> opening_lines(std::initializer_list<const char*> boundary_head,
+                                       std::initializer_list<const char*> boundaries,
+                                       std::initializer_list<int> reactions,
+                                       std::initializer_list<const char*> unit_head,
+                                       std::initializer_list<const char*> ones,
+                                       bool append = false) {
+  std::vector<std::string> lines;
+  int NS = 0;
+  if (!append) lines.push_back(blank_line("   1 0  0    0")), NS = 1;
+  lines.push_back(line(kFile1Head, tail(1, 451, NS++)));
+  lines.push_back(line(ints(boundary_head), tail(1, 451, NS++)));
+  for (const char* values : boundaries) lines.push_back(line(values, tail(1, 451, NS++)));
+  lines.push_back(blank_line(tail(1, 0, NS++)));
+  lines.push_back(blank_line(tail(0, 0, NS++)));
+  for (int MT : reactions) {
+    lines.push_back(line(ints(unit_head), tail(3, MT, NS++)));
+    for (const char* values : ones) lines.push_back(line(values, tail(3, MT, NS++)));
+    lines.push_back(blank_line(tail(3, 0, NS++)));
+  }
+  lines.push_back(blank_line(tail(0, 0, NS++)));
+  return lines;
+}
+
+// `first` with the lines of `rest` after it.
+std::vector<std::string> with(std::vector<std::string> first,
+                              const std::vector<std::string>& rest) {
+  first.insert(first.end(), rest.begin(), rest.end());
+  return first;
+}
+
 void expect_tape(const std::string& text, const std::vector<std::string>& expected) {
   std::vector<std::string> got = lines_of(text);
   ASSERT_EQ(got.size(), expected.size()) << text;
@@ -70,63 +115,47 @@ TEST(CovoutTape, TwoGroupsOneReaction) {
   // Program elements (1,1) = 0.04, (2,2) = 0.09; tape row 1 is program group 2.
   run.write_case(1, {0.04f, 0.0f, 0.0f, 0.09f}, {2.0e7f, 1.0e5f, 1.0e-5f});
   expect_tape(run.tape.text(),
-              {
-                  blank_line("   1 0  0    0"),
-                  line(kFile1Head, "2631 1451    1"),
-                  line(ints({"          2", "          0", "          3", "          0"}),
-                       "2631 1451    2"),
-                  line(" 1.000000-5 1.000000+5 2.000000+7", "2631 1451    3"),
-                  blank_line("2631 1  0    4"),
-                  blank_line("2631 0  0    5"),
-                  line(ints({"          0", "          0", "          2", "          0"}),
-                       "2631 3  1    6"),
-                  line(" 1.000000+0 1.000000+0", "2631 3  1    7"),
-                  blank_line("2631 3  0    8"),
-                  blank_line("2631 0  0    9"),
-                  line(std::string(kFile33Head) + "          1", "263133  1   10"),
-                  line(ints({"          0", "          1", "          0", "          2"}),
-                       "263133  1   11"),
-                  line(ints({"          1", "          1", "          1", "          1"}),
-                       "263133  1   12"),
-                  line(" 9.000000-2", "263133  1   13"),
-                  line(ints({"          1", "          2", "          1", "          2"}),
-                       "263133  1   14"),
-                  line(" 4.000000-2", "263133  1   15"),
-                  blank_line("263133  0   16"),
-                  blank_line("2631 0  0   17"),
-                  blank_line("   0 0  0   18"),
-                  blank_line("  -1 0  0   19"),
-              });
+              with(opening_lines({"          2", "          0", "          3", "          0"},
+                                 {" 1.000000-5 1.000000+5 2.000000+7"}, {1},
+                                 {"          0", "          0", "          2", "          0"},
+                                 {" 1.000000+0 1.000000+0"}),
+                   {
+                       line(std::string(kFile33Head) + "          1", "263133  1   10"),
+                       line(ints({"          0", "          1", "          0", "          2"}),
+                            "263133  1   11"),
+                       line(ints({"          1", "          1", "          1", "          1"}),
+                            "263133  1   12"),
+                       line(" 9.000000-2", "263133  1   13"),
+                       line(ints({"          1", "          2", "          1", "          2"}),
+                            "263133  1   14"),
+                       line(" 4.000000-2", "263133  1   15"),
+                       blank_line("263133  0   16"),
+                       blank_line("2631 0  0   17"),
+                       blank_line("   0 0  0   18"),
+                       blank_line("  -1 0  0   19"),
+                   }));
 }
 
 TEST(CovoutTape, CaseWithoutMatrixWritesOnlyItsLastRow) {
   CovRun run(3, {{16, 16}});
   run.write_case(1, std::vector<float>(9, 0.0f), {1.0e7f, 1.0e6f, 1.0e3f, 1.0f});
   expect_tape(run.tape.text(),
-              {
-                  blank_line("   1 0  0    0"),
-                  line(kFile1Head, "2631 1451    1"),
-                  line(ints({"          3", "          0", "          4", "          0"}),
-                       "2631 1451    2"),
-                  line(" 1.000000+0 1.000000+3 1.000000+6 1.000000+7", "2631 1451    3"),
-                  blank_line("2631 1  0    4"),
-                  blank_line("2631 0  0    5"),
-                  line(ints({"          0", "          0", "          3", "          0"}),
-                       "2631 3 16    6"),
-                  line(" 1.000000+0 1.000000+0 1.000000+0", "2631 3 16    7"),
-                  blank_line("2631 3  0    8"),
-                  blank_line("2631 0  0    9"),
-                  line(std::string(kFile33Head) + "          1", "263133 16   10"),
-                  line(ints({"          0", "         16", "          0", "          3"}),
-                       "263133 16   11"),
-                  line(ints({"          1", "          3", "          1", "          3"}),
-                       "263133 16   12"),
-                  line(" 0.000000+0", "263133 16   13"),
-                  blank_line("263133  0   14"),
-                  blank_line("2631 0  0   15"),
-                  blank_line("   0 0  0   16"),
-                  blank_line("  -1 0  0   17"),
-              });
+              with(opening_lines({"          3", "          0", "          4", "          0"},
+                                 {" 1.000000+0 1.000000+3 1.000000+6 1.000000+7"}, {16},
+                                 {"          0", "          0", "          3", "          0"},
+                                 {" 1.000000+0 1.000000+0 1.000000+0"}),
+                   {
+                       line(std::string(kFile33Head) + "          1", "263133 16   10"),
+                       line(ints({"          0", "         16", "          0", "          3"}),
+                            "263133 16   11"),
+                       line(ints({"          1", "          3", "          1", "          3"}),
+                            "263133 16   12"),
+                       line(" 0.000000+0", "263133 16   13"),
+                       blank_line("263133  0   14"),
+                       blank_line("2631 0  0   15"),
+                       blank_line("   0 0  0   16"),
+                       blank_line("  -1 0  0   17"),
+                   }));
 }
 
 TEST(CovoutTape, ReactionsOneAnd102InPairOrder) {
@@ -136,49 +165,34 @@ TEST(CovoutTape, ReactionsOneAnd102InPairOrder) {
   run.write_case(2, {0.002f}, XF);
   run.write_case(3, {0.03f}, XF);
   expect_tape(run.tape.text(),
-              {
-                  blank_line("   1 0  0    0"),
-                  line(kFile1Head, "2631 1451    1"),
-                  line(ints({"          1", "          0", "          2", "          0"}),
-                       "2631 1451    2"),
-                  line(" 1.000000-5 2.000000+7", "2631 1451    3"),
-                  blank_line("2631 1  0    4"),
-                  blank_line("2631 0  0    5"),
-                  line(ints({"          0", "          0", "          1", "          0"}),
-                       "2631 3  1    6"),
-                  line(" 1.000000+0", "2631 3  1    7"),
-                  blank_line("2631 3  0    8"),
-                  line(ints({"          0", "          0", "          1", "          0"}),
-                       "2631 3102    9"),
-                  line(" 1.000000+0", "2631 3102   10"),
-                  blank_line("2631 3  0   11"),
-                  blank_line("2631 0  0   12"),
-                  // case 1: section MT 1 announcing two subsections
-                  line(std::string(kFile33Head) + "          2", "263133  1   13"),
-                  line(ints({"          0", "          1", "          0", "          1"}),
-                       "263133  1   14"),
-                  line(ints({"          1", "          1", "          1", "          1"}),
-                       "263133  1   15"),
-                  line(" 1.000000-2", "263133  1   16"),
-                  // case 2: subsection MT1 = 102 of section 1
-                  line(ints({"          0", "        102", "          0", "          1"}),
-                       "263133  1   17"),
-                  line(ints({"          1", "          1", "          1", "          1"}),
-                       "263133  1   18"),
-                  line(" 2.000000-3", "263133  1   19"),
-                  // case 3: section MT 102 with one subsection
-                  blank_line("263133  0   20"),
-                  line(std::string(kFile33Head) + "          1", "263133102   21"),
-                  line(ints({"          0", "        102", "          0", "          1"}),
-                       "263133102   22"),
-                  line(ints({"          1", "          1", "          1", "          1"}),
-                       "263133102   23"),
-                  line(" 3.000000-2", "263133102   24"),
-                  blank_line("263133  0   25"),
-                  blank_line("2631 0  0   26"),
-                  blank_line("   0 0  0   27"),
-                  blank_line("  -1 0  0   28"),
-              });
+              with(opening_lines({"          1", "          0", "          2", "          0"},
+                                 {" 1.000000-5 2.000000+7"}, {1, 102},
+                                 {"          0", "          0", "          1", "          0"},
+                                 {" 1.000000+0"}),
+                   {
+                       line(std::string(kFile33Head) + "          2", "263133  1   13"),
+                       line(ints({"          0", "          1", "          0", "          1"}),
+                            "263133  1   14"),
+                       line(ints({"          1", "          1", "          1", "          1"}),
+                            "263133  1   15"),
+                       line(" 1.000000-2", "263133  1   16"),
+                       line(ints({"          0", "        102", "          0", "          1"}),
+                            "263133  1   17"),
+                       line(ints({"          1", "          1", "          1", "          1"}),
+                            "263133  1   18"),
+                       line(" 2.000000-3", "263133  1   19"),
+                       blank_line("263133  0   20"),
+                       line(std::string(kFile33Head) + "          1", "263133102   21"),
+                       line(ints({"          0", "        102", "          0", "          1"}),
+                            "263133102   22"),
+                       line(ints({"          1", "          1", "          1", "          1"}),
+                            "263133102   23"),
+                       line(" 3.000000-2", "263133102   24"),
+                       blank_line("263133  0   25"),
+                       blank_line("2631 0  0   26"),
+                       blank_line("   0 0  0   27"),
+                       blank_line("  -1 0  0   28"),
+                   }));
 }
 
 TEST(CovoutTape, SecondReactionZeroIsTheDiagonalAndOpensASection) {
@@ -189,41 +203,29 @@ TEST(CovoutTape, SecondReactionZeroIsTheDiagonalAndOpensASection) {
   EXPECT_EQ(second.MT, 102);
   EXPECT_EQ(second.MT1, 102);
   expect_tape(run.tape.text(),
-              {
-                  blank_line("   1 0  0    0"),
-                  line(kFile1Head, "2631 1451    1"),
-                  line(ints({"          1", "          0", "          2", "          0"}),
-                       "2631 1451    2"),
-                  line(" 1.000000-5 2.000000+7", "2631 1451    3"),
-                  blank_line("2631 1  0    4"),
-                  blank_line("2631 0  0    5"),
-                  line(ints({"          0", "          0", "          1", "          0"}),
-                       "2631 3  1    6"),
-                  line(" 1.000000+0", "2631 3  1    7"),
-                  blank_line("2631 3  0    8"),
-                  line(ints({"          0", "          0", "          1", "          0"}),
-                       "2631 3102    9"),
-                  line(" 1.000000+0", "2631 3102   10"),
-                  blank_line("2631 3  0   11"),
-                  blank_line("2631 0  0   12"),
-                  line(std::string(kFile33Head) + "          2", "263133  1   13"),
-                  line(ints({"          0", "          1", "          0", "          1"}),
-                       "263133  1   14"),
-                  line(ints({"          1", "          1", "          1", "          1"}),
-                       "263133  1   15"),
-                  line(" 4.000000-2", "263133  1   16"),
-                  blank_line("263133  0   17"),
-                  line(std::string(kFile33Head) + "          1", "263133102   18"),
-                  line(ints({"          0", "        102", "          0", "          1"}),
-                       "263133102   19"),
-                  line(ints({"          1", "          1", "          1", "          1"}),
-                       "263133102   20"),
-                  line(" 3.000000-2", "263133102   21"),
-                  blank_line("263133  0   22"),
-                  blank_line("2631 0  0   23"),
-                  blank_line("   0 0  0   24"),
-                  blank_line("  -1 0  0   25"),
-              });
+              with(opening_lines({"          1", "          0", "          2", "          0"},
+                                 {" 1.000000-5 2.000000+7"}, {1, 102},
+                                 {"          0", "          0", "          1", "          0"},
+                                 {" 1.000000+0"}),
+                   {
+                       line(std::string(kFile33Head) + "          2", "263133  1   13"),
+                       line(ints({"          0", "          1", "          0", "          1"}),
+                            "263133  1   14"),
+                       line(ints({"          1", "          1", "          1", "          1"}),
+                            "263133  1   15"),
+                       line(" 4.000000-2", "263133  1   16"),
+                       blank_line("263133  0   17"),
+                       line(std::string(kFile33Head) + "          1", "263133102   18"),
+                       line(ints({"          0", "        102", "          0", "          1"}),
+                            "263133102   19"),
+                       line(ints({"          1", "          1", "          1", "          1"}),
+                            "263133102   20"),
+                       line(" 3.000000-2", "263133102   21"),
+                       blank_line("263133  0   22"),
+                       blank_line("2631 0  0   23"),
+                       blank_line("   0 0  0   24"),
+                       blank_line("  -1 0  0   25"),
+                   }));
 }
 
 TEST(CovoutTape, Reaction1018IsWrittenAs118) {
@@ -236,46 +238,34 @@ TEST(CovoutTape, Reaction1018IsWrittenAs118) {
   EXPECT_EQ(third.MT, 118);
   EXPECT_EQ(third.MT1, 118);
   expect_tape(run.tape.text(),
-              {
-                  blank_line("   1 0  0    0"),
-                  line(kFile1Head, "2631 1451    1"),
-                  line(ints({"          1", "          0", "          2", "          0"}),
-                       "2631 1451    2"),
-                  line(" 1.000000-5 2.000000+7", "2631 1451    3"),
-                  blank_line("2631 1  0    4"),
-                  blank_line("2631 0  0    5"),
-                  line(ints({"          0", "          0", "          1", "          0"}),
-                       "2631 3  2    6"),
-                  line(" 1.000000+0", "2631 3  2    7"),
-                  blank_line("2631 3  0    8"),
-                  line(ints({"          0", "          0", "          1", "          0"}),
-                       "2631 3118    9"),
-                  line(" 1.000000+0", "2631 3118   10"),
-                  blank_line("2631 3  0   11"),
-                  blank_line("2631 0  0   12"),
-                  line(std::string(kFile33Head) + "          2", "263133  2   13"),
-                  line(ints({"          0", "          2", "          0", "          1"}),
-                       "263133  2   14"),
-                  line(ints({"          1", "          1", "          1", "          1"}),
-                       "263133  2   15"),
-                  line(" 4.000000-2", "263133  2   16"),
-                  line(ints({"          0", "        118", "          0", "          1"}),
-                       "263133  2   17"),
-                  line(ints({"          1", "          1", "          1", "          1"}),
-                       "263133  2   18"),
-                  line(" 2.000000-3", "263133  2   19"),
-                  blank_line("263133  0   20"),
-                  line(std::string(kFile33Head) + "          1", "263133118   21"),
-                  line(ints({"          0", "        118", "          0", "          1"}),
-                       "263133118   22"),
-                  line(ints({"          1", "          1", "          1", "          1"}),
-                       "263133118   23"),
-                  line(" 3.000000-2", "263133118   24"),
-                  blank_line("263133  0   25"),
-                  blank_line("2631 0  0   26"),
-                  blank_line("   0 0  0   27"),
-                  blank_line("  -1 0  0   28"),
-              });
+              with(opening_lines({"          1", "          0", "          2", "          0"},
+                                 {" 1.000000-5 2.000000+7"}, {2, 118},
+                                 {"          0", "          0", "          1", "          0"},
+                                 {" 1.000000+0"}),
+                   {
+                       line(std::string(kFile33Head) + "          2", "263133  2   13"),
+                       line(ints({"          0", "          2", "          0", "          1"}),
+                            "263133  2   14"),
+                       line(ints({"          1", "          1", "          1", "          1"}),
+                            "263133  2   15"),
+                       line(" 4.000000-2", "263133  2   16"),
+                       line(ints({"          0", "        118", "          0", "          1"}),
+                            "263133  2   17"),
+                       line(ints({"          1", "          1", "          1", "          1"}),
+                            "263133  2   18"),
+                       line(" 2.000000-3", "263133  2   19"),
+                       blank_line("263133  0   20"),
+                       line(std::string(kFile33Head) + "          1", "263133118   21"),
+                       line(ints({"          0", "        118", "          0", "          1"}),
+                            "263133118   22"),
+                       line(ints({"          1", "          1", "          1", "          1"}),
+                            "263133118   23"),
+                       line(" 3.000000-2", "263133118   24"),
+                       blank_line("263133  0   25"),
+                       blank_line("2631 0  0   26"),
+                       blank_line("   0 0  0   27"),
+                       blank_line("  -1 0  0   28"),
+                   }));
 }
 
 TEST(CovoutTape, RowRunsFromFirstToLastSignificantColumn) {
@@ -295,38 +285,29 @@ TEST(CovoutTape, RowRunsFromFirstToLastSignificantColumn) {
   at(7, 7) = 5.0e-13f;   // the last row: its diagonal alone
   CovRun run(IGM, {{18, 18}});
   run.write_case(1, m, {2.0e7f, 1.0e7f, 1.0e6f, 1.0e5f, 1.0e4f, 1.0e3f, 1.0e2f, 1.0e1f});
-  expect_tape(run.tape.text(),
-              {
-                  blank_line("   1 0  0    0"),
-                  line(kFile1Head, "2631 1451    1"),
-                  line(ints({"          7", "          0", "          8", "          0"}),
-                       "2631 1451    2"),
-                  line(" 1.000000+1 1.000000+2 1.000000+3 1.000000+4 1.000000+5 1.000000+6",
-                       "2631 1451    3"),
-                  line(" 1.000000+7 2.000000+7", "2631 1451    4"),
-                  blank_line("2631 1  0    5"),
-                  blank_line("2631 0  0    6"),
-                  line(ints({"          0", "          0", "          7", "          0"}),
-                       "2631 3 18    7"),
-                  line(" 1.000000+0 1.000000+0 1.000000+0 1.000000+0 1.000000+0 1.000000+0",
-                       "2631 3 18    8"),
-                  line(" 1.000000+0", "2631 3 18    9"),
-                  blank_line("2631 3  0   10"),
-                  blank_line("2631 0  0   11"),
-                  line(std::string(kFile33Head) + "          1", "263133 18   12"),
-                  line(ints({"          0", "         18", "          0", "          7"}),
-                       "263133 18   13"),
-                  line(ints({"          5", "          3", "          5", "          1"}),
-                       "263133 18   14"),
-                  line(" 5.000000-1 1.00000-13 0.000000+0-1.00000-12-2.500000-1", "263133 18   15"),
-                  line(ints({"          1", "          7", "          1", "          7"}),
-                       "263133 18   16"),
-                  line(" 5.00000-13", "263133 18   17"),
-                  blank_line("263133  0   18"),
-                  blank_line("2631 0  0   19"),
-                  blank_line("   0 0  0   20"),
-                  blank_line("  -1 0  0   21"),
-              });
+  expect_tape(
+      run.tape.text(),
+      with(opening_lines({"          7", "          0", "          8", "          0"},
+                         {" 1.000000+1 1.000000+2 1.000000+3 1.000000+4 1.000000+5 1.000000+6",
+                          " 1.000000+7 2.000000+7"},
+                         {18}, {"          0", "          0", "          7", "          0"},
+                         {" 1.000000+0 1.000000+0 1.000000+0 1.000000+0 1.000000+0 1.000000+0",
+                          " 1.000000+0"}),
+           {
+               line(std::string(kFile33Head) + "          1", "263133 18   12"),
+               line(ints({"          0", "         18", "          0", "          7"}),
+                    "263133 18   13"),
+               line(ints({"          5", "          3", "          5", "          1"}),
+                    "263133 18   14"),
+               line(" 5.000000-1 1.00000-13 0.000000+0-1.00000-12-2.500000-1", "263133 18   15"),
+               line(ints({"          1", "          7", "          1", "          7"}),
+                    "263133 18   16"),
+               line(" 5.00000-13", "263133 18   17"),
+               blank_line("263133  0   18"),
+               blank_line("2631 0  0   19"),
+               blank_line("   0 0  0   20"),
+               blank_line("  -1 0  0   21"),
+           }));
 }
 
 TEST(CovoutTape, AppendStartsAtSequenceZeroWithoutIdentification) {
@@ -336,30 +317,23 @@ TEST(CovoutTape, AppendStartsAtSequenceZeroWithoutIdentification) {
   run.tape.put(previous);
   run.write_case(1, {0.04f}, {2.0e7f, 1.0e-5f});
   expect_tape(run.tape.text(),
-              {
-                  previous,
-                  line(kFile1Head, "2631 1451    0"),
-                  line(ints({"          1", "          0", "          2", "          0"}),
-                       "2631 1451    1"),
-                  line(" 1.000000-5 2.000000+7", "2631 1451    2"),
-                  blank_line("2631 1  0    3"),
-                  blank_line("2631 0  0    4"),
-                  line(ints({"          0", "          0", "          1", "          0"}),
-                       "2631 3  1    5"),
-                  line(" 1.000000+0", "2631 3  1    6"),
-                  blank_line("2631 3  0    7"),
-                  blank_line("2631 0  0    8"),
-                  line(std::string(kFile33Head) + "          1", "263133  1    9"),
-                  line(ints({"          0", "          1", "          0", "          1"}),
-                       "263133  1   10"),
-                  line(ints({"          1", "          1", "          1", "          1"}),
-                       "263133  1   11"),
-                  line(" 4.000000-2", "263133  1   12"),
-                  blank_line("263133  0   13"),
-                  blank_line("2631 0  0   14"),
-                  blank_line("   0 0  0   15"),
-                  blank_line("  -1 0  0   16"),
-              });
+              with({previous},
+                   with(opening_lines({"          1", "          0", "          2", "          0"},
+                                      {" 1.000000-5 2.000000+7"}, {1},
+                                      {"          0", "          0", "          1", "          0"},
+                                      {" 1.000000+0"}, /*append=*/true),
+                        {
+                            line(std::string(kFile33Head) + "          1", "263133  1    9"),
+                            line(ints({"          0", "          1", "          0", "          1"}),
+                                 "263133  1   10"),
+                            line(ints({"          1", "          1", "          1", "          1"}),
+                                 "263133  1   11"),
+                            line(" 4.000000-2", "263133  1   12"),
+                            blank_line("263133  0   13"),
+                            blank_line("2631 0  0   14"),
+                            blank_line("   0 0  0   15"),
+                            blank_line("  -1 0  0   16"),
+                        })));
 }
 
 // ---- the writer's contract -------------------------------------------------------

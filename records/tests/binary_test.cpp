@@ -8,15 +8,12 @@
 
 #include "records/binary.hpp"
 #include "records/stop.hpp"
+#include "record_bytes.hpp"
 
 namespace cov {
 namespace {
 
-std::string le32(std::uint32_t v) {
-  std::string s;
-  for (int k = 0; k < 4; ++k) s.push_back(static_cast<char>((v >> (8 * k)) & 0xFF));
-  return s;
-}
+using testing::le32;
 
 TEST(BinaryRecords, TitleRecordIs88BytesOnDisk) {
   BinaryOut out;
