@@ -83,7 +83,8 @@ void CovarianceTape::open(const CovarianceCase& c) {
   std::vector<int> reactions = file3_reactions(c.MTS);
   reactions_ = static_cast<int>(reactions.size());
   heads_written_ = 0;
-  const List unit_cross_sections{0, 0, 0, 0, 0, std::vector<float>(static_cast<std::size_t>(IGM), 1.0f)};
+  const List unit_cross_sections{0, 0, 0,
+                                 0, 0, std::vector<float>(static_cast<std::size_t>(IGM), 1.0f)};
   for (int MT : reactions) {
     tape_.at({m.MAT, 3, MT});
     tape_.write(unit_cross_sections);

@@ -19,7 +19,7 @@ struct Material {
 
 // One case as the tape takes it.
 struct CovarianceCase {
-  int ICAS = 0;                    // from 1; the last one of MTS closes the tape
+  int ICAS = 0;  // from 1; the last one of MTS closes the tape
   Material material;
   std::span<const int> MTS, MTS2;  // the run's case list, NCAS pairs
   int IGM = 0;                     // output groups

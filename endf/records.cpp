@@ -92,36 +92,36 @@ void TapeWriter::write(const Text& record) {
     text.resize(66, ' ');
     std::string_view view(text);
     cov::write(*unit_, kText,
-                 {Out::pieces(view.substr(0, 64), 4), view.substr(64, 2), section_.MAT,
-                  section_.MF, section_.MT, NS_});
+               {Out::pieces(view.substr(0, 64), 4), view.substr(64, 2), section_.MAT, section_.MF,
+                section_.MT, NS_});
   }
   next_sequence();
 }
 
 // The head line of a CONT or a LIST, or the closing line its section stands for.
-void TapeWriter::head_line(float C1, float C2, int L1, int L2, int N1, int N2) {
+void TapeWriter::head_line(const Cont& head) {
   static const Layout kCont("(F8.5,A1,I2,F8.5,A1,I2,4I11,I4,I2,I3,I5)");
   if (section_.MAT == -1) return tend();
   if (section_.MAT == 0) return mend();
   if (section_.MF == 0) return fend();
   if (section_.MT == 0) return send();
   if (unit_) {
-    RealField c1 = real_field(C1, true);
-    RealField c2 = real_field(C2, true);
+    RealField c1 = real_field(head.C1, true);
+    RealField c2 = real_field(head.C2, true);
     cov::write(*unit_, kCont,
-                 {c1.split.f, std::string_view(&c1.split.s, 1), c1.split.e, c2.split.f,
-                  std::string_view(&c2.split.s, 1), c2.split.e, L1, L2, N1, N2, section_.MAT,
-                  section_.MF, section_.MT, NS_});
+               {c1.split.f, std::string_view(&c1.split.s, 1), c1.split.e, c2.split.f,
+                std::string_view(&c2.split.s, 1), c2.split.e, head.L1, head.L2, head.N1, head.N2,
+                section_.MAT, section_.MF, section_.MT, NS_});
   }
   next_sequence();
 }
 
 void TapeWriter::write(const Cont& record) {
-  head_line(record.C1, record.C2, record.L1, record.L2, record.N1, record.N2);
+  head_line(record);
 }
 
 void TapeWriter::write(const List& record) {
-  head_line(record.C1, record.C2, record.L1, record.L2, record.NPL(), record.N2);
+  head_line(Cont{record.C1, record.C2, record.L1, record.L2, record.NPL(), record.N2});
   std::span<const float> values(record.B);
   for (std::size_t first = 0; first < values.size(); first += kValuesPerLine) {
     write_line(values.subspan(first, std::min(kValuesPerLine, values.size() - first)));

@@ -98,7 +98,7 @@ class TapeWriter {
 
  private:
   void closing_line();
-  void head_line(float C1, float C2, int L1, int L2, int N1, int N2);
+  void head_line(const Cont& head);
   void next_sequence();
 
   TextOut* unit_;

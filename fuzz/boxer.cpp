@@ -8,6 +8,8 @@
 // bytes each). covprobe's reader stores with the row count of the box it
 // finds, always into the program's matrix store, so it takes neither. The
 // rest of the input is the file.
+#include "readers/boxer.hpp"
+
 #include <cstdint>
 #include <exception>
 #include <span>
@@ -15,7 +17,6 @@
 #include <vector>
 
 #include "fuzz/support.hpp"
-#include "readers/boxer.hpp"
 #include "records/stop.hpp"
 #include "records/text_io.hpp"
 

@@ -179,41 +179,53 @@ void zero_deviations(const Output& out, std::string_view name, int ngroup) {
   for (std::size_t g = 0; g < count(ngroup); ++g) out.set(g, 0.0f);
 }
 
+// One request under way: the file it reads, the listing, the reader's
+// storage, the program's variant, the request and where its values go (none
+// when a whole file is read), the group count of the file's matrices, and
+// the request's two pairs in the pair table (0 when not there).
+struct Pass {
+  CoverxFile& file;
+  TextOut& listing;
+  CoverxState& state;
+  const Variant& variant;
+  const Request& rq;
+  const Outputs* out = nullptr;
+  int ngroup = 0;
+  int p1 = 0, p2 = 0;
+};
+
 // The 6D record of pair p, whose standard deviations go to SD1 when it is
 // pair p1 and to SD2 when it is pair p2.
-void read_deviations(CoverxFile& file, TextOut& listing, CoverxState& state, int ngroup, int p,
-                     int p1, int p2, const Outputs& out) {
-  std::span<float> record(state.deviations.data(), 2 * count(ngroup));
-  std::string label = read_reals(file, record, "a COVERX 6D record");
-  check_label(listing, label, " 6D ", p);
-  std::span<const float> deviations = record.subspan(count(ngroup));
-  if (p == p1) store_values(deviations, out.SD1, "SD1");
-  if (p == p2) store_values(deviations, out.SD2, "SD2");
+void read_deviations(const Pass& r, int p) {
+  std::span<float> record(r.state.deviations.data(), 2 * count(r.ngroup));
+  std::string label = read_reals(r.file, record, "a COVERX 6D record");
+  check_label(r.listing, label, " 6D ", p);
+  std::span<const float> deviations = record.subspan(count(r.ngroup));
+  if (p == r.p1) store_values(deviations, r.out->SD1, "SD1");
+  if (p == r.p2) store_values(deviations, r.out->SD2, "SD2");
 }
 
 // Every 6D record is read and checked once, and where each starts is noted;
 // after that only the records of the two pairs are read, in file order as before.
-void pass_deviations(CoverxFile& file, TextOut& listing, CoverxState& state, int p1, int p2,
-                     const Outputs& out) {
-  CoverxIndex& index = state.index;
-  const Sizes& s = index.sizes;
+void pass_deviations(const Pass& r) {
+  CoverxIndex& index = r.state.index;
   if (index.deviations_passed) {
     auto read_again = [&](int p) {
-      file.seek(index.deviations[static_cast<std::size_t>(p - 1)]);
-      read_deviations(file, listing, state, s.ngroup, p, p1, p2, out);
+      r.file.seek(index.deviations[static_cast<std::size_t>(p - 1)]);
+      read_deviations(r, p);
     };
-    int first = std::min(p1, p2), last = std::max(p1, p2);
+    int first = std::min(r.p1, r.p2), last = std::max(r.p1, r.p2);
     if (first > 0) read_again(first);
     if (last > 0 && last != first) read_again(last);
     return;
   }
   index.deviations.clear();
-  for (int p = 1; p <= s.nmmp; ++p) {
-    index.deviations.push_back(file.position());
-    read_deviations(file, listing, state, s.ngroup, p, p1, p2, out);
+  for (int p = 1; p <= index.sizes.nmmp; ++p) {
+    index.deviations.push_back(r.file.position());
+    read_deviations(r, p);
   }
   index.deviations_passed = true;
-  index.after_matrices = file.position();
+  index.after_matrices = r.file.position();
 }
 
 MatrixId read_matrix_id(CoverxFile& file, TextOut& listing, int i) {
@@ -225,13 +237,15 @@ MatrixId read_matrix_id(CoverxFile& file, TextOut& listing, int i) {
   return id;
 }
 
-// 8D: B(g) and D(g) interleaved, then one group count per block.
-void read_bands(CoverxFile& file, TextOut& listing, CoverxState& state, int ngroup, int nblock,
-                int i) {
+// 8D of matrix i: B(g) and D(g) interleaved, then one group count per block.
+void read_bands(const Pass& r, int nblock, int i) {
+  CoverxState& state = r.state;
+  TextOut& listing = r.listing;
+  const int ngroup = r.ngroup;
   std::vector<int>& record = state.bands_record;
   record.assign(2 * count(ngroup) + count(nblock), 0);
   std::string label(4, ' ');
-  file.read(ints_layout(), {label, std::span<int>(record)}, "a COVERX 8D record");
+  r.file.read(ints_layout(), {label, std::span<int>(record)}, "a COVERX 8D record");
   check_label(listing, label, " 8D ", i);
   state.band.assign(count(ngroup), 0);
   state.diagonal.assign(count(ngroup), 0);
@@ -250,12 +264,12 @@ bool is_requested(const MatrixId& id, const Request& rq) {
 
 // The matrix of the request stored the other way round is not transposed;
 // covregrid says that it is there, naming its first reaction.
-void warn_if_transposed(TextOut& listing, const MatrixId& id, const Request& rq,
-                        const Variant& variant) {
-  if (!variant.warns_transposed) return;
+void warn_if_transposed(const Pass& r, const MatrixId& id) {
+  const Request& rq = r.rq;
+  if (!r.variant.warns_transposed) return;
   if (id.MAT == rq.MAT && id.MT == rq.MT1 && id.MAT1 == rq.MAT1 && id.MT1 == rq.MT &&
       rq.MT != rq.MT1) {
-    write_free(listing, {"WARNING: Covariance MT", id.MT, "available but not considered !"});
+    write_free(r.listing, {"WARNING: Covariance MT", id.MT, "available but not considered !"});
   }
 }
 
@@ -286,19 +300,19 @@ void unpack_block(const CoverxState& state, std::span<const float> values, int f
 // The 9D records of a matrix, one per block; block n covers the L(n) groups
 // after those of the blocks before it. The requested matrix is unpacked
 // block by block.
-void pass_blocks(CoverxFile& file, TextOut& listing, CoverxState& state, const Variant& variant,
-                 const MatrixId& id, int i, int ngroup, const Request& rq, const Output* CV) {
+void pass_blocks(const Pass& r, const MatrixId& id, int i, const Output* CV) {
+  CoverxState& state = r.state;
   int first = 1;
   for (int n = 1; n <= id.nblock; ++n) {
     int groups = state.block_groups[static_cast<std::size_t>(n - 1)];
     int kmax = 0;
     for (int g = first; g < first + groups; ++g) kmax += state.band[g - 1];
-    check_block_size(listing, kmax, variant.mxkmax);
+    check_block_size(r.listing, kmax, r.variant.mxkmax);
     std::span<float> values(state.block.data(), count(kmax));
-    std::string label = read_reals(file, values, "a COVERX 9D record");
-    check_label(listing, label, " 9D ", i, n);
-    if (n == 1) warn_if_transposed(listing, id, rq, variant);
-    if (CV) unpack_block(state, values, first, groups, ngroup, *CV);
+    std::string label = read_reals(r.file, values, "a COVERX 9D record");
+    check_label(r.listing, label, " 9D ", i, n);
+    if (n == 1) warn_if_transposed(r, id);
+    if (CV) unpack_block(state, values, first, groups, r.ngroup, *CV);
     first += groups;
   }
 }
@@ -306,17 +320,16 @@ void pass_blocks(CoverxFile& file, TextOut& listing, CoverxState& state, const V
 // Matrix i after its 7D record: the 8D and the 9D records. The requested
 // matrix is stored, with zero standard deviations for a pair that the pair
 // table does not hold.
-void pass_matrix(CoverxFile& file, TextOut& listing, CoverxState& state, const Variant& variant,
-                 const MatrixId& id, int i, const Request& rq, int p1, int p2, const Outputs& out) {
-  int ngroup = state.index.sizes.ngroup;
-  read_bands(file, listing, state, ngroup, id.nblock, i);
-  bool requested = is_requested(id, rq);
+void pass_matrix(const Pass& r, const MatrixId& id, int i) {
+  read_bands(r, id.nblock, i);
+  bool requested = is_requested(id, r.rq);
   if (requested) {
-    require_room(out.CV, "CV", count(ngroup) * count(ngroup));
-    if (p1 == 0) zero_deviations(out.SD1, "SD1", ngroup);
-    if (p2 == 0) zero_deviations(out.SD2, "SD2", ngroup);
+    const Outputs& out = *r.out;
+    require_room(out.CV, "CV", count(r.ngroup) * count(r.ngroup));
+    if (r.p1 == 0) zero_deviations(out.SD1, "SD1", r.ngroup);
+    if (r.p2 == 0) zero_deviations(out.SD2, "SD2", r.ngroup);
   }
-  pass_blocks(file, listing, state, variant, id, i, ngroup, rq, requested ? &out.CV : nullptr);
+  pass_blocks(r, id, i, requested ? &r.out->CV : nullptr);
 }
 
 MatrixId matrix_in_table(const CoverxState& state, std::size_t i) {
@@ -330,28 +343,28 @@ MatrixId matrix_in_table(const CoverxState& state, std::size_t i) {
 // warning is written for them as it would be on reading them), the
 // requested one is read again from its 8D record, and the file is read on
 // only past the last matrix passed.
-bool find_matrix(CoverxFile& file, TextOut& listing, CoverxState& state, const Variant& variant,
-                 const Request& rq, int p1, int p2, const Outputs& out) {
+bool find_matrix(const Pass& r) {
+  CoverxState& state = r.state;
   CoverxIndex& index = state.index;
   for (std::size_t k = 0; k < index.bands.size(); ++k) {
     MatrixId id = matrix_in_table(state, k);
-    if (is_requested(id, rq)) {
-      file.seek(index.bands[k]);
-      pass_matrix(file, listing, state, variant, id, static_cast<int>(k) + 1, rq, p1, p2, out);
+    if (is_requested(id, r.rq)) {
+      r.file.seek(index.bands[k]);
+      pass_matrix(r, id, static_cast<int>(k) + 1);
       return true;
     }
-    warn_if_transposed(listing, id, rq, variant);
+    warn_if_transposed(r, id);
   }
-  file.seek(index.after_matrices);
+  r.file.seek(index.after_matrices);
   for (int i = static_cast<int>(index.bands.size()) + 1; i <= index.sizes.nmtrix; ++i) {
-    MatrixId id = read_matrix_id(file, listing, i);
-    check_block_count(listing, id.nblock, index.sizes.ngroup, i);
-    CoverxPos bands_at = file.position();
-    pass_matrix(file, listing, state, variant, id, i, rq, p1, p2, out);
+    MatrixId id = read_matrix_id(r.file, r.listing, i);
+    check_block_count(r.listing, id.nblock, index.sizes.ngroup, i);
+    CoverxPos bands_at = r.file.position();
+    pass_matrix(r, id, i);
     state.matrices.insert(state.matrices.end(), {id.MAT, id.MT, id.MAT1, id.MT1, id.nblock});
     index.bands.push_back(bands_at);
-    index.after_matrices = file.position();
-    if (is_requested(id, rq)) return true;
+    index.after_matrices = r.file.position();
+    if (is_requested(id, r.rq)) return true;
   }
   return false;
 }
@@ -425,8 +438,9 @@ CoverxResult read_request(CoverxState& state, CoverxFile file, TextOut& listing,
     write_free(listing, {"MAT/MT on the COVERX file:", rq.MAT, rq.MT, rq.MAT1, rq.MT1});
     return {};  // no matrix stored
   }
-  pass_deviations(file, listing, state, p1, p2, out);
-  return {find_matrix(file, listing, state, variant, rq, p1, p2, out), {}};
+  const Pass pass{file, listing, state, variant, rq, &out, s.ngroup, p1, p2};
+  pass_deviations(pass);
+  return {find_matrix(pass), {}};
 }
 
 }  // namespace
@@ -483,9 +497,10 @@ CoverxContents coverx_contents(CoverxState& state, CoverxFile file, TextOut& lis
     matrix.record = file.position().record + 1;
     MatrixId id = read_matrix_id(file, listing, i);
     check_block_count(listing, id.nblock, s.ngroup, i);
-    read_bands(file, listing, state, s.ngroup, id.nblock, i);
+    const Pass whole{file, listing, state, kWhole, none, nullptr, s.ngroup};
+    read_bands(whole, id.nblock, i);
     const Output CV{std::span<double>(values)};
-    pass_blocks(file, listing, state, kWhole, id, i, s.ngroup, none, &CV);
+    pass_blocks(whole, id, i, &CV);
     matrix.MAT = id.MAT;
     matrix.MT = id.MT;
     matrix.MAT1 = id.MAT1;

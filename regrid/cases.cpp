@@ -96,9 +96,9 @@ void read_entry_cards(const CaseSources& in, int ICAS, const char* layout_text, 
       if (value[u] == 0.0f) return;
       for (int group : {row[u], col[u]}) {
         if (group < 1 || group > IGO) {
-          stop("INPUT ERROR: case " + std::to_string(ICAS) + ", entry card " +
-               std::to_string(n) + ": group " + std::to_string(group) + " is outside 1 to IGO = " +
-               std::to_string(IGO));
+          stop("INPUT ERROR: case " + std::to_string(ICAS) + ", entry card " + std::to_string(n) +
+               ": group " + std::to_string(group) +
+               " is outside 1 to IGO = " + std::to_string(IGO));
         }
       }
       take(row[u], col[u], value[u]);
@@ -110,8 +110,7 @@ void read_full_matrix_free(TextIn& deck, std::vector<float>& m, int IGO) {
   read_free(deck, {first(m, IGO * IGO)});
 }
 
-void read_card_case(const CaseSources& in, int ICAS, Material& m, CaseList& cases,
-                    InputCase& a) {
+void read_card_case(const CaseSources& in, int ICAS, Material& m, CaseList& cases, InputCase& a) {
   TextIn& deck = in.deck;
   TextOut& L = in.listing;
   const int IGO = in.controls.IGO;
@@ -248,7 +247,9 @@ void expand_case_list(CaseList& cases, TextOut& listing) {
   cases.NCAS = static_cast<int>(pairs);
 }
 
-void tajm(float& T) { T = 0.0f; }
+void tajm(float& T) {
+  T = 0.0f;
+}
 
 bool readit(const CaseSources& in, int ICAS, Material& material, CaseList& cases, InputCase& c) {
   write_free(in.listing, {"N=", ICAS});

@@ -13,14 +13,20 @@ namespace cov::regrid {
 namespace {
 
 // A vector or matrix of the case must have the groups of the run.
-void check_shape(const readers::BoxerFound& f, int rows, int cols, const char* what,
-                 const Material& material, int MT, int MT1, int IGO, const TextIn& file) {
-  if (f.NROW == rows && f.ncol == cols) return;
-  std::string keys = "MAT " + std::to_string(material.MATD) + ", MT " + std::to_string(MT);
-  if (MT1 != 0) keys += "/" + std::to_string(MT1);
-  stop("INPUT ERROR: the " + std::string(what) + " of " + keys + " on " + file.name() + " is " +
-       std::to_string(f.NROW) + " x " + std::to_string(f.ncol) + "; IGO = " + std::to_string(IGO) +
-       " needs " + std::to_string(rows) + " x " + std::to_string(cols));
+// What a message calls the box of a request: "the matrix of MAT 9228, MT
+// 1/102 on cova.lib".
+std::string box_named(const char* what, const readers::BoxerRequest& r, const TextIn& file) {
+  std::string keys = "MAT " + std::to_string(r.MAT) + ", MT " + std::to_string(r.MT);
+  if (r.MT1 != 0) keys += "/" + std::to_string(r.MT1);
+  return "the " + std::string(what) + " of " + keys + " on " + file.name();
+}
+
+// A vector (cols 1) or a matrix of the case must have the IGO groups of the run.
+void check_shape(const readers::BoxerFound& f, int cols, int IGO, const std::string& box) {
+  if (f.NROW == IGO && f.ncol == cols) return;
+  stop("INPUT ERROR: " + box + " is " + std::to_string(f.NROW) + " x " + std::to_string(f.ncol) +
+       "; IGO = " + std::to_string(IGO) + " needs " + std::to_string(IGO) + " x " +
+       std::to_string(cols));
 }
 
 }  // namespace
@@ -86,12 +92,13 @@ bool CovarianceFile::read_boxer_case(const Material& material, int IGO, InputCas
   const readers::BoxerIo io{*text_, listing};
   const int MATD = material.MATD;
   auto deviations = [&](int MT, std::vector<float>& into) {
+    const readers::BoxerRequest request{2, MATD, MT, 0, 0};
     const std::optional<readers::BoxerFound> f =
-        readers::boxr_regrid(boxer_, io, {2, MATD, MT, 0, 0}, {into, IGO});
+        readers::boxr_regrid(boxer_, io, request, {into, IGO});
     if (!f) {
       std::ranges::fill(into, 0.0f);  // as the reader's message says: zero assumed
     } else {
-      check_shape(*f, IGO, 1, "standard deviations", material, MT, 0, IGO, *text_);
+      check_shape(*f, 1, IGO, box_named("standard deviations", request, *text_));
     }
   };
   deviations(c.MT, c.STD1);
@@ -100,14 +107,14 @@ bool CovarianceFile::read_boxer_case(const Material& material, int IGO, InputCas
   } else {
     std::copy_n(c.STD1.begin(), IGO, c.STD2.begin());
   }
+  const readers::BoxerRequest request{3, MATD, c.MT, MATD, c.MT1};
   const std::optional<readers::BoxerFound> f =
-      readers::boxr_regrid(boxer_, io, {3, MATD, c.MT, MATD, c.MT1}, {c.COV, IGO});
-  if (f) check_shape(*f, IGO, IGO, "matrix", material, c.MT, c.MT1, IGO, *text_);
+      readers::boxr_regrid(boxer_, io, request, {c.COV, IGO});
+  if (f) check_shape(*f, IGO, IGO, box_named("matrix", request, *text_));
   return f.has_value();
 }
 
-bool CovarianceFile::read_case(const Material& material, int IGO, InputCase& c,
-                               TextOut& listing) {
+bool CovarianceFile::read_case(const Material& material, int IGO, InputCase& c, TextOut& listing) {
   if (IBOX_ == 0) return read_boxer_case(material, IGO, c, listing);
   // The request returns the boundaries again; X keeps those read first.
   scratch_.assign(static_cast<std::size_t>(IGO) + 1, 0);

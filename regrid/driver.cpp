@@ -4,8 +4,8 @@
 #include <array>
 #include <memory>
 #include <optional>
-#include <vector>
 #include <string>
+#include <vector>
 
 #include "endf/covout.hpp"
 #include "records/activity.hpp"
@@ -57,7 +57,9 @@ void check_input_path(const Controls& v) {
 
 // A length in words for the pool; lengths beyond any pool are passed as one
 // that is still too long, so the pool reports them, but never overflow.
-int words(long long n) { return static_cast<int>(std::min<long long>(n, 2000000000LL)); }
+int words(long long n) {
+  return static_cast<int>(std::min<long long>(n, 2000000000LL));
+}
 
 // An array of the run: its identifier and length in the pool, and the
 // storage it gets once the pool has taken it.
@@ -189,9 +191,9 @@ void covregrid(RegridState& s, const RunUnits& units, const RunFiles& files) {
 
   // Card 3: the material and the reactions.
   if (cases.NCAS > maxmt) too_many_cases(L, cases.NCAS);
-  read_free(deck, {e.MATD, e.ZA,
-                   std::span<int>(cases.MTS2.data(),
-                                  static_cast<std::size_t>(std::max(cases.NCAS, 0)))});
+  read_free(deck,
+            {e.MATD, e.ZA,
+             std::span<int>(cases.MTS2.data(), static_cast<std::size_t>(std::max(cases.NCAS, 0)))});
   check_input_path(v);
 
   // The library and the input covariance file.
@@ -284,8 +286,13 @@ void covregrid(RegridState& s, const RunUnits& units, const RunFiles& files) {
       const std::size_t NCAS = static_cast<std::size_t>(cases.NCAS);
       const std::vector<float>& matrix = v.MODE == 3 ? s.output.NCOV : s.output.NCOR;
       keep_tape_reactions(cases, ICAS,
-                          tape->write({ICAS, {e.MATD, e.ZA, e.AWR}, std::span(cases.MTS).first(NCAS),
-                                       std::span(cases.MTS2).first(NCAS), v.IGM, matrix, g.XF}));
+                          tape->write({ICAS,
+                                       {e.MATD, e.ZA, e.AWR},
+                                       std::span(cases.MTS).first(NCAS),
+                                       std::span(cases.MTS2).first(NCAS),
+                                       v.IGM,
+                                       matrix,
+                                       g.XF}));
     }
   }
 

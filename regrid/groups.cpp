@@ -73,8 +73,9 @@ void check_energies(const std::vector<float>& E, int n, const std::string& what,
   for (int k = 1; k <= n; ++k) {
     const float e = at(E, k);
     if (e > 0 && std::isfinite(e)) continue;
-    std::string value = cards ? shown(at(*cards, k)) + ", which gives the energy " + shown(e) + " eV"
-                              : shown(e) + " eV";
+    std::string value = cards
+                            ? shown(at(*cards, k)) + ", which gives the energy " + shown(e) + " eV"
+                            : shown(e) + " eV";
     stop("INPUT ERROR: " + what + " " + std::to_string(k) + where + " is " + value +
          "; group energies must be positive and finite");
   }

@@ -81,15 +81,15 @@ void check_extent(std::span<const float> values, int NC, int NR) {
   const long long needed = NC > 0 && NR > 0 ? static_cast<long long>(NC) * NR : 0;
   if (static_cast<long long>(values.size()) < needed) {
     throw std::out_of_range("a matrix of " + std::to_string(NR) + " x " + std::to_string(NC) +
-                                " listed from " + std::to_string(values.size()) + " values");
+                            " listed from " + std::to_string(values.size()) + " values");
   }
 }
 
 template <class Slot>
 void check_slots(std::span<const Slot> slots) {
   if (slots.size() > kSlots) {
-    throw std::invalid_argument("a vector table has eight slots, " +
-                                std::to_string(slots.size()) + " given");
+    throw std::invalid_argument("a vector table has eight slots, " + std::to_string(slots.size()) +
+                                " given");
   }
   for (const Slot& s : slots) {
     if (s.length > 0 && static_cast<std::size_t>(s.length) > s.vector.size()) {

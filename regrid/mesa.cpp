@@ -129,8 +129,7 @@ void collapse_with(const Grid& v, const UnionCase& u, OutputCase& out, MesaListi
 
 // The widths of the union groups are worked out once when they fit a table
 // on the stack (the same values: each is one subtraction of two lethargies).
-void collapse_correlations(const Grid& g, const UnionCase& u, OutputCase& out,
-                           MesaListing& trace) {
+void collapse_correlations(const Grid& g, const UnionCase& u, OutputCase& out, MesaListing& trace) {
   constexpr int kTabulated = 4096;
   const int NU = g.NU;
   if (NU > kTabulated) {
@@ -168,15 +167,14 @@ void rebuild_covariances(OutputCase& a, int IGM) {
   const Square ncov(a.NCOV, IGM);
   for (int J = 1; J <= IGM; ++J)
     for (int K = 1; K <= IGM; ++K)
-      ncov(K, J) = static_cast<float>(static_cast<double>(ncor(K, J)) * at(a.NST1, K) *
-                                      at(a.NST2, J));
+      ncov(K, J) =
+          static_cast<float>(static_cast<double>(ncor(K, J)) * at(a.NST1, K) * at(a.NST2, J));
 }
 
 // Whether every access of the regrouping lies inside its array: the extents
 // of the arrays, the input groups that IG names and the union groups of the
 // output groups from IST on. readin builds IG, IC and IST so that they do.
-bool accesses_inside(const Grid& a, const InputCase& c, const UnionCase& u,
-                     const OutputCase& out) {
+bool accesses_inside(const Grid& a, const InputCase& c, const UnionCase& u, const OutputCase& out) {
   if (a.IGO < 0 || a.IGM < 0 || a.NU < 1) return false;
   const std::size_t igo = static_cast<std::size_t>(a.IGO), igm = static_cast<std::size_t>(a.IGM),
                     nu = static_cast<std::size_t>(a.NU);
@@ -202,8 +200,7 @@ bool accesses_inside(const Grid& a, const InputCase& c, const UnionCase& u,
 
 }  // namespace
 
-void mesa(const Grid& grid, const InputCase& c, UnionCase& u, OutputCase& out,
-          MesaListing& trace) {
+void mesa(const Grid& grid, const InputCase& c, UnionCase& u, OutputCase& out, MesaListing& trace) {
   if (!accesses_inside(grid, c, u, out)) {
     throw std::logic_error("mesa: the union grid maps reach outside the arrays of the case");
   }

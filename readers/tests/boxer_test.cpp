@@ -692,7 +692,9 @@ TEST(BoxerProbe, MaterialZeroStops) {
 TEST(BoxerProbe, AResultLargerThanOutIsNeverStored) {
   Reader r(kSymmetric3);
   std::vector<double> out(8, kUntouched);
-  Stop s = stop_of([&] { boxr_probe(r.state, r.io(), {3, 1306, 2, 1306, 2}, std::span<double>(out)); });
+  Stop s = stop_of([&] {
+    boxr_probe(r.state, r.io(), {3, 1306, 2, 1306, 2}, std::span<double>(out));
+  });
   EXPECT_EQ(s.kind(), Stop::Kind::Text);
   EXPECT_NE(s.text().find("3 x 3 matrix"), std::string::npos) << s.text();
   EXPECT_EQ(out, std::vector<double>(8, kUntouched));
@@ -806,7 +808,8 @@ TEST(BoxerCarbonFile, TheCheckerReadsBoundariesThenTheSelfCovariances) {
   EXPECT_EQ(scratch[0], static_cast<double>(1.700e7f));
   for (int MT : {2, 4, 2}) {
     SCOPED_TRACE(MT);
-    EXPECT_EQ(boxr_probe(r.state, r.io(), {3, 1306, MT, 1306, MT}, std::span<double>(cov)).NROW, 30);
+    EXPECT_EQ(boxr_probe(r.state, r.io(), {3, 1306, MT, 1306, MT}, std::span<double>(cov)).NROW,
+              30);
     EXPECT_EQ(cov[0], MT == 2 ? static_cast<double>(5.825e-3f) : static_cast<double>(3.589e-2f));
   }
   EXPECT_EQ(r.listing.text(), "");

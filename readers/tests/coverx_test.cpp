@@ -187,9 +187,7 @@ struct Unit {
       binary = BinaryIn::from_memory(std::move(content), "cova.lib", 20);
     }
   }
-  CoverxIo io() {
-    return {form == Form::Text ? CoverxFile(*text) : CoverxFile(*binary), listing};
-  }
+  CoverxIo io() { return {form == Form::Text ? CoverxFile(*text) : CoverxFile(*binary), listing}; }
 
   Form form;
   std::unique_ptr<TextIn> text;

@@ -77,7 +77,8 @@ TEST_P(WotRowsTest, CompressesRunsOfRepeatedRows) {
   const std::vector<float>& v = GetParam().values;
   Store store;
   const int NR = static_cast<int>(v.size());
-  std::span<const float> m = matrix(store, NR, 1, [&](int i, int) { return v[static_cast<std::size_t>(i - 1)]; });
+  std::span<const float> m =
+      matrix(store, NR, 1, [&](int i, int) { return v[static_cast<std::size_t>(i - 1)]; });
   TextOut mem;
   wot(m, 1, NR, mem);
   EXPECT_EQ(mem.text(), GetParam().listing);
@@ -143,7 +144,8 @@ TEST(Wot, TenByTenMatrixCompressesTheSameRowsInBothBlocks) {
 TEST(Wot, TwentyColumnsGiveBlocksOfEightEightAndFour) {
   // Row 1 holds j, row 2 holds -j in column j.
   Store store;
-  std::span<const float> m = matrix(store, 2, 20, [](int i, int j) { return float(i == 1 ? j : -j); });
+  std::span<const float> m =
+      matrix(store, 2, 20, [](int i, int j) { return float(i == 1 ? j : -j); });
   TextOut mem;
   wot(m, 20, 2, mem);
   EXPECT_EQ(
@@ -168,7 +170,8 @@ TEST(Wot, TwentyColumnsGiveBlocksOfEightEightAndFour) {
 TEST(Wot, RowsEqualInOneBlockOnlyAreCompressedThereOnly) {
   // Columns 1 to 8 hold 1 in every row; column 9 holds the row number.
   Store store;
-  std::span<const float> m = matrix(store, 3, 9, [](int i, int j) { return float(j == 9 ? i : 1); });
+  std::span<const float> m =
+      matrix(store, 3, 9, [](int i, int j) { return float(j == 9 ? i : 1); });
   TextOut mem;
   wot(m, 9, 3, mem);
   EXPECT_EQ(

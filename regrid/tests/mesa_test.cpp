@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include <ostream>
 #include <algorithm>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -52,7 +52,8 @@ struct Regrouping {
   void corr(const std::vector<std::vector<float>>& rows) {
     for (int i = 1; i <= IGO; ++i)
       for (int j = 1; j <= IGO; ++j)
-        set_elem(b->s.input.CORR, IGO, i, j, rows[static_cast<std::size_t>(i - 1)][static_cast<std::size_t>(j - 1)]);
+        set_elem(b->s.input.CORR, IGO, i, j,
+                 rows[static_cast<std::size_t>(i - 1)][static_cast<std::size_t>(j - 1)]);
   }
   void std1(const std::vector<float>& s) { fill(b->s.input.STD1, s); }
   void std2(const std::vector<float>& s) { fill(b->s.input.STD2, s); }
@@ -246,15 +247,15 @@ TEST_P(ThresholdReset, OnTheUnionGridNeedsAZeroLowestRowDeviation) {
   EXPECT_EQ(r.ncor(1, 1), c.enabled ? static_cast<float>(1.0 / 3.0) : not_reset);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ThresholdReset,
-    ::testing::Values(ResetCase{"SelfCovarianceItyp0", 0, 1, true},
-                      ResetCase{"SelfCovarianceItyp1", 1, 1, true},
-                      ResetCase{"SelfCovarianceItyp3", 3, 1, true},
-                      ResetCase{"Ityp2", 2, 1, false}, ResetCase{"Ityp4", 4, 1, false},
-                      ResetCase{"Ityp5", 5, 1, false},
-                      ResetCase{"CrossCovariance", 0, 2, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, ThresholdReset,
+                         ::testing::Values(ResetCase{"SelfCovarianceItyp0", 0, 1, true},
+                                           ResetCase{"SelfCovarianceItyp1", 1, 1, true},
+                                           ResetCase{"SelfCovarianceItyp3", 3, 1, true},
+                                           ResetCase{"Ityp2", 2, 1, false},
+                                           ResetCase{"Ityp4", 4, 1, false},
+                                           ResetCase{"Ityp5", 5, 1, false},
+                                           ResetCase{"CrossCovariance", 0, 2, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Mesa, NoUnionGridResetWhenTheLowestRowDeviationIsNotZero) {
   Regrouping r(2, 1, {0.0f, 1.0f, 2.0f}, {1, 2}, {2}, 1);

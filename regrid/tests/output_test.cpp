@@ -117,14 +117,11 @@ TEST(Output, IprtListsCorrelationsThenCovariancesAlsoWithoutALibraryRecord) {
   auto b = two_group_case(4, 1);
   output(*b, 1);
   EXPECT_EQ(b->library.bytes(), "");
-  EXPECT_EQ(b->listing.text(), lines({"1 INTERPOLATED CORRELATION MATRIX",
-                                      "0 Col.   Col.  1      Col.  2",
-                                      "     1  1.00000E+00  1.00000E-01",
-                                      "     2  5.00000E-01  1.00000E+00",
-                                      "1 INTERPOLATED RELATIVE COVARIANCE MATRIX",
-                                      "0 Col.   Col.  1      Col.  2",
-                                      "     1  1.00000E-02  2.00000E-03",
-                                      "     2  2.00000E-03  4.00000E-02"}));
+  EXPECT_EQ(b->listing.text(),
+            lines({"1 INTERPOLATED CORRELATION MATRIX", "0 Col.   Col.  1      Col.  2",
+                   "     1  1.00000E+00  1.00000E-01", "     2  5.00000E-01  1.00000E+00",
+                   "1 INTERPOLATED RELATIVE COVARIANCE MATRIX", "0 Col.   Col.  1      Col.  2",
+                   "     1  1.00000E-02  2.00000E-03", "     2  2.00000E-03  4.00000E-02"}));
 }
 
 TEST(Output, CaseWithoutATitleWritesEightyZeroBytes) {
