@@ -29,18 +29,22 @@ bool is_boxer_header(std::string_view line) {
   return mat.find_first_of("0123456789") != std::string_view::npos;
 }
 
-const char* kind_name(FileKind kind) {
-  switch (kind) {
-    case FileKind::Boxer:
-      return "a BOXER file";
-    case FileKind::CoverxText:
-      return "a COVERX text file";
-    case FileKind::CoverxBinary:
-      return "a COVERX binary file";
-    case FileKind::Unknown:
-      break;
-  }
-  return "";
+// How the hint names each kind: what a file looks like, and what IBOX reads.
+struct KindNames {
+  FileKind kind;
+  const char* looks_like;
+  const char* read_as;
+};
+constexpr KindNames kNames[] = {
+    {FileKind::Boxer, "a BOXER file", "BOXER text"},
+    {FileKind::CoverxText, "a COVERX text file", "COVERX text"},
+    {FileKind::CoverxBinary, "a COVERX binary file", "COVERX binary"},
+};
+
+const KindNames& names(FileKind kind) {
+  for (const KindNames& n : kNames)
+    if (n.kind == kind) return n;
+  return kNames[0];  // not reached: Unknown is never named
 }
 
 // The kind that IBOX reads; Unknown for an IBOX that reads no file.
@@ -49,20 +53,6 @@ FileKind kind_read(int IBOX, Readers program) {
   if (IBOX == 1) return FileKind::CoverxText;
   if (IBOX == -1 && program == Readers::Regrid) return FileKind::CoverxBinary;
   return FileKind::Unknown;
-}
-
-const char* what_ibox_reads(FileKind kind) {
-  switch (kind) {
-    case FileKind::Boxer:
-      return "BOXER text";
-    case FileKind::CoverxText:
-      return "COVERX text";
-    case FileKind::CoverxBinary:
-      return "COVERX binary";
-    case FileKind::Unknown:
-      break;
-  }
-  return "";
 }
 
 }  // namespace
@@ -91,11 +81,11 @@ void hint_file_kind(Stop& s, const std::string& path, const std::string& name, i
   in.read(buf, sizeof buf);
   FileKind found = guess_file_kind(std::string_view(buf, static_cast<std::size_t>(in.gcount())));
   if (found == FileKind::Unknown || found == wanted) return;
-  std::string hint = name + " looks like " + kind_name(found) + "; IBOX = " + std::to_string(IBOX) +
-                     " reads " + what_ibox_reads(wanted);
+  std::string hint = name + " looks like " + names(found).looks_like +
+                     "; IBOX = " + std::to_string(IBOX) + " reads " + names(wanted).read_as;
   for (int other : {0, 1, -1}) {
     if (kind_read(other, program) == found) {
-      hint += " (IBOX = " + std::to_string(other) + " reads " + what_ibox_reads(found) + ")";
+      hint += " (IBOX = " + std::to_string(other) + " reads " + names(found).read_as + ")";
     }
   }
   s.add_hint(hint);
