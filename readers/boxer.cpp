@@ -23,9 +23,35 @@ constexpr std::string_view kLayouts[14] = {
     "(1P7E11.4)  ", "(1P6E12.5)  ", "(1P6E13.6)  ", "(1P5E14.7)  ",
 };
 
-// The decoded matrix is 200 x 200; element (row, column), both from 1.
+// Element (row, column) of the decoded matrix, both from 1 and within its
+// rows and columns.
 float& element(BoxerState& state, int row, int column) {
-  return ColumnMajor<float>(state.decoded, kBoxerMaxGroups)(row, column);
+  return ColumnMajor<float>(state.decoded.elements, state.decoded.rows)(row, column);
+}
+
+// The decoded matrix made `rows` x `columns`, all zero. A box whose rows or
+// columns are not positive still gets one of each, where the decoding of its
+// first run would go before it stops.
+void start_decoded(BoxerDecoded& d, int rows, int columns) {
+  d.rows = std::max(rows, 1);
+  d.columns = std::max(columns, 1);
+  d.elements.assign(static_cast<std::size_t>(d.rows) * static_cast<std::size_t>(d.columns), 0.0f);
+}
+
+// A continuation box with more rows or columns than the boxes before it
+// widens the decoded matrix, keeping what they decoded. A symmetric box also
+// stores each element mirrored, in a column as far as the rows the decoding
+// has reached: it needs a square.
+void widen_decoded(BoxerDecoded& d, int rows, int columns, bool symmetric) {
+  if (symmetric) rows = columns = std::max({rows, columns, d.rows, d.columns});
+  if (rows <= d.rows && columns <= d.columns) return;
+  BoxerDecoded wider;
+  start_decoded(wider, std::max(rows, d.rows), std::max(columns, d.columns));
+  for (int c = 0; c < d.columns; ++c) {
+    std::copy_n(d.elements.begin() + static_cast<std::ptrdiff_t>(c) * d.rows, d.rows,
+                wider.elements.begin() + static_cast<std::ptrdiff_t>(c) * wider.rows);
+  }
+  d = std::move(wider);
 }
 
 // Reads the header card at the current position; false at the end of the file.
@@ -207,10 +233,11 @@ bool matches(const BoxerIndexEntry& e, const Request& r) {
   return keys_match(e, r);
 }
 
-void check_groups(int NROW, int c, TextOut& listing) {
-  if (NROW <= kBoxerMaxGroups && c <= kBoxerMaxGroups) return;
+void check_groups(int NROW, int c, const BoxerLimit& limit, TextOut& listing) {
+  const int most_rows = c == 1 ? limit.vector_rows : limit.groups;
+  if (NROW <= most_rows && c <= limit.groups) return;
   stop_without_text(write_message(listing, "(/' ***ERROR IN BOXR*** NUMBER OF GROUPS EXCEEDS',I4)",
-                                  {kBoxerMaxGroups}));
+                                  {limit.groups}));
 }
 
 // Returns the message as one line (covprobe's stop shows it).
@@ -232,20 +259,26 @@ void require_material(int MAT) {
 }
 
 // Decodes the box just read (state.header, values, controls) and the boxes that
-// continue it into the decoded matrix. Returns the shape decoded.
-BoxerFound decode(BoxerState& state, const BoxerIo& io) {
-  // Elements that a malformed box never sets read as zero, not as what an
-  // earlier request left behind.
-  std::fill(state.decoded.begin(), state.decoded.end(), 0.0f);
+// continue it into the decoded matrix, which has the rows and columns of
+// these boxes. Returns the shape decoded.
+BoxerFound decode(BoxerState& state, const BoxerIo& io, const BoxerLimit& limit) {
   int j = 1;        // current row
   int i = 0;        // current column, 0 before the first element
   long long k = 0;  // elements stored, mirrored ones included
   int a = 1;        // first row of the current box
+  bool first_box = true;
   for (;;) {
     const BoxerHeader& h = state.header;
     const bool symmetric = h.NCOL == 0;
     const int c = symmetric ? h.NROW : h.NCOL;
-    check_groups(h.NROW, c, io.listing);
+    check_groups(h.NROW, c, limit, io.listing);
+    // Elements that a malformed box never sets read as zero, not as what an
+    // earlier request left behind.
+    if (first_box) {
+      start_decoded(state.decoded, h.NROW, c);
+    } else {
+      widen_decoded(state.decoded, h.NROW, c, symmetric);
+    }
     int next_value = 0;
     for (int w = 0; w < h.NCTL; ++w) {
       const int n = state.controls[static_cast<std::size_t>(w)];
@@ -271,9 +304,9 @@ BoxerFound decode(BoxerState& state, const BoxerIo& io) {
           }
           i = symmetric ? j : 1;
         }
-        // Indices stay within 1..200: j only grows by a wrap, which is checked
-        // against NROW; i stays within c (or is j) of a box that passed
-        // check_groups.
+        // Indices stay within the decoded matrix: j only grows by a wrap,
+        // which is checked against NROW; i stays within c (or is j), or is 1
+        // when c is not positive.
         if (n > 0) value = j <= a ? 0.0f : element(state, j - 1, i);
         element(state, j, i) = value;
         ++k;
@@ -294,6 +327,7 @@ BoxerFound decode(BoxerState& state, const BoxerIo& io) {
     state.continuation_label = state.header.label;
     read_lists(state, io);
     a = j + 1;
+    first_box = false;
   }
   const BoxerHeader& h = state.header;
   const int c = h.NCOL == 0 ? h.NROW : h.NCOL;
@@ -396,15 +430,21 @@ std::optional<BoxerFound> boxr_regrid(BoxerState& state, const BoxerIo& io,
   }
   const BoxerHeader found = state.header;
   state.first_label = found.label;
-  const BoxerFound shape = decode(state, io);
+  const BoxerFound shape = decode(state, io, request.limit);
   const Placement placement{shape, out.NDIM, returned_reversed(request)};
   check_room(placement, out.OUT.size(), found, io.file);
   store_result(state, placement, [&](std::size_t at, float v) { out.OUT[at] = v; });
   return shape;
 }
 
+std::span<double> BoxerProbeStore::values(std::size_t n) const {
+  if (!growing_) return fixed_;
+  if (growing_->size() < n) growing_->resize(n);
+  return *growing_;
+}
+
 BoxerFound boxr_probe(BoxerState& state, const BoxerIo& io, const BoxerRequest& request,
-                      std::span<double> OUT) {
+                      const BoxerProbeStore& OUT) {
   require_material(request.MAT);
   // The search goes on from where the previous request left the file and
   // rewinds once at its end.
@@ -423,12 +463,13 @@ BoxerFound boxr_probe(BoxerState& state, const BoxerIo& io, const BoxerRequest& 
     if (matches(state.header, request)) {
       const BoxerHeader found = state.header;
       state.first_label = found.label;
-      const BoxerFound shape = decode(state, io);
+      const BoxerFound shape = decode(state, io, request.limit);
       // Stored with its own row count as leading dimension, the order that the
       // checker then works with.
       const Placement placement{shape, shape.NROW, returned_reversed(request)};
-      check_room(placement, OUT.size(), found, io.file);
-      store_result(state, placement, [&](std::size_t at, float v) { OUT[at] = v; });
+      check_room(placement, OUT.room(), found, io.file);
+      const std::span<double> stored = OUT.values(static_cast<std::size_t>(placement.needed()));
+      store_result(state, placement, [&](std::size_t at, float v) { stored[at] = v; });
       return shape;
     }
   }
@@ -446,7 +487,7 @@ void boxer_items(BoxerState& state, const BoxerIo& io,
     read_lists(state, io);
     item.header = state.header;
     state.first_label = item.header.label;
-    item.shape = decode(state, io);
+    item.shape = decode(state, io, BoxerLimit::any());
     const int NROW = item.shape.NROW, c = item.shape.ncol;
     item.elements.resize(static_cast<std::size_t>(std::max(NROW, 0)) *
                          static_cast<std::size_t>(std::max(c, 0)));

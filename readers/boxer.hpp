@@ -7,10 +7,12 @@
 // (double-precision output).
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <span>
 #include <string>
@@ -23,6 +25,23 @@ namespace cov::readers {
 inline constexpr int kBoxerMaxGroups = 200;
 inline constexpr int kBoxerMaxValues = 880;
 inline constexpr int kBoxerMaxControls = 900;
+
+// The largest vector or matrix a request decodes: at most `groups` rows and
+// columns, and at most `vector_rows` rows in a box of one column. The reader's
+// own limit is 200 rows and columns for every box, so the boundaries of at
+// most 199 groups; a run that allows N groups takes matrices of N rows and
+// columns and vectors of N + 1 rows, the boundaries of N groups. A larger box
+// stops the run with the groups message, which shows `groups`.
+struct BoxerLimit {
+  int groups = kBoxerMaxGroups;
+  int vector_rows = kBoxerMaxGroups;
+
+  static constexpr BoxerLimit of_groups(int N) { return {N, N + 1}; }
+  // Whatever a header card can say (covtool).
+  static constexpr BoxerLimit any() {
+    return {std::numeric_limits<int>::max(), std::numeric_limits<int>::max()};
+  }
+};
 
 // The fields of a header card.
 struct BoxerHeader {
@@ -60,9 +79,16 @@ struct BoxerIndex {
   long cards_parsed = 0;  // header cards parsed in this file, a measure of the cost
 };
 
+// The elements of the vector or matrix being decoded: rows x columns, column
+// by column, sized by its boxes; an element that no control word reaches is 0.
+struct BoxerDecoded {
+  int rows = 0, columns = 0;
+  std::vector<float> elements;
+};
+
 // Working storage of the reader, kept by the program for the whole run.
 struct BoxerState {
-  std::vector<float> decoded = std::vector<float>(kBoxerMaxGroups * kBoxerMaxGroups);
+  BoxerDecoded decoded;
   std::vector<float> values = std::vector<float>(kBoxerMaxValues);
   std::vector<int> controls = std::vector<int>(kBoxerMaxControls);
   BoxerHeader header;
@@ -86,9 +112,10 @@ struct BoxerIo {
 
 // The keys of a request: ITYPE 0 the group boundaries of MAT, 1 and 2 a
 // vector of MAT and MT, 3 and 4 the matrix between MAT, MT and MAT1, MT1.
-// MAT 0 stops the run.
+// MAT 0 stops the run. `limit`: the largest box the run takes.
 struct BoxerRequest {
   int ITYPE = 0, MAT = 0, MT = 0, MAT1 = 0, MT1 = 0;
+  BoxerLimit limit = {};
 };
 
 // Where covregrid's request stores what it finds: OUT, column by column with
@@ -104,10 +131,30 @@ struct BoxerOutput {
 std::optional<BoxerFound> boxr_regrid(BoxerState& state, const BoxerIo& io,
                                       const BoxerRequest& request, const BoxerOutput& out);
 
+// Where covprobe's request stores what it finds: an array of fixed size, or
+// a store that grows (never shrinks) to hold what is found, up to `most`
+// values. What does not fit stops the run with a message.
+class BoxerProbeStore {
+ public:
+  BoxerProbeStore(std::span<double> fixed) : fixed_(fixed) {}
+  BoxerProbeStore(std::vector<double>& growing, std::size_t most)
+      : growing_(&growing), most_(most) {}
+
+  // How many values it can hold.
+  std::size_t room() const { return growing_ ? std::max(growing_->size(), most_) : fixed_.size(); }
+  // At least n values (n at most room()).
+  std::span<double> values(std::size_t n) const;
+
+ private:
+  std::span<double> fixed_;
+  std::vector<double>* growing_ = nullptr;
+  std::size_t most_ = 0;
+};
+
 // covprobe: the box found, stored in OUT with its own row count as leading
 // dimension; a request not found stops the run.
 BoxerFound boxr_probe(BoxerState& state, const BoxerIo& io, const BoxerRequest& request,
-                      std::span<double> OUT);
+                      const BoxerProbeStore& OUT);
 
 // One vector or matrix of a file, decoded with the boxes that continue it:
 // the header of its first box, the record number of that header card, and
@@ -122,7 +169,7 @@ struct BoxerItem {
 
 // Every vector and matrix of the file, in file order, from its start to its
 // end or to a header with ITYPE 9, each read and decoded once, with the
-// checks, messages and stops of boxr.
+// checks, messages and stops of boxr, of any group count.
 void boxer_items(BoxerState& state, const BoxerIo& io,
                  const std::function<void(const BoxerItem&)>& each);
 

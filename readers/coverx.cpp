@@ -91,7 +91,8 @@ void pass_identification(CoverxFile& file, TextOut& listing) {
 
 // The group count of the boundaries is checked against the caller's before
 // anything else of the 1D record; without a caller's count, against itself.
-Sizes read_sizes(CoverxFile& file, TextOut& listing, const Variant& variant, std::optional<int> NG) {
+Sizes read_sizes(CoverxFile& file, TextOut& listing, const Variant& variant, std::optional<int> NG,
+                 int maxgrp) {
   static const Layout kLayout("(A4,7I6)");
   std::string label(4, ' ');
   Sizes s;
@@ -99,7 +100,7 @@ Sizes read_sizes(CoverxFile& file, TextOut& listing, const Variant& variant, std
             "the COVERX 1D record");
   check_boundary_groups(listing, s, NG.value_or(s.nngrup));
   check_label(listing, label, " 1D ");
-  check_limits(listing, s, variant.mxkmax);
+  check_limits(listing, s, maxgrp, variant.mxkmax);
   return s;
 }
 
@@ -197,6 +198,7 @@ struct Pass {
 // The 6D record of pair p, whose standard deviations go to SD1 when it is
 // pair p1 and to SD2 when it is pair p2.
 void read_deviations(const Pass& r, int p) {
+  if (r.state.deviations.size() < 2 * count(r.ngroup)) r.state.deviations.resize(2 * count(r.ngroup));
   std::span<float> record(r.state.deviations.data(), 2 * count(r.ngroup));
   std::string label = read_reals(r.file, record, "a COVERX 6D record");
   check_label(r.listing, label, " 6D ", p);
@@ -394,7 +396,6 @@ void index_file(CoverxState& state, const void* unit) {
 CoverxResult read_request(CoverxState& state, CoverxFile file, TextOut& listing,
                           const Variant& variant, const Request& rq, const Outputs& out) {
   state.block.resize(count(variant.mxkmax));
-  state.deviations.resize(2 * kCoverxMaxGroups);
   index_file(state, file.unit());
   CoverxIndex& index = state.index;
   const Sizes& s = index.sizes;
@@ -405,10 +406,11 @@ CoverxResult read_request(CoverxState& state, CoverxFile file, TextOut& listing,
     note_header(index, k0V, file);
   }
   if (index.header_records < k1D) {
-    index.sizes = read_sizes(file, listing, variant, rq.NG);
+    index.sizes = read_sizes(file, listing, variant, rq.NG, rq.max_groups);
     note_header(index, k1D, file);
   } else {
     check_boundary_groups(listing, s, rq.NG);
+    check_group_limit(listing, s, rq.max_groups);
   }
   check_matrix_groups(listing, s, rq.NG);
   if (index.header_records < k2D) {
@@ -462,7 +464,6 @@ CoverxContents coverx_contents(CoverxState& state, CoverxFile file, TextOut& lis
   // covregrid's limits, without the warning that names a request.
   constexpr Variant kWhole{kCoverxMaxBlockValues, false, false};
   state.block.resize(count(kWhole.mxkmax));
-  state.deviations.resize(2 * kCoverxMaxGroups);
   state.index = CoverxIndex{};
   state.pairs.clear();
   state.matrices.clear();
@@ -472,7 +473,7 @@ CoverxContents coverx_contents(CoverxState& state, CoverxFile file, TextOut& lis
   pass_identification(file, listing);
   // The file's own group count is the one asked for.
   Sizes& s = contents.sizes;
-  s = read_sizes(file, listing, kWhole, std::nullopt);
+  s = read_sizes(file, listing, kWhole, std::nullopt, kCoverxAnyGroups);
   check_matrix_groups(listing, s, s.nngrup);
   if (s.nholl > 0) pass_words(file, listing, s.nholl);
   if (s.nngrup > 0) pass_boundaries(file, listing, s.nngrup, contents.boundaries);
@@ -480,6 +481,7 @@ CoverxContents coverx_contents(CoverxState& state, CoverxFile file, TextOut& lis
   pass_pairs(file, listing, s.nmmp, state.pairs);
 
   const std::size_t n = count(s.ngroup);
+  state.deviations.resize(2 * n);
   for (int p = 1; p <= s.nmmp; ++p) {
     std::span<float> record(state.deviations.data(), 2 * n);
     std::string label = read_reals(file, record, "a COVERX 6D record");

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <functional>
+#include <limits>
 #include <span>
 #include <vector>
 
@@ -16,6 +17,8 @@
 namespace cov::readers {
 
 inline constexpr int kCoverxMaxGroups = 200;
+// A group count beyond any file's (covtool reads every file).
+inline constexpr int kCoverxAnyGroups = std::numeric_limits<int>::max();
 inline constexpr int kCoverxMaxPairs = 900;
 inline constexpr int kCoverxMaxMatrices = 710;
 inline constexpr int kCoverxMaxWords = 131;
@@ -68,11 +71,13 @@ struct CoverxIo {
 // and the matrix between them, on NG groups (the caller's count, which the
 // file must have). MAT 0 asks for the group boundaries only. With
 // `list_reactions` (a caller without a case list, NCAS = 0) the reactions of
-// MAT come back in place of a matrix.
+// MAT come back in place of a matrix. `max_groups`: the most groups the run
+// takes (maxgrp); a file with more stops it.
 struct CoverxRequest {
   int MAT = 0, MT = 0, MAT1 = 0, MT1 = 0;
   int NG = 0;
   bool list_reactions = false;
+  int max_groups = kCoverxMaxGroups;
 };
 
 // Where a request stores what it reads: the group boundaries EB, the

@@ -75,13 +75,17 @@ void check_label(TextOut& listing, std::string_view label, std::string_view expe
 
 // The working storage bounds every count of the 1D record that sizes a table
 // or a record; nothing is read before these pass.
-void check_limits(TextOut& listing, const CoverxSizes& s, int mxkmax) {
-  if (s.ngroup > kCoverxMaxGroups || s.nngrup > kCoverxMaxGroups) {
+void check_group_limit(TextOut& listing, const CoverxSizes& s, int maxgrp) {
+  if (s.ngroup > maxgrp || s.nngrup > maxgrp) {
     exceeded(listing,
              "(' number of energy group was exceeded.'/' maxgrp=',I6,'   ngroup=',I6,"
              "'   nngrup=',I6)",
-             {kCoverxMaxGroups, s.ngroup, s.nngrup});
+             {maxgrp, s.ngroup, s.nngrup});
   }
+}
+
+void check_limits(TextOut& listing, const CoverxSizes& s, int maxgrp, int mxkmax) {
+  check_group_limit(listing, s, maxgrp);
   if (s.nmmp > kCoverxMaxPairs) {
     exceeded(listing, "(' number of MAT-MT pair was exceeded.'/' mxpair=',I6,'   nmmp=',I6)",
              {kCoverxMaxPairs, s.nmmp});

@@ -23,8 +23,10 @@ void check_label(TextOut& listing, std::string_view label, std::string_view expe
 void check_identification(TextOut& listing, std::string_view label, std::string_view hname,
                           std::string_view huse, int ivers);
 
-// The counts of the 1D record against the working storage; stop 903.
-void check_limits(TextOut& listing, const CoverxSizes& s, int mxkmax);
+// The counts of the 1D record against the working storage, the group counts
+// against maxgrp; stop 903.
+void check_limits(TextOut& listing, const CoverxSizes& s, int maxgrp, int mxkmax);
+void check_group_limit(TextOut& listing, const CoverxSizes& s, int maxgrp);
 // The values of one 9D record against the block storage; stop 903.
 void check_block_size(TextOut& listing, int kmax, int mxkmax);
 

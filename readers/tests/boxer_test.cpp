@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "readers/tests/filled_words.hpp"
+#include "records/layout.hpp"
 #include "records/stop.hpp"
 #include "records/text_io.hpp"
 
@@ -487,6 +488,16 @@ INSTANTIATE_TEST_SUITE_P(
                                "1  3   0   3   3"),
                           " 2.000E+00", " -3"}),
                  k22, Stop::Kind::Code, 12, ""},
+        // The second box goes on in row 5, which its 4 rows do not have,
+        // and mirrors into column 5, which its 4 columns do not have.
+        StopCase{"ContinuationBoxOfAnotherShape",
+                 file_of({card("3    LIB TEST CASE                   1306   2 1306   2   5 10   "
+                               "5  3   1   5   1"),
+                          " 1.000E+00 2.000E+00 3.000E+00 4.000E+00 5.000E+00", " -1 -1 -1 -1 -1",
+                          card("3    LIB TEST CASE                   1306   2 1306   2   4 10   "
+                               "4  3   0   4   0"),
+                          " 6.000E+00 7.000E+00 8.000E+00 9.000E+00", " -1 -1 -1 -1"}),
+                 k22, Stop::Kind::Code, 10, ""},
         StopCase{"MoreThan200Rows",
                  file_of({card("3    LIB TEST CASE                   1306   2 1306   2   1 10   "
                                "1  3   0 201   1"),
@@ -537,6 +548,94 @@ TEST(BoxerStopsDetail, EndOfFileInsideABoxNamesTheFile) {
   Stop s = stop_of([&] { request(r, k22, 1, 1); });
   EXPECT_EQ(s.kind(), Stop::Kind::Io);
   EXPECT_NE(s.text().find("cova.lib"), std::string::npos) << s.text();
+}
+
+// ---------------------------------------------------------------------------
+// The group limit of a run
+
+// One box of MAT 1306, MT 2 (both indices): NROW x NCOL (NCOL 0 symmetric),
+// every element 1.5, made with one control word.
+std::string box_of(int ITYPE, int NROW, int NCOL) {
+  const int elements = NCOL == 0 ? NROW * (NROW + 1) / 2 : NROW * NCOL;
+  TextOut out;
+  write(out, "(I1,A3,8A4,2(I5,I4),2(I4,I3),3I4)",
+        {ITYPE, "   ", Out::pieces("LIB TEST CASE                   ", 4), 1306, 2, 1306, 2, 1, 10,
+         1, 6, 0, NROW, NCOL});
+  write(out, "(1P8E10.3)", {1.5f});
+  write(out, "(13I6)", {-elements});
+  return out.text();
+}
+
+TEST(BoxerLimits, NGroupsTakeMatricesOfNAndVectorsOfTheirNPlusOneBoundaries) {
+  struct Case {
+    const char* why;
+    std::string file;
+    BoxerLimit limit;
+    const char* message;  // empty when the box is taken
+  } cases[] = {
+      {"the 4 boundaries of 3 groups", box_of(0, 4, 1), BoxerLimit::of_groups(3), ""},
+      {"5 values for 3 groups", box_of(0, 5, 1), BoxerLimit::of_groups(3), "EXCEEDS   3"},
+      {"a symmetric 3 x 3", box_of(0, 3, 0), BoxerLimit::of_groups(3), ""},
+      {"a symmetric 4 x 4 for 3 groups", box_of(0, 4, 0), BoxerLimit::of_groups(3), "EXCEEDS   3"},
+      {"a 3 x 4 for 3 groups", box_of(0, 3, 4), BoxerLimit::of_groups(3), "EXCEEDS   3"},
+      {"the boundaries of 1000 groups", box_of(0, 1001, 1), BoxerLimit::of_groups(1000), ""},
+      {"1001 rows in a matrix", box_of(0, 1001, 2), BoxerLimit::of_groups(1000), "EXCEEDS1000"},
+      // Without a group count the reader's own limit: 200 rows in every box.
+      {"201 boundaries by default", box_of(0, 201, 1), BoxerLimit{}, "EXCEEDS 200"},
+      {"200 boundaries by default", box_of(0, 200, 1), BoxerLimit{}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    Reader r(c.file);
+    const Keys keys{0, 1306, 0, 0, 0, c.limit};
+    if (*c.message) {
+      Stop s = stop_of([&] { request(r, keys, 1, 1); });
+      EXPECT_EQ(s.kind(), Stop::Kind::Silent);
+      EXPECT_EQ(r.listing.text(),
+                std::string("\n ***ERROR IN BOXR*** NUMBER OF GROUPS ") + c.message + "\n");
+      continue;
+    }
+    Result got = request(r, keys, 1001, 1001 * 4);
+    EXPECT_TRUE(got.found);
+    EXPECT_EQ(got.out[0], 1.5f);
+    EXPECT_EQ(r.listing.text(), "");
+  }
+}
+
+TEST(BoxerLimits, TheDecodedValuesTakeTheRoomOfTheBoxNotOfTheLimit) {
+  Reader r(box_of(0, 1001, 1) + box_of(3, 5, 0));
+  const BoxerLimit limit = BoxerLimit::of_groups(1000);
+  EXPECT_TRUE(request(r, {0, 1306, 0, 0, 0, limit}, 1001, 1001).found);
+  EXPECT_EQ(r.state.decoded.elements.size(), 1001u);
+  EXPECT_TRUE(request(r, {3, 1306, 2, 1306, 2, limit}, 5, 25).found);
+  EXPECT_EQ(r.state.decoded.elements.size(), 25u);
+}
+
+TEST(BoxerLimits, ACheckerStoreGrowsToWhatIsFoundUpToItsMost) {
+  const Keys k{3, 1306, 2, 1306, 2};
+  const std::vector<double> decoded{7, 7, 6, 7, 6, 6, 6, 6, 5};
+  {
+    Reader r(kSymmetric3);
+    std::vector<double> store;
+    boxr_probe(r.state, r.io(), k, {store, 9});
+    EXPECT_EQ(store, decoded);
+  }
+  {
+    // A store longer than the matrix keeps what lies beyond it.
+    Reader r(kSymmetric3);
+    std::vector<double> store(11, kUntouched);
+    boxr_probe(r.state, r.io(), k, {store, 9});
+    std::vector<double> want = decoded;
+    want.insert(want.end(), 2, kUntouched);
+    EXPECT_EQ(store, want);
+  }
+  {
+    Reader r(kSymmetric3);
+    std::vector<double> store(2, kUntouched);
+    Stop s = stop_of([&] { boxr_probe(r.state, r.io(), k, {store, 8}); });
+    EXPECT_NE(s.text().find("room for 3 rows and 8 values"), std::string::npos) << s.text();
+    EXPECT_EQ(store, std::vector<double>(2, kUntouched));
+  }
 }
 
 TEST(BoxerRoom, AResultLargerThanOutIsNeverStored) {

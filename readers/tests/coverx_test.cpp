@@ -791,6 +791,64 @@ TEST(CoverxRegrid, RefusesABlockLargerThanItsStorage) {
                                           " mxkmax=  35000   kmax=  40000"}));
 }
 
+// An n-group file with the one pair (9228, 1) whose matrix is diagonal, the
+// value of group g being g.
+std::string diagonal_file(int n) {
+  TextOut out;
+  write(out, "(A11,A6,1X,A12,1X,I6)", {" 0V COVERX ", "LARGE ", "DIAGONAL    ", 1});
+  write(out, "(A4,7I6)", {" 1D ", n, n, 0, 0, 1, 1, 0});
+  std::vector<float> bounds(static_cast<std::size_t>(n) + 1), values;
+  for (int g = 0; g <= n; ++g) bounds[g] = 2.0e7f / static_cast<float>(g + 1);
+  write(out, "(A4,5E12.4/(6E12.4))", {" 3D ", std::span<const float>(bounds)});
+  write(out, "(A4,11I6/(12I6))", {" 5D ", 9228, 1, 0});
+  std::vector<float> deviations(2 * static_cast<std::size_t>(n), 0.01f);
+  write(out, "(A4,5E12.4/(6E12.4))", {" 6D ", std::span<const float>(deviations)});
+  write(out, "(A4,5I6)", {" 7D ", 9228, 1, 9228, 1, 1});
+  std::vector<int> bands;
+  for (int g = 1; g <= n; ++g) {
+    bands.insert(bands.end(), {1, 1});
+    values.push_back(static_cast<float>(g));
+  }
+  bands.push_back(n);
+  write(out, "(A4,11I6/(12I6))", {" 8D ", std::span<const int>(bands)});
+  write(out, "(A4,5E12.4/(6E12.4))", {" 9D ", std::span<const float>(values)});
+  return out.text();
+}
+
+TEST(CoverxLimits, ARequestTakesAsManyGroupsAsItsRunAllows) {
+  const int n = 250;
+  const std::size_t nn = static_cast<std::size_t>(n) * n;
+  CoverxState state;
+  auto file = TextIn::from_memory(diagonal_file(n), "cova.lib", 20);
+  TextOut listing;
+  const CoverxIo io{CoverxFile(*file), listing};
+  std::vector<float> EB(n + 1), SD1(n), SD2(n), CV(nn);
+  const CoverxStore<float> out{EB, SD1, SD2, CV};
+  ASSERT_TRUE(rdcvx_regrid(state, io, {9228, 1, 9228, 1, n, false, n}, out).stored);
+  for (int g = 1; g <= n; ++g) {
+    EXPECT_EQ(CV[static_cast<std::size_t>(g - 1) * (n + 1)], static_cast<float>(g));
+  }
+  std::vector<double> scratch(n + 1), wide(nn);
+  EXPECT_TRUE(
+      rdcvx_probe(state, io, {9228, 1, 9228, 1, n, false, n}, {scratch, scratch, scratch, wide})
+          .stored);
+  EXPECT_EQ(wide[nn - 1], n);
+  EXPECT_EQ(listing.text(), "");
+  // Each request is held to its own limit, also once the 1D record is known;
+  // by default the limit is 200.
+  for (int maxgrp : {n - 1, 200}) {
+    SCOPED_TRACE(maxgrp);
+    TextOut refused;
+    CoverxRequest rq{9228, 1, 9228, 1, n};
+    if (maxgrp != 200) rq.max_groups = maxgrp;
+    Stopped s = stop_of([&] { rdcvx_regrid(state, {CoverxFile(*file), refused}, rq, out); });
+    expect_ending(s, k903);
+    char line[64];
+    std::snprintf(line, sizeof line, " maxgrp=%6d   ngroup=%6d   nngrup=%6d", maxgrp, n, n);
+    EXPECT_EQ(refused.text(), message({" number of energy group was exceeded.", line}));
+  }
+}
+
 // ---------------------------------------------------------------------------
 // One state over a run
 
