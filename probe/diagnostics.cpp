@@ -122,9 +122,9 @@ const char* classification_line(Classification c) {
   return "(1X,'This matrix could not be classified')";
 }
 
-void check_order(int N, std::size_t stored) {
-  if (N < 1 || N > kMaxOrder) {
-    stop("MATRIX DIAGNOSTICS: the order of a matrix must be 1 to " + std::to_string(kMaxOrder) +
+void check_order(int N, std::size_t stored, int max_order) {
+  if (N < 1 || N > max_order) {
+    stop("MATRIX DIAGNOSTICS: the order of a matrix must be 1 to " + std::to_string(max_order) +
          ", not " + std::to_string(N));
   }
   if (stored < static_cast<std::size_t>(N) * N) {
@@ -135,8 +135,8 @@ void check_order(int N, std::size_t stored) {
 
 }  // namespace
 
-Diagnosis analyse(int N, std::span<double> COV) {
-  check_order(N, COV.size());
+Diagnosis analyse(int N, std::span<double> COV, int max_order) {
+  check_order(N, COV.size(), max_order);
   std::span<double> matrix = COV.first(static_cast<std::size_t>(N) * N);
   Diagnosis d;
   d.N = N;
@@ -173,8 +173,8 @@ void write_report(const Diagnosis& d, TextOut& listing) {
   write(listing, classification_line(d.classification), {});
 }
 
-void diagnose(int N, std::span<double> COV, TextOut& listing) {
-  write_report(analyse(N, COV), listing);
+void diagnose(int N, std::span<double> COV, TextOut& listing, int max_order) {
+  write_report(analyse(N, COV, max_order), listing);
 }
 
 }  // namespace cov::probe

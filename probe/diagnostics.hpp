@@ -8,6 +8,7 @@
 #include <span>
 #include <vector>
 
+#include "probe/eigenvalues.hpp"
 #include "records/text_io.hpp"
 
 namespace cov::probe {
@@ -54,9 +55,10 @@ struct Diagnosis {
 
 // COV is N x N, column by column with leading dimension N (at least N * N
 // elements). It is rescaled where a coefficient is slightly above 1 and
-// overwritten by the eigenvalue computation. N must be 1 to 200 and COV hold
-// N * N elements; anything else stops the run.
-Diagnosis analyse(int N, std::span<double> COV);
+// overwritten by the eigenvalue computation. N must be 1 to `max_order` (200
+// unless the run allows more groups) and COV hold N * N elements; anything
+// else stops the run.
+Diagnosis analyse(int N, std::span<double> COV, int max_order = kMaxOrder);
 
 // Every eigenvalue in percent of |TRACE|, in the order of WR, as the report
 // lists them (empty for an unreal matrix).
@@ -67,7 +69,7 @@ std::vector<double> percent_of_trace(const Diagnosis& d);
 // classification.
 void write_report(const Diagnosis& d, TextOut& listing);
 
-// Both steps: analyse(N, COV), then its report.
-void diagnose(int N, std::span<double> COV, TextOut& listing);
+// Both steps: analyse(N, COV, max_order), then its report.
+void diagnose(int N, std::span<double> COV, TextOut& listing, int max_order = kMaxOrder);
 
 }  // namespace cov::probe

@@ -92,13 +92,16 @@ void preparation_read(ProbeState& s) {
   std::span<double> scratch(s.scratch);
   switch (s.IBOX) {
     case kBoxerInput:
-      s.IGO = readers::boxr_probe(s.boxer, {*s.file, s.listing}, {0, s.MATD}, scratch).NROW - 1;
+      s.IGO = readers::boxr_probe(s.boxer, {*s.file, s.listing},
+                                  {0, s.MATD, 0, 0, 0, s.limit.boxer()}, scratch)
+                  .NROW -
+              1;
       break;
     case kCoverxInput: {
       const bool list = s.NCAS == 0;
-      const readers::CoverxResult r =
-          readers::rdcvx_probe(s.coverx, {readers::CoverxFile(*s.file), s.listing},
-                               {s.MAT, 0, 0, 0, s.IGO, list}, {scratch, scratch, scratch, scratch});
+      const readers::CoverxResult r = readers::rdcvx_probe(
+          s.coverx, {readers::CoverxFile(*s.file), s.listing},
+          {s.MAT, 0, 0, 0, s.IGO, list, s.limit.coverx()}, {scratch, scratch, scratch, scratch});
       if (list) take_reactions(s, r.reactions);
       break;
     }
@@ -121,17 +124,34 @@ void case_heading(const ProbeState& s, int MT, TextOut& lines) {
   write(lines, "(/' RELATIVE COVARIANCE ( MAT-',I6,'  , MT',I4,'/MT',I4,' )'/)", {s.MAT, MT, MT});
 }
 
+// Makes COV hold the N x N values of a matrix of order N (within the run's
+// order), the values it gains `fill`.
+void hold_order(std::vector<double>& COV, int N, int max_order, double fill) {
+  if (N < 1 || N > max_order) return;
+  const std::size_t n = static_cast<std::size_t>(N) * static_cast<std::size_t>(N);
+  if (COV.size() < n) COV.resize(n, fill);
+}
+
 // Step 10.2: the self-covariance matrix of reaction MT into COV, the reader's
 // lines to `lines`. Returns false when the case has no matrix (COVERX only;
-// BOXER stops the run itself).
-bool read_case(ProbeState& s, int MT, TextOut& lines, std::span<double> COV) {
+// BOXER stops the run itself). COV grows to hold what is stored, values that
+// the reader does not store taking `fill`.
+bool read_case(ProbeState& s, int MT, TextOut& lines, std::vector<double>& COV, double fill) {
+  const int most = s.max_order();
   if (s.IBOX == kBoxerInput) {
     // The row count of the box is the order of the matrix.
-    s.IGO = readers::boxr_probe(s.boxer, {*s.file, lines}, {3, s.MATD, MT, s.MATD, MT}, COV).NROW;
+    const std::size_t room = static_cast<std::size_t>(most) * static_cast<std::size_t>(most);
+    s.IGO = readers::boxr_probe(s.boxer, {*s.file, lines},
+                                {3, s.MATD, MT, s.MATD, MT, s.limit.boxer()}, {COV, room})
+                .NROW;
+    hold_order(COV, s.IGO, most, fill);
     return true;
   }
+  // The file's group count is IGO, checked by the preparation read.
+  hold_order(COV, s.IGO, most, fill);
   std::span<double> scratch(s.scratch);
-  const readers::CoverxRequest request{s.MAT, MT, s.MAT, MT, s.IGO};
+  readers::CoverxRequest request{s.MAT, MT, s.MAT, MT, s.IGO};
+  request.max_groups = s.limit.coverx();
   if (readers::rdcvx_probe(s.coverx, {readers::CoverxFile(*s.file), lines}, request,
                            {scratch, scratch, scratch, COV})
           .stored) {
@@ -142,10 +162,10 @@ bool read_case(ProbeState& s, int MT, TextOut& lines, std::span<double> COV) {
 }
 
 // The order handed to the diagnostics comes from the deck or the file.
-void check_order(int IGO) {
-  if (IGO < 1 || IGO > kMaxOrder) {
+void check_order(int IGO, int max_order) {
+  if (IGO < 1 || IGO > max_order) {
     stop("INPUT ERROR: the order of the matrices (IGO = " + std::to_string(IGO) +
-         ") must be 1 to " + std::to_string(kMaxOrder));
+         ") must be 1 to " + std::to_string(max_order));
   }
 }
 
@@ -155,9 +175,9 @@ void cases_in_turn(ProbeState& s) {
     int MT = s.MTS[k];
     now_doing("checking the matrix of MT", MT);
     case_heading(s, MT, s.listing);
-    if (!read_case(s, MT, s.listing, s.COV)) continue;
-    check_order(s.IGO);
-    report(s, MT, analyse(s.IGO, std::span<double>(s.COV)));
+    if (!read_case(s, MT, s.listing, s.COV, 0.0)) continue;
+    check_order(s.IGO, s.max_order());
+    report(s, MT, analyse(s.IGO, std::span<double>(s.COV), s.max_order()));
   }
 }
 
@@ -172,12 +192,13 @@ void cases_in_turn(ProbeState& s) {
 //
 // One job reuses one store: a reader writes only the elements it finds on the
 // file, and what it does not write is what the previous case left (its matrix
-// as the analysis left it). Here a store is first filled with a marker that no
-// reader writes (a not-a-number whose low bits no widened 4-byte real has); a
-// case whose matrix has every element written needs nothing else, and one
-// that has some marked waits for the cases before it and takes those
-// elements from `left`, which is always the store as the last case listed left
-// it in a single job.
+// as the analysis left it), or zero where no case has written. Here a store
+// holds what its case stores and looks at, and the values it gains beyond
+// what the reader writes are a marker that no reader writes (a not-a-number
+// whose low bits no widened 4-byte real has); a case whose matrix has every
+// element written needs nothing else, and one that has some marked waits for
+// the cases before it and takes those elements from `left`, which is always
+// the store as the last case listed left it in a single job.
 class CasesAtOnce {
  public:
   explicit CasesAtOnce(ProbeState& s)
@@ -186,7 +207,7 @@ class CasesAtOnce {
   void run() {
     for (int k = 0; k < s_.NCAS; ++k) start(s_.MTS[k]);
     while (!pending_.empty()) list_oldest();
-    std::copy(left_.begin(), left_.end(), s_.COV.begin());
+    s_.COV = left_;
   }
 
  private:
@@ -194,7 +215,7 @@ class CasesAtOnce {
     Case(const TextOut& listing, int mt) : lines(listing.name(), listing.unit()), MT(mt) {}
     TextOut lines;
     int MT;
-    std::vector<double> COV = std::vector<double>(kMatrixStore);
+    std::vector<double> COV;
     std::future<Diagnosis> diagnosis;  // not valid: no matrix, no report
   };
 
@@ -204,12 +225,11 @@ class CasesAtOnce {
   void start(int MT) {
     now_doing("checking the matrix of MT", MT);
     auto c = std::make_unique<Case>(s_.listing, MT);
-    std::fill(c->COV.begin(), c->COV.end(), std::bit_cast<double>(kMarker));
     case_heading(s_, MT, c->lines);
     bool found = false;
     try {
-      found = read_case(s_, MT, c->lines, c->COV);
-      if (found) check_order(s_.IGO);
+      found = read_case(s_, MT, c->lines, c->COV, std::bit_cast<double>(kMarker));
+      if (found) check_order(s_.IGO, s_.max_order());
     } catch (...) {
       // What a single job lists before this stop: every case before, and
       // this one's lines so far.
@@ -222,11 +242,14 @@ class CasesAtOnce {
       const auto used = static_cast<std::ptrdiff_t>(N) * N;
       if (std::any_of(c->COV.begin(), c->COV.begin() + used, marked)) {
         while (!pending_.empty()) list_oldest();
+        hold(c->COV.size());
         for (std::size_t i = 0; i < c->COV.size(); ++i)
           if (marked(c->COV[i])) c->COV[i] = left_[i];
       }
       Case* analysed = c.get();
-      c->diagnosis = workers_.submit([analysed, N] { return analyse(N, analysed->COV); });
+      const int most = s_.max_order();
+      c->diagnosis =
+          workers_.submit([analysed, N, most] { return analyse(N, analysed->COV, most); });
     }
     pending_.push_back(std::move(c));
     while (pending_.size() > most_pending_) list_oldest();
@@ -238,8 +261,15 @@ class CasesAtOnce {
     s_.listing.put_all(c->lines);
     if (!c->diagnosis.valid()) return;
     report(s_, c->MT, c->diagnosis.get());
-    for (std::size_t i = 0; i < left_.size(); ++i)
+    hold(c->COV.size());
+    for (std::size_t i = 0; i < c->COV.size(); ++i)
       if (!marked(c->COV[i])) left_[i] = c->COV[i];
+  }
+
+  // `left` as long as n values; where no case has written, a single job's
+  // store holds zero.
+  void hold(std::size_t n) {
+    if (left_.size() < n) left_.resize(n, 0.0);
   }
 
   ProbeState& s_;

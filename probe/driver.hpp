@@ -10,15 +10,16 @@
 #include <vector>
 
 #include "probe/diagnostics.hpp"
+#include "probe/eigenvalues.hpp"
 #include "readers/boxer.hpp"
 #include "readers/coverx.hpp"
+#include "readers/group_limit.hpp"
 #include "records/text_io.hpp"
 
 namespace cov::probe {
 
 inline constexpr int kMaxCases = 100;       // maxmt
-inline constexpr int kMatrixStore = 40000;  // 200 x 200
-inline constexpr int kScratchStore = 20000;
+inline constexpr int kScratchStore = 20000;  // more than the boundaries of 9999 groups
 
 // Everything one run of the checker holds, from the start to the end.
 struct ProbeState {
@@ -40,9 +41,17 @@ struct ProbeState {
   int MAT = 0;
   std::array<int, kMaxCases> MTS{};
 
+  // The group limit of the run (--max-groups): of the readers, and of the
+  // order of the matrices.
+  readers::GroupLimit limit;
+  int max_order() const { return limit.max_groups.value_or(kMaxOrder); }
+
   // The matrix of the current case, column by column with leading dimension
-  // IGO; and what the readers return besides it, which is never looked at.
-  std::vector<double> COV = std::vector<double>(kMatrixStore);
+  // IGO. It holds max_order() squared values (40000, 200 x 200, by default),
+  // every one zero until a case stores it; only as many as the cases have
+  // stored or looked at are kept, which is the same. And what the readers
+  // return besides it, which is never looked at.
+  std::vector<double> COV;
   std::vector<double> scratch = std::vector<double>(kScratchStore);
 
   readers::BoxerState boxer;

@@ -54,9 +54,9 @@ int workspace_size(int N) {
 
 void eigenvalues(int N, std::span<double> A, std::span<double> WR, std::span<double> WI) {
   const std::size_t n = static_cast<std::size_t>(N);
-  if (N < 1 || N > kMaxOrder || A.size() < n * n || WR.size() < n || WI.size() < n) {
+  if (N < 1 || A.size() < n * n || WR.size() < n || WI.size() < n) {
     stop("MATRIX DIAGNOSTICS: no eigenvalues for a matrix of order " + std::to_string(N) +
-         " (1 to " + std::to_string(kMaxOrder) + " allowed)");
+         " from " + std::to_string(A.size()) + " elements");
   }
   if (N == 1) {
     WR[0] = A[0];

@@ -43,7 +43,8 @@ constexpr int kNotAdmissible = 3;
 int main(int argc, char** argv) {
   if (auto status = cov::secure_standard_streams()) return *status;
   cov::ProgramOptions options;
-  const cov::OptionSet takes{.input = true, .folder = true, .strict = true, .jobs = true};
+  const cov::OptionSet takes{
+      .input = true, .folder = true, .strict = true, .jobs = true, .max_groups = true};
   if (auto status = cov::handle_arguments(kHelp, takes, argc, argv, options)) return *status;
   cov::announce_terminal_deck(kHelp);
 
@@ -56,6 +57,7 @@ int main(int argc, char** argv) {
         cov::probe::ProbeState state(deck, listing);
         state.jobs = options.jobs > 0 ? options.jobs : cov::usable_cores();
         state.covariance_file = options.input;
+        state.limit.max_groups = options.max_groups;
         // The listing reaches standard output before a stop message is shown.
         try {
           cov::probe::covprobe(state);

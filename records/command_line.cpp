@@ -113,6 +113,13 @@ std::optional<int> handle_arguments(const HelpText& help, const OptionSet& takes
         ->option_text("N")
         ->check(CLI::Range(1, kMostJobs));
   }
+  if (takes.max_groups) {
+    app.add_option("--max-groups", options.max_groups,
+                   "allow N groups (1 to 9999) where the readers allow 200; listing fields too "
+                   "narrow for four-digit group numbers show asterisks")
+        ->option_text("N")
+        ->check(CLI::Range(1, kMostGroups));
+  }
   use_help_shape(app, help);
   try {
     app.parse(argc, argv);

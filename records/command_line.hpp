@@ -29,6 +29,7 @@ struct OptionSet {
   bool folder = false;  // -C DIR
   bool strict = false;  // --strict
   bool jobs = false;    // -j, --jobs N
+  bool max_groups = false;  // --max-groups N
 };
 
 // What the options said.
@@ -45,11 +46,18 @@ struct ProgramOptions {
   // --jobs N (-j N), covprobe: the number of threads that analyse matrices;
   // 0 when not given (the program then takes the cores it may use).
   int jobs = 0;
+  // --max-groups N: every limit that is a group count becomes N; empty when
+  // not given (the programs' own limits of 200).
+  std::optional<int> max_groups;
 };
 
 // The most threads --jobs takes: far more than any machine's cores, few
 // enough that a mistyped number cannot exhaust the process.
 inline constexpr int kMostJobs = 1024;
+
+// The most groups --max-groups takes: four digits, what a BOXER header's row
+// count holds; covregrid's pool for them still numbers its words in 32 bits.
+inline constexpr int kMostGroups = 9999;
 
 // Parses the command line. Returns the exit status when it ends the program
 // (--help, --version: 0; a bad command line or a -C folder that cannot be

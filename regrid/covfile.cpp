@@ -31,8 +31,9 @@ void check_shape(const readers::BoxerFound& f, int cols, int IGO, const std::str
 
 }  // namespace
 
-CovarianceFile::CovarianceFile(const std::string& path, const std::string& name, int IBOX, int unit)
-    : path_(path), name_(name), IBOX_(IBOX) {
+CovarianceFile::CovarianceFile(const std::string& path, const std::string& name, int IBOX, int unit,
+                               readers::GroupLimit limit)
+    : path_(path), name_(name), IBOX_(IBOX), limit_(limit) {
   if (IBOX == -1) {
     binary_ = BinaryIn::open(path, unit, name);
   } else {
@@ -57,8 +58,8 @@ void CovarianceFile::read_boundaries(const Material& material, CaseList& cases, 
 void CovarianceFile::read_file_boundaries(const Material& material, CaseList& cases, int IGO,
                                           std::span<float> X, TextOut& listing) {
   if (IBOX_ == 0) {
-    const std::optional<readers::BoxerFound> found =
-        readers::boxr_regrid(boxer_, {*text_, listing}, {0, material.MATD, 0, 0, 0}, {X, IGO + 1});
+    const std::optional<readers::BoxerFound> found = readers::boxr_regrid(
+        boxer_, {*text_, listing}, {0, material.MATD, 0, 0, 0, limit_.boxer()}, {X, IGO + 1});
     if (!found) {
       stop("INPUT ERROR: no group boundaries of MAT " + std::to_string(material.MATD) + " on " +
            text_->name());
@@ -72,12 +73,12 @@ void CovarianceFile::read_file_boundaries(const Material& material, CaseList& ca
   }
   // A request of reaction 0: the boundaries and, without a case list, the
   // material's reactions. What a matrix of reaction 0 would store goes to
-  // scratch arrays of the case's sizes.
+  // scratch arrays of the case's sizes, given back when the request is done.
   const std::size_t igo = static_cast<std::size_t>(IGO);
-  scratch_.assign(2 * igo + igo * igo, 0);
-  std::span<float> scratch(scratch_);
+  std::vector<float> held(2 * igo + igo * igo);
+  std::span<float> scratch(held);
   const readers::CoverxResult r = readers::rdcvx_regrid(
-      coverx_, coverx_io(listing), {material.MATZA, 0, 0, 0, IGO, cases.NCAS == 0},
+      coverx_, coverx_io(listing), {material.MATZA, 0, 0, 0, IGO, cases.NCAS == 0, limit_.coverx()},
       {X, scratch.subspan(0, igo), scratch.subspan(igo, igo), scratch.subspan(2 * igo, igo * igo)});
   if (cases.NCAS != 0) return;
   // Only as many as the list holds are kept; NCAS counts them all, so that
@@ -92,7 +93,7 @@ bool CovarianceFile::read_boxer_case(const Material& material, int IGO, InputCas
   const readers::BoxerIo io{*text_, listing};
   const int MATD = material.MATD;
   auto deviations = [&](int MT, std::vector<float>& into) {
-    const readers::BoxerRequest request{2, MATD, MT, 0, 0};
+    const readers::BoxerRequest request{2, MATD, MT, 0, 0, limit_.boxer()};
     const std::optional<readers::BoxerFound> f =
         readers::boxr_regrid(boxer_, io, request, {into, IGO});
     if (!f) {
@@ -107,7 +108,7 @@ bool CovarianceFile::read_boxer_case(const Material& material, int IGO, InputCas
   } else {
     std::copy_n(c.STD1.begin(), IGO, c.STD2.begin());
   }
-  const readers::BoxerRequest request{3, MATD, c.MT, MATD, c.MT1};
+  const readers::BoxerRequest request{3, MATD, c.MT, MATD, c.MT1, limit_.boxer()};
   const std::optional<readers::BoxerFound> f =
       readers::boxr_regrid(boxer_, io, request, {c.COV, IGO});
   if (f) check_shape(*f, IGO, IGO, box_named("matrix", request, *text_));
@@ -118,7 +119,8 @@ bool CovarianceFile::read_case(const Material& material, int IGO, InputCase& c, 
   if (IBOX_ == 0) return read_boxer_case(material, IGO, c, listing);
   // The request returns the boundaries again; X keeps those read first.
   scratch_.assign(static_cast<std::size_t>(IGO) + 1, 0);
-  const readers::CoverxRequest request{material.MATZA, c.MT, material.MATZA, c.MT1, IGO};
+  readers::CoverxRequest request{material.MATZA, c.MT, material.MATZA, c.MT1, IGO};
+  request.max_groups = limit_.coverx();
   return readers::rdcvx_regrid(coverx_, coverx_io(listing), request,
                                {scratch_, c.STD1, c.STD2, c.COV})
       .stored;

@@ -12,6 +12,7 @@
 
 #include "readers/boxer.hpp"
 #include "readers/coverx.hpp"
+#include "readers/group_limit.hpp"
 #include "records/binary.hpp"
 #include "records/text_io.hpp"
 #include "regrid/state.hpp"
@@ -21,8 +22,10 @@ namespace cov::regrid {
 class CovarianceFile {
  public:
   // Opens `path` in the form IBOX names; a missing file ends the run.
-  // Messages call the file `name`.
-  CovarianceFile(const std::string& path, const std::string& name, int IBOX, int unit);
+  // Messages call the file `name`. A file with more groups than `limit`
+  // allows ends the run with the reader's message.
+  CovarianceFile(const std::string& path, const std::string& name, int IBOX, int unit,
+                 readers::GroupLimit limit = {});
 
   // The IGO + 1 input boundaries of the material into X. A COVERX run with
   // NCAS = 0 also takes the material's reactions into MTS2 and NCAS. These
@@ -44,6 +47,7 @@ class CovarianceFile {
 
   std::string path_, name_;
   int IBOX_;
+  readers::GroupLimit limit_;
   std::unique_ptr<TextIn> text_;
   std::unique_ptr<BinaryIn> binary_;
   readers::BoxerState boxer_;

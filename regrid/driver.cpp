@@ -167,7 +167,19 @@ Controls read_controls(TextIn& deck, int& NCAS) {
 
 }  // namespace
 
-void covregrid(RegridState& s, const RunUnits& units, const RunFiles& files) {
+long long pool_words(const readers::GroupLimit& limit) {
+  if (!limit.max_groups) return kPoolWords;
+  // The arrays of IGO = IGM = N: 4N^2 + 15N + 10 words in the first batch
+  // (first_batch), and for NU = 2N + 1 union groups NU^2 + 2NU in the second;
+  // the data area starts after the table, and word NTOT is never given out.
+  const long long N = *limit.max_groups, NU = 2 * N + 1;
+  const long long arrays = 4 * N * N + 15 * N + 10 + NU * NU + 2 * NU;
+  const long long needed = 3LL * kPoolIds + 6 + arrays + 1;
+  return std::max<long long>(kPoolWords, needed);
+}
+
+void covregrid(RegridState& s, const RunUnits& units, const RunFiles& files,
+               const readers::GroupLimit& limit) {
   TextIn& deck = units.deck;
   TextOut& L = units.listing;
   Material& e = s.material;
@@ -203,7 +215,7 @@ void covregrid(RegridState& s, const RunUnits& units, const RunFiles& files) {
   std::unique_ptr<CovarianceFile> covfile;
   if (v.file_input()) {
     covfile = std::make_unique<CovarianceFile>(files.covariance_file, files.covariance_file_name,
-                                               v.IBOX, s.mainio.covfile);
+                                               v.IBOX, s.mainio.covfile, limit);
   } else {
     std::copy_n(cases.MTS2.begin(), std::max(cases.NCAS, 0), cases.MTS.begin());
   }
@@ -236,7 +248,7 @@ void covregrid(RegridState& s, const RunUnits& units, const RunFiles& files) {
   // The pool and the arrays that depend on IGO and IGM only.
   PoolIo io{L};
   Pool pool;
-  storag(kPoolWords, kPoolIds, 0, pool, io);
+  storag(words(pool_words(limit)), kPoolIds, 0, pool, io);
   const std::array<PoolArray, 16> first = first_batch(v, g, s.input, s.output);
   reserve(first, pool, io);
 

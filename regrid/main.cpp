@@ -47,7 +47,7 @@ int main(int argc, char** argv) {
   // An interrupted run leaves no temporary library behind.
   cov::remove_temporaries_on_signals();
   cov::ProgramOptions options;
-  const cov::OptionSet takes{.input = true, .output = true, .folder = true};
+  const cov::OptionSet takes{.input = true, .output = true, .folder = true, .max_groups = true};
   if (auto status = cov::handle_arguments(kHelp, takes, argc, argv, options)) return *status;
   cov::regrid::RunFiles files;
   if (!options.input.empty()) files.covariance_file = files.covariance_file_name = options.input;
@@ -60,7 +60,7 @@ int main(int argc, char** argv) {
         cov::now_doing("setting up the work-array pool");
         auto state = std::make_unique<cov::regrid::RegridState>();
         try {
-          cov::regrid::covregrid(*state, {deck, listing}, files);
+          cov::regrid::covregrid(*state, {deck, listing}, files, {options.max_groups});
         } catch (...) {
           // What was listed before the stop goes out before its message.
           listing.flush();

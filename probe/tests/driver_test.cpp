@@ -40,14 +40,15 @@ fs::path test_folder() {
   return dir;
 }
 
-Outcome run_with_jobs(const std::string& deck, const std::optional<std::string>& cova,
-                      int jobs) {
+Outcome run_with_jobs(const std::string& deck, const std::optional<std::string>& cova, int jobs,
+                      readers::GroupLimit limit = {}) {
   fs::path dir = test_folder();
   if (cova) std::ofstream(dir / "cova.lib", std::ios::binary) << *cova;
   auto in = TextIn::from_memory(deck, "standard input", 5);
   TextOut listing;
   ProbeState state(*in, listing, dir.string());
   state.jobs = jobs;
+  state.limit = limit;
   Outcome r;
   try {
     covprobe(state);
@@ -66,9 +67,10 @@ Outcome run_with_jobs(const std::string& deck, const std::optional<std::string>&
 // (no file at all when `cova` is empty), with one job, and again with three:
 // the matrices analysed at once must leave every line and stop as one job
 // does.
-Outcome run(const std::string& deck, const std::optional<std::string>& cova) {
-  Outcome one = run_with_jobs(deck, cova, 1);
-  Outcome three = run_with_jobs(deck, cova, 3);
+Outcome run(const std::string& deck, const std::optional<std::string>& cova,
+            readers::GroupLimit limit = {}) {
+  Outcome one = run_with_jobs(deck, cova, 1, limit);
+  Outcome three = run_with_jobs(deck, cova, 3, limit);
   EXPECT_EQ(three.listing, one.listing) << "three jobs";
   EXPECT_EQ(three.stopped.has_value(), one.stopped.has_value()) << "three jobs";
   if (one.stopped && three.stopped) {
@@ -282,6 +284,50 @@ TEST(CovprobeBoxer, MatrixOfFewerColumnsKeepsWhatTheCaseBeforeLeft) {
                            " RELATIVE COVARIANCE ( MAT-  9228  , MT   2/MT   2 )\n"
                            "\n" +
                            second.text());
+}
+
+// The store holds only what the cases have needed: a 3 x 2 box after a 2 x 2
+// matrix finds zeros in its third column, which no case has written, as in a
+// store of 200 x 200 zeros.
+TEST(CovprobeBoxer, MatrixOfFewerColumnsAfterASmallerOneFindsZeros) {
+  const std::string file = std::string(kBoxerMixedOrders) +
+                           "3TWO COLUMNS                         9228   4 9228   4   4 10   4  2"
+                           "   0   3   2\n"
+                           " 1.000E+00 0.000E+00 1.000E+00 0.000E+00\n"
+                           "-1-2-1-2\n";
+  const double c = 1.004f;
+  std::vector<double> store = {1, c, c, 1};
+  TextOut first, second;
+  diagnose(2, store, first);
+  store.resize(9, 0.0);
+  const double two_columns[] = {0, 1, 0, 0, 0, 1};
+  std::copy(std::begin(two_columns), std::end(two_columns), store.begin());
+  diagnose(3, store, second);
+  Outcome r = run("DRIVER TEST\n3 0 2 0\n9228 0.0 2 4\n", file);
+  ASSERT_FALSE(r.stopped) << r.stopped->message();
+  EXPECT_EQ(r.listing, kOpening +
+                           "\n"
+                           " RELATIVE COVARIANCE ( MAT-  9228  , MT   2/MT   2 )\n"
+                           "\n" +
+                           first.text() +
+                           "\n"
+                           " RELATIVE COVARIANCE ( MAT-  9228  , MT   4/MT   4 )\n"
+                           "\n" +
+                           second.text());
+}
+
+// --max-groups N: the BOXER file of 3 groups is refused for 2 groups (its
+// boundary box has 4 rows, more than the 3 of 2 groups), and lists as
+// without the option for 3.
+TEST(CovprobeBoxer, AGroupLimitHoldsTheReaderToItsGroups) {
+  const std::string deck = "DRIVER TEST\n3 0 1 0\n9228 0.0 18\n";
+  Outcome refused = run(deck, kBoxer3, {2});
+  ASSERT_TRUE(refused.stopped);
+  EXPECT_EQ(refused.stopped->kind(), Stop::Kind::Silent);
+  EXPECT_EQ(refused.listing, kOpening + "\n ***ERROR IN BOXR*** NUMBER OF GROUPS EXCEEDS   2\n");
+  Outcome taken = run(deck, kBoxer3, {3});
+  ASSERT_FALSE(taken.stopped) << taken.stopped->message();
+  EXPECT_EQ(taken.listing, run(deck, kBoxer3).listing);
 }
 
 // A matrix box of no rows leaves no order to diagnose.

@@ -2,16 +2,19 @@
 // and its maps IG, IC and IST, the warnings, the built-in 175-group structure,
 // the debug print and the library header after readin.
 #include "regrid/groups.hpp"
-#include "regrid/output.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <limits>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "records/command_line.hpp"
+#include "regrid/output.hpp"
 #include "regrid_fixture.hpp"
 
 namespace cov::regrid {
@@ -292,6 +295,48 @@ TEST(Readin, GroupCountsBeyondThePoolEndAtTheReservation) {
     EXPECT_EQ(r.deck->record_number(), 3);  // no group card read
     EXPECT_EQ(r.folder->names(), std::vector<std::string>{});
   }
+}
+
+// A run that allows N groups has a pool for IGO = IGM = N and a union grid
+// of all their 2N + 2 boundaries: its last array, as the debug listing of
+// the pool shows it, ends on the last word it gives out. Without the limit
+// the same deck exhausts the pool of 1,000,000 words.
+TEST(Readin, APoolForNGroupsHoldsTheLargestRunOfNGroups) {
+  const int N = 360;
+  std::string deck = lines({"LIMITS", " 360 360 0 2 0 0 0 0 1", " 9228 0.0"});
+  for (double first : {0.0, 0.01}) {
+    for (int k = 0; k <= N; ++k) {
+      char value[16];
+      std::snprintf(value, sizeof value, " %.2f", first + 0.02 * k);
+      deck += value;
+      if (k % 10 == 9 || k == N) deck += "\n";
+    }
+  }
+  fixture::RunFiles files;
+  files.limit.max_groups = N;
+  fixture::RunResult r = fixture::run_covregrid(deck, files);
+  ASSERT_FALSE(r.stop) << r.stop_text();
+  EXPECT_EQ(r.state->grid.NU, 2 * N + 1);
+  const std::size_t at = r.listing.find("\n     19  UST2");
+  ASSERT_NE(at, std::string::npos);
+  long long address = 0, length = 0;
+  std::sscanf(r.listing.c_str() + at + 14, "%lld %lld", &address, &length);
+  EXPECT_EQ(length, 2 * N + 1);
+  EXPECT_EQ(address + length, pool_words(files.limit));
+  EXPECT_EQ(pool_words(files.limit), 1045160);  // 8 N^2 + 23 N + 80, worked out by hand
+
+  fixture::RunResult by_default = fixture::run_covregrid(deck);
+  ASSERT_TRUE(by_default.stop);
+  EXPECT_EQ(by_default.stop->text(), "***FATAL");
+  EXPECT_NE(by_default.listing.find("MORE WORDS FOR ID UCOR."), std::string::npos);
+}
+
+// The pool keeps the default size when that is more, and the pool for the
+// most groups still numbers its words in 32 bits.
+TEST(Readin, APoolForFewGroupsKeepsTheDefaultSize) {
+  EXPECT_EQ(pool_words({}), 1000000);
+  EXPECT_EQ(pool_words({100}), 1000000);
+  EXPECT_LT(pool_words({kMostGroups}), std::numeric_limits<int>::max());
 }
 
 TEST(Readin, TooFewValuesOnTheGroupCardsEndTheInput) {
