@@ -42,10 +42,15 @@ void code_stretch(std::span<const double> e, std::span<const double> above, List
   }
 }
 
+bool fits_one_box(const Lists& lists) {
+  return lists.values.size() <= static_cast<std::size_t>(readers::kBoxerMaxValues) &&
+         lists.controls.size() <= static_cast<std::size_t>(readers::kBoxerMaxControls);
+}
+
 class BoxerWriter {
  public:
-  BoxerWriter(TextOut& out, const BoxerOptions& options, std::string label)
-      : out_(out), options_(options), label_(std::move(label)) {
+  BoxerWriter(TextOut& out, const BoxerOptions& options, std::string label, std::string path)
+      : out_(out), options_(options), label_(std::move(label)), path_(std::move(path)) {
     label_.resize(35, ' ');
   }
 
@@ -54,14 +59,34 @@ class BoxerWriter {
   };
 
   // ITYPE 0, 1, 2: NROW values, NCOL = 1. Within a vector the element above
-  // is the one before; above the first there is 0, as in the first row of
-  // any box.
+  // is the one before; above the first element of a box there is 0, as in
+  // the first row of any box. A vector whose lists do not fit one box goes on
+  // in continuation boxes, each as many elements as its lists hold.
   void vector(Keys k, const std::vector<double>& v) {
-    Lists lists;
-    std::vector<double> above(v.size(), 0.0);
-    std::copy(v.begin(), v.end() - (v.empty() ? 0 : 1), above.begin() + (v.empty() ? 0 : 1));
-    code_stretch(v, above, lists);
-    box(k, lists, 0, static_cast<int>(v.size()), 1);
+    const int NROW = static_cast<int>(v.size());
+    std::size_t start = 0;
+    do {
+      const std::span<const double> rest = std::span<const double>(v).subspan(start);
+      std::vector<double> above(rest.size(), 0.0);
+      if (!rest.empty()) std::copy(rest.begin(), rest.end() - 1, above.begin() + 1);
+      Lists coded;
+      code_stretch(rest, above, coded);
+      // The words that fit one box, and the elements they cover.
+      Lists in_box;
+      std::size_t covered = 0;
+      for (int w : coded.controls) {
+        const bool value = w < 0;
+        if (in_box.controls.size() + 1 > static_cast<std::size_t>(readers::kBoxerMaxControls) ||
+            in_box.values.size() + value > static_cast<std::size_t>(readers::kBoxerMaxValues)) {
+          break;
+        }
+        if (value) in_box.values.push_back(coded.values[in_box.values.size()]);
+        in_box.controls.push_back(w);
+        covered += static_cast<std::size_t>(w < 0 ? -w : w);
+      }
+      start += covered;
+      box(k, in_box, start < v.size() ? 1 : 0, NROW, 1);
+    } while (start < v.size());
   }
 
   // ITYPE 3 or 4, rows in file order; a symmetric box codes row a from its
@@ -83,13 +108,16 @@ class BoxerWriter {
       Lists coded;
       code_stretch(row, first_row_of_box ? std::span<const double>() : std::span<const double>(above),
                    coded);
-      if (in_box.values.size() + coded.values.size() > readers::kBoxerMaxValues ||
-          in_box.controls.size() + coded.controls.size() > readers::kBoxerMaxControls) {
+      if (!in_box.controls.empty() &&
+          (in_box.values.size() + coded.values.size() > readers::kBoxerMaxValues ||
+           in_box.controls.size() + coded.controls.size() > readers::kBoxerMaxControls)) {
         box(k, in_box, ++boxes, G, symmetric ? 0 : G);
         in_box = {};
         coded = {};
         code_stretch(row, {}, coded);
       }
+      // A box ends at the end of a row: a row needs a box of its own at most.
+      if (!fits_one_box(coded)) row_too_long(k, a + 1, coded);
       in_box.values.insert(in_box.values.end(), coded.values.begin(), coded.values.end());
       in_box.controls.insert(in_box.controls.end(), coded.controls.begin(), coded.controls.end());
       first_row_of_box = false;
@@ -130,10 +158,23 @@ class BoxerWriter {
     if (NCTL > 0) write(out_, layout(kLayouts[NCF - 1]), {std::span<const int>(lists.controls)});
   }
 
+  [[noreturn]] void row_too_long(Keys k, int row, const Lists& coded) const {
+    stop(path_ + ": cannot be written as BOXER: row " + std::to_string(row) + " of the matrix " +
+         std::to_string(k.MAT) + "/" + std::to_string(k.MT) + " " + std::to_string(k.MAT1) + "/" +
+         std::to_string(k.MT1) + " takes " + std::to_string(coded.values.size()) + " values and " +
+         std::to_string(coded.controls.size()) + " control words; a box holds at most " +
+         std::to_string(readers::kBoxerMaxValues) + " and " +
+         std::to_string(readers::kBoxerMaxControls) + ", and a row does not continue in the next");
+  }
+
   TextOut& out_;
   const BoxerOptions& options_;
   std::string label_;
+  std::string path_;
 };
+
+// The row count of a header card, I4.
+constexpr int kMostRows = 9999;
 
 [[noreturn]] void cannot(const CovarianceFile& file, const std::string& why) {
   stop(file.path + ": cannot be written as BOXER: " + why);
@@ -143,9 +184,10 @@ void check_writable(const CovarianceFile& file, const BoxerOptions& options) {
   if (options.digits < 3 || options.digits > 8) {
     io_failure("--digits " + std::to_string(options.digits) + ": 3 to 8 expected");
   }
-  if (file.groups() + 1 > readers::kBoxerMaxGroups) {
-    cannot(file, "a box holds at most 200 rows, and the " + std::to_string(file.groups()) +
-                     " groups have " + std::to_string(file.groups() + 1) + " boundaries");
+  if (file.groups() + 1 > kMostRows) {
+    cannot(file, "a box holds at most " + std::to_string(kMostRows) + " rows, and the " +
+                     std::to_string(file.groups()) + " groups have " +
+                     std::to_string(file.groups() + 1) + " boundaries");
   }
   for (const Case& c : file.cases) {
     if (!c.identified) {
@@ -167,7 +209,8 @@ void check_writable(const CovarianceFile& file, const BoxerOptions& options) {
 void write_boxer(const CovarianceFile& file, const BoxerOptions& options, TextOut& out) {
   check_writable(file, options);
   // The label begins with a blank, as BOXER files of other codes have it.
-  BoxerWriter w(out, options, " " + (file.title.empty() ? std::string("covtool") : file.title));
+  BoxerWriter w(out, options, " " + (file.title.empty() ? std::string("covtool") : file.title),
+                file.path);
   const int ITYPE = options.correlations ? 4 : 3;
   auto matrix_of = [&](const Case& c) -> const Matrix& {
     return options.correlations ? c.correlation : c.covariance;

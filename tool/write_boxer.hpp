@@ -27,9 +27,11 @@ struct BoxerOptions {
   bool correlations = false;
 };
 
-// Writes the file on `out`. A file that BOXER cannot hold (more than 199
-// groups, cases of unknown reactions, a case without the matrix asked for)
-// ends the command with status 1 before anything is written.
+// Writes the file on `out`. A file that BOXER cannot hold (more groups than
+// the 9999 rows of a box, cases of unknown reactions, a case without the
+// matrix asked for) ends the command with status 1 before anything is
+// written; so does a matrix row whose lists do not fit one box, when the
+// writer comes to it (the command then leaves no output file).
 void write_boxer(const CovarianceFile& file, const BoxerOptions& options, TextOut& out);
 // The same, as a text.
 std::string boxer_text(const CovarianceFile& file, const BoxerOptions& options);

@@ -98,8 +98,11 @@ void write_matrix(CoverxSink& out, const Case& c, int G) {
 }
 
 void check_writable(const CovarianceFile& file, const std::vector<Reaction>& pairs) {
-  if (file.groups() > readers::kCoverxMaxGroups) {
-    cannot(file, "it holds at most 200 groups, not " + std::to_string(file.groups()));
+  // Every group's band must fit one block.
+  if (file.groups() > kBlockValues) {
+    cannot(file, "a block holds at most " + std::to_string(kBlockValues) +
+                     " values, fewer than the band of a group may need: not " +
+                     std::to_string(file.groups()) + " groups");
   }
   if (pairs.size() > static_cast<std::size_t>(readers::kCoverxMaxPairs)) {
     cannot(file, "it holds at most 900 reactions, not " + std::to_string(pairs.size()));

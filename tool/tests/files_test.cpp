@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "records/stop.hpp"
 #include "run_program.hpp"
 #include "tool/export.hpp"
 #include "tool/input.hpp"
@@ -169,6 +170,44 @@ TEST(BoxerWriter, ContinuationBoxesAndEightDigitsComeBackExactly) {
   EXPECT_GT(continued, 20);
   CovarianceFile back = read_boxer(scratch.write("wide.boxer", text));
   expect_same_cases(wide, back);
+}
+
+// 1000 groups: the 1001 boundaries and the 1000 deviations, no two alike,
+// go on in continuation boxes as a matrix does; the matrix, constant on
+// blocks of 20 groups but for its diagonal, codes each row in a few words.
+// A row of more values than a box holds cannot go on in the next box: a
+// matrix of 1000 groups with no two elements alike is refused.
+TEST(BoxerWriter, AnyGroupCountWhereTheRowsFitABox) {
+  Scratch scratch;
+  const int G = 1000;
+  CovarianceFile f;
+  f.path = "large";
+  for (int g = 0; g <= G; ++g) f.boundaries.push_back(g + 1);
+  std::vector<double> s(G);
+  Matrix self(G);
+  for (int i = 0; i < G; ++i) {
+    s[i] = i + 1;
+    for (int j = 0; j < G; ++j) self.at(i, j) = i == j ? 2000 + i : 1 + (i / 20) * (j / 20);
+  }
+  f.cases.push_back(case_of(1, 18, 18, self, s, s));
+  const std::string text = boxer_text(f, {});
+  EXPECT_EQ(text.rfind("0 covtool", 0), 0u);
+  EXPECT_EQ(text.substr(68, 4), "   1");  // the boundary box goes on
+  CovarianceFile back = read_boxer(scratch.write("large.boxer", text));
+  expect_same_cases(f, back);
+
+  for (int i = 0; i < G; ++i) self.at(i, i + 1 < G ? i + 1 : 0) = -1 - i;
+  f.cases[0].covariance = self;
+  for (int j = 0; j < G; ++j) f.cases[0].covariance.at(0, j) = j + 1;
+  try {
+    boxer_text(f, {});
+    ADD_FAILURE() << "no stop";
+  } catch (const Stop& stop) {
+    EXPECT_EQ(stop.text(),
+              "large: cannot be written as BOXER: row 1 of the matrix 2631/18 2631/18 takes 1000 "
+              "values and 1000 control words; a box holds at most 880 and 900, and a row does not "
+              "continue in the next");
+  }
 }
 
 TEST(CoverxWriter, BandsAndBlocksComeBackThroughTheSharedReader) {
