@@ -34,7 +34,7 @@ std::vector<std::string> ProgramRun::files() const {
 
 ProgramRun run_program(const std::string& program, const std::string& deck,
                        const std::string& cova_lib, const std::string& cova_new,
-                       const std::string& shell_setup) {
+                       const std::string& shell_setup, const std::string& arguments) {
   std::string pattern = (std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp");
   pattern += "/covrun.XXXXXX";
   std::vector<char> buf(pattern.begin(), pattern.end());
@@ -50,8 +50,8 @@ ProgramRun run_program(const std::string& program, const std::string& deck,
   if (!cova_lib.empty()) write_file(run.folder + "/cova.lib", cova_lib);
   if (!cova_new.empty()) write_file(run.folder + "/cova.new", cova_new);
   std::string command = "cd '" + run.folder + "' && " +
-                        (shell_setup.empty() ? "" : shell_setup + "; ") + "'" + program +
-                        "' < deck > listing 2> errors";
+                        (shell_setup.empty() ? "" : shell_setup + "; ") + "'" + program + "' " +
+                        arguments + " < deck > listing 2> errors";
   int raw = std::system(command.c_str());
   run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
   run.listing = read_file(run.folder + "/listing");

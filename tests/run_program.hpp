@@ -25,9 +25,10 @@ struct ProgramRun {
 
 // `cova_lib` and `cova_new` are written to the folder first when not empty.
 // `shell_setup` runs in the program's shell first (limits such as "ulimit -f 64").
+// `arguments` follow the program on its command line.
 ProgramRun run_program(const std::string& program, const std::string& deck,
                        const std::string& cova_lib = {}, const std::string& cova_new = {},
-                       const std::string& shell_setup = {});
+                       const std::string& shell_setup = {}, const std::string& arguments = {});
 
 
 // A file of the source tree, relative to its top.
