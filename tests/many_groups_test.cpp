@@ -132,6 +132,26 @@ std::string cards(const std::vector<float>& values) {
 }
 
 // ---------------------------------------------------------------------------
+// The option
+
+TEST(ManyGroups, GroupCountsOutsideOneTo9999AreRefusedBeforeTheRun) {
+  for (const char* program : {COVREGRID, COVPROBE}) {
+    for (const char* value : {"0", "10000", "-5", "many"}) {
+      SCOPED_TRACE(std::string(program) + " --max-groups " + value);
+      ProgramRun run = run_program(program, "", {}, {}, {}, std::string("--max-groups ") + value);
+      EXPECT_EQ(run.status, 2);
+      EXPECT_NE(
+          run.errors.find("--max-groups: Value " + std::string(value) + " not in range 1 to 9999"),
+          std::string::npos)
+          << run.errors;
+      EXPECT_NE(run.errors.find("usage: "), std::string::npos);
+      EXPECT_EQ(run.listing, "");
+      EXPECT_EQ(run.files(), (std::vector<std::string>{"deck", "errors", "listing"}));
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
 // U-238 (LANL 30 groups) onto 1200 groups and back
 
 const std::string kU238 = "examples/u238-lanl30/u238-lanl30-relcov.boxer";
