@@ -3,7 +3,8 @@
 // would be 201) and COVERX text and binary files (200 groups) of one material
 // with 10 and with 20 reactions, every cross-covariance included, and a
 // BOXER file of 44 reactions (990 cases); a COVERX text file of 100
-// self-covariances for covprobe; a card deck of 50 ITYP 3
+// self-covariances for covprobe; COVERX files of one self-covariance on 1968
+// groups (covregrid) and on 1000 groups (covprobe); a card deck of 50 ITYP 3
 // cases on 200 groups; a card deck of 990 cases (every pair of 44 reactions,
 // the largest run the case limit allows) in ITYP 1 and 2; and the control
 // decks of the runs. The covariance files are written by covtool's BOXER and
@@ -249,10 +250,10 @@ void write_entry_deck(const std::string& path) {
   }
 }
 
-void probe_deck(const std::string& path) {
+void probe_deck(const std::string& path, int groups) {
   TextFile file(path);
   title(file.out(), "BENCHMARK: ALL SELF-COVARIANCES OF MAT 9228 ON THE COVERX FILE");
-  write(file.out(), "(4I5)", {kGroups, 0, 0, 1});
+  write(file.out(), "(4I5)", {groups, 0, 0, 1});
   write(file.out(), "(I6,F8.1)", {kMaterial, 0.0f});
 }
 
@@ -289,7 +290,23 @@ int generate(const std::string& folder) {
     std::vector<int> MTs = reactions(100);
     Model m(MTs);
     write_coverx_text(m, at("coverx-100.txt"), false);
-    probe_deck(at("probe-100.deck"));
+    probe_deck(at("probe-100.deck"), kGroups);
+  }
+  {
+    // Fine structures, read with --max-groups: the fission self-covariance
+    // on 1968 groups onto the 175 groups, and on 1000 groups for covprobe.
+    const std::vector<int> MTs = {18};
+    Model fine(MTs, 1968);
+    write_coverx_text(fine, at("coverx-1968.txt"), true);
+    write_coverx_binary(fine, at("coverx-1968.bin"));
+    regrid_deck(at("coverx-text-1968.deck"),
+                "BENCHMARK: MAT 9228 MT 18, 1968 GROUPS TO 175 GROUPS, COVERX TEXT", 1968, MTs, 1,
+                0);
+    regrid_deck(at("coverx-binary-1968.deck"),
+                "BENCHMARK: MAT 9228 MT 18, 1968 GROUPS TO 175 GROUPS, COVERX BINARY", 1968, MTs,
+                -1, 0);
+    write_coverx_text(Model(MTs, 1000), at("coverx-1000.txt"), false);
+    probe_deck(at("probe-1000.deck"), 1000);
   }
   write_full_matrix_deck(at("ityp3-50.deck"));
   write_entry_deck(at("entries-990.deck"));
