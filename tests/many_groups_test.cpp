@@ -12,17 +12,16 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "readers/boxer.hpp"
-#include "readers/case_file.hpp"
 #include "records/layout.hpp"
 #include "records/text_io.hpp"
 #include "run_program.hpp"
+#include "scratch_folder.hpp"
 
 namespace {
 
@@ -31,18 +30,6 @@ using cov::testing::read_file;
 using cov::testing::run_program;
 using cov::testing::source_file;
 using cov::testing::write_file;
-
-// A scratch folder that goes with its last user.
-struct Folder {
-  Folder() {
-    std::string pattern = std::filesystem::temp_directory_path().string() + "/many.XXXXXX";
-    std::vector<char> buf(pattern.begin(), pattern.end());
-    buf.push_back('\0');
-    path = mkdtemp(buf.data());
-  }
-  ~Folder() { std::filesystem::remove_all(path); }
-  std::string path;
-};
 
 // covtool with these arguments in `folder`; its exit status.
 int covtool(const std::string& folder, const std::string& arguments) {
@@ -189,21 +176,6 @@ std::string u238_deck(const std::string& title, int IGO, const std::vector<float
          " 3 0 1 0 1 0 0\n 9237 0.0 2 18 102\n" + cards(XF);
 }
 
-// The case file of a run's library, from the reactions its listing shows.
-std::string case_file_of(const ProgramRun& run, int IGM) {
-  cov::TextOut out;
-  cov::readers::write_case_header(out);
-  int CASE = 0;
-  for (std::size_t at = 0; (at = run.listing.find("MTS/MTS2=", at)) != std::string::npos;) {
-    at += 9;
-    const std::size_t end = run.listing.find('\n', at);
-    int MT = 0, MT1 = 0;
-    std::sscanf(run.listing.substr(at, end - at).c_str(), "%d %d", &MT, &MT1);
-    cov::readers::write_case_line(out, {++CASE, 9237, 0.0f, MT, MT1, 1, IGM, "BOXER", "U-238"});
-  }
-  return out.text();
-}
-
 TEST(ManyGroups, U238OntoTwelveHundredGroupsAndBackIsTheDirectRun) {
   const std::vector<float> X = lanl30_boundaries();
   const std::vector<float> fine = split(X);
@@ -214,7 +186,6 @@ TEST(ManyGroups, U238OntoTwelveHundredGroupsAndBackIsTheDirectRun) {
   ProgramRun onto = run_program(COVREGRID, u238_deck("U-238 ONTO 1200 GROUPS", 30, fine), relcov,
                                 {}, {}, "--max-groups 1200");
   ASSERT_EQ(onto.status, 0) << onto.errors;
-  write_file(onto.folder + "/cova.new.cases", case_file_of(onto, 1200));
   ASSERT_EQ(covtool(onto.folder, "convert cova.new --to boxer -o fine.boxer"), 0)
       << read_file(onto.folder + "/covtool.err");
   const std::string fine_boxer = read_file(onto.folder + "/fine.boxer");
@@ -308,10 +279,10 @@ const GeneratedFiles& generated_files() {
   static const GeneratedFiles files = [] {
     GeneratedFiles f;
     f.coverx = generated_coverx(generated_matrix());
-    Folder scratch;
-    write_file(scratch.path + "/gen.coverx", f.coverx);
+    cov::testing::ScratchFolder scratch;
+    write_file(scratch / "gen.coverx", f.coverx);
     if (covtool(scratch.path, "convert gen.coverx --to boxer -o gen.boxer") == 0) {
-      f.boxer = read_file(scratch.path + "/gen.boxer");
+      f.boxer = read_file(scratch / "gen.boxer");
     }
     return f;
   }();
