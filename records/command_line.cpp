@@ -114,9 +114,7 @@ std::optional<int> handle_arguments(const HelpText& help, const OptionSet& takes
         ->check(CLI::Range(1, kMostJobs));
   }
   if (takes.max_groups) {
-    app.add_option("--max-groups", options.max_groups,
-                   "allow N groups (1 to 9999) where the readers allow 200; listing fields too "
-                   "narrow for four-digit group numbers show asterisks")
+    app.add_option("--max-groups", options.max_groups, "allow N groups, 1 to 9999 (by default 200)")
         ->option_text("N")
         ->check(CLI::Range(1, kMostGroups));
   }

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <span>
 #include <string>
@@ -127,11 +128,9 @@ TEST(ManyGroups, GroupCountsOutsideOneTo9999AreRefusedBeforeTheRun) {
       SCOPED_TRACE(std::string(program) + " --max-groups " + value);
       ProgramRun run = run_program(program, "", {}, {}, {}, std::string("--max-groups ") + value);
       EXPECT_EQ(run.status, 2);
-      EXPECT_NE(
-          run.errors.find("--max-groups: Value " + std::string(value) + " not in range 1 to 9999"),
-          std::string::npos)
-          << run.errors;
-      EXPECT_NE(run.errors.find("usage: "), std::string::npos);
+      const std::string name = std::filesystem::path(program).filename().string();
+      EXPECT_EQ(run.errors, name + ": --max-groups: Value " + value + " not in range 1 to 9999 (" +
+                                name + " --help lists the options)\n");
       EXPECT_EQ(run.listing, "");
       EXPECT_EQ(run.files(), (std::vector<std::string>{"deck", "errors", "listing"}));
     }
