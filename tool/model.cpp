@@ -206,6 +206,26 @@ std::vector<std::vector<const Case*>> cases_by_row(const CovarianceFile& file,
   return rows;
 }
 
+std::string first_non_finite(const CovarianceFile& file) {
+  auto finite = [](const std::vector<double>& v) {
+    return std::all_of(v.begin(), v.end(), [](double x) { return std::isfinite(x); });
+  };
+  if (!finite(file.boundaries)) return "the group boundaries";
+  for (const CrossSections& x : file.cross_sections) {
+    if (!finite(x.values)) {
+      return "the cross sections of MAT " + std::to_string(x.MAT) + ", MT " + std::to_string(x.MT);
+    }
+  }
+  for (const Case& c : file.cases) {
+    const std::string name = "case " + std::to_string(c.number) + ", ";
+    if (!finite(c.row.values)) return name + "row deviations";
+    if (!finite(c.column.values)) return name + "column deviations";
+    if (!finite(c.covariance.values)) return name + "covariance";
+    if (!finite(c.correlation.values)) return name + "correlation";
+  }
+  return {};
+}
+
 bool symmetric(const Matrix& m) {
   for (int i = 0; i < m.n; ++i) {
     for (int j = i + 1; j < m.n; ++j) {

@@ -165,6 +165,10 @@ const Deviations* deviations_of(const CovarianceFile& file, Reaction r);
 std::vector<std::vector<const Case*>> cases_by_row(const CovarianceFile& file,
                                                    const std::vector<Reaction>& list);
 
+// Where the file holds a value that is not a finite number ("case 3,
+// covariance"), which no text form can write; empty when every value is finite.
+std::string first_non_finite(const CovarianceFile& file);
+
 // Whether the matrix equals its transpose exactly.
 bool symmetric(const Matrix& m);
 // The largest magnitude of an element; 0 for an empty matrix.

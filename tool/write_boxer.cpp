@@ -28,7 +28,8 @@ void code_stretch(std::span<const double> e, std::span<const double> above, List
   std::size_t k = 0;
   auto above_of = [&](std::size_t m) { return above.empty() ? 0.0 : above[m]; };
   while (k < e.size()) {
-    std::size_t copied = k, equal = k;
+    // A negative word covers at least its own element.
+    std::size_t copied = k, equal = k + 1;
     while (copied < e.size() && e[copied] == above_of(copied) && copied - k < kLongestRun) ++copied;
     while (equal < e.size() && e[equal] == e[k] && equal - k < kLongestRun) ++equal;
     if (copied > k && copied >= equal) {
@@ -188,6 +189,9 @@ void check_writable(const CovarianceFile& file, const BoxerOptions& options) {
     cannot(file, "a box holds at most " + std::to_string(kMostRows) + " rows, and the " +
                      std::to_string(file.groups()) + " groups have " +
                      std::to_string(file.groups() + 1) + " boundaries");
+  }
+  if (std::string where = first_non_finite(file); !where.empty()) {
+    cannot(file, where + " holds a value that is not a finite number");
   }
   for (const Case& c : file.cases) {
     if (!c.identified) {

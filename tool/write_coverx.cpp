@@ -110,6 +110,9 @@ void check_writable(const CovarianceFile& file, const std::vector<Reaction>& pai
   if (file.cases.size() > static_cast<std::size_t>(readers::kCoverxMaxMatrices)) {
     cannot(file, "it holds at most 710 matrices, not " + std::to_string(file.cases.size()));
   }
+  if (std::string where = first_non_finite(file); !where.empty()) {
+    cannot(file, where + " holds a value that is not a finite number");
+  }
   for (const Case& c : file.cases) {
     if (!c.identified) {
       cannot(file, "its cases are known by number only (a library without its case file; "

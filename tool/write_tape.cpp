@@ -15,6 +15,9 @@ namespace {
 }
 
 void check_writable(const CovarianceFile& file) {
+  if (std::string where = first_non_finite(file); !where.empty()) {
+    cannot(file, where + " holds a value that is not a finite number");
+  }
   for (const Case& c : file.cases) {
     if (!c.identified) {
       cannot(file, "its cases are known by number only (a library without its case file; "

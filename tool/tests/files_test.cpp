@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "tool/npy.hpp"
 #include "tool/write_boxer.hpp"
 #include "tool/write_coverx.hpp"
+#include "tool/write_tape.hpp"
 
 namespace cov::tool {
 namespace {
@@ -120,6 +122,27 @@ TEST(BoxerWriter, AMaterialThatIsOnlyAPartnerGetsABoundaryBoxOfItsOwn) {
   ASSERT_EQ(back.cases.size(), 1u);
   EXPECT_EQ(back.cases[0].MAT1, 2600);
   EXPECT_EQ(back.materials.size(), 2u);
+}
+
+TEST(Writers, RefuseAValueThatIsNotAFiniteNumber) {
+  // A binary COVERX file or library can hold one; no text form can.
+  CovarianceFile f = small_file();
+  f.cases[2].covariance.at(1, 0) = std::nan("");
+  auto message = [](const std::function<void()>& write) {
+    try {
+      write();
+    } catch (const Stop& s) {
+      EXPECT_EQ(s.exit_status(), 1);
+      return s.message();
+    }
+    return std::string("no stop");
+  };
+  const std::string why = "case 3, covariance holds a value that is not a finite number";
+  EXPECT_EQ(message([&] { boxer_text(f, {}); }), "small: cannot be written as BOXER: " + why);
+  EXPECT_EQ(message([&] { coverx_bytes(f, CoverxForm::Binary); }),
+            "small: cannot be written as COVERX: " + why);
+  EXPECT_EQ(message([&] { tape_text(f); }),
+            "small: cannot be written as an ENDF-6 tape: " + why);
 }
 
 // Every value the writer put in a box comes back through the shared reader.
