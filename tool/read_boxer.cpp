@@ -9,17 +9,12 @@
 #include "readers/boxer.hpp"
 #include "records/stop.hpp"
 #include "tool/input.hpp"
+#include "tool/text.hpp"
 #include "tool/reader_stop.hpp"
 
 namespace cov::tool {
 
 namespace {
-
-std::string trimmed(std::string_view s) {
-  const std::size_t first = s.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  return std::string(s.substr(first, s.find_last_not_of(' ') - first + 1));
-}
 
 [[noreturn]] void box_failure(const std::string& path, const readers::BoxerItem& item,
                               const std::string& what) {

@@ -12,19 +12,11 @@
 #include "records/binary.hpp"
 #include "records/stop.hpp"
 #include "tool/input.hpp"
+#include "tool/text.hpp"
 
 namespace cov::tool {
 
 namespace {
-
-std::string trimmed(std::string s) {
-  for (char& c : s) {
-    if (c == '\0') c = ' ';
-  }
-  const std::size_t first = s.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  return s.substr(first, s.find_last_not_of(' ') - first + 1);
-}
 
 std::vector<double> reversed(const std::vector<float>& v) {
   return std::vector<double>(v.rbegin(), v.rend());

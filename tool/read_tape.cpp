@@ -10,16 +10,11 @@
 #include "endf/groupwise_tape.hpp"
 #include "records/stop.hpp"
 #include "tool/input.hpp"
+#include "tool/text.hpp"
 
 namespace cov::tool {
 
 namespace {
-
-std::string trimmed(std::string_view s) {
-  const std::size_t first = s.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  return std::string(s.substr(first, s.find_last_not_of(' ') - first + 1));
-}
 
 // covregrid's tapes hold 1.0 in every group of MF3, in place of cross sections.
 bool placeholders(const std::vector<double>& v) {

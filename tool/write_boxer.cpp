@@ -7,6 +7,7 @@
 #include "records/layout.hpp"
 #include "records/stop.hpp"
 #include "records/text_io.hpp"
+#include "tool/writable.hpp"
 
 namespace cov::tool {
 
@@ -177,35 +178,17 @@ class BoxerWriter {
 // The row count of a header card, I4.
 constexpr int kMostRows = 9999;
 
-[[noreturn]] void cannot(const CovarianceFile& file, const std::string& why) {
-  stop(file.path + ": cannot be written as BOXER: " + why);
-}
-
 void check_writable(const CovarianceFile& file, const BoxerOptions& options) {
   if (options.digits < 3 || options.digits > 8) {
     io_failure("--digits " + std::to_string(options.digits) + ": 3 to 8 expected");
   }
   if (file.groups() + 1 > kMostRows) {
-    cannot(file, "a box holds at most " + std::to_string(kMostRows) + " rows, and the " +
+    cannot_write(file, "BOXER", "a box holds at most " + std::to_string(kMostRows) + " rows, and the " +
                      std::to_string(file.groups()) + " groups have " +
                      std::to_string(file.groups() + 1) + " boundaries");
   }
-  if (std::string where = first_non_finite(file); !where.empty()) {
-    cannot(file, where + " holds a value that is not a finite number");
-  }
-  for (const Case& c : file.cases) {
-    if (!c.identified) {
-      cannot(file, "its cases are known by number only (a library without its case file; "
-                   "--cases names one)");
-    }
-    const Origin wanted = options.correlations ? c.correlation_origin : c.covariance_origin;
-    if (wanted == Origin::Absent) {
-      cannot(file, "case " + std::to_string(c.number) + " has no " +
-                       (options.correlations ? "correlation matrix"
-                                             : "covariance matrix (--correlations writes the "
-                                               "correlations)"));
-    }
-  }
+  require_writable(file, "BOXER", options.correlations ? Written::Correlation : Written::Covariance,
+                   options.correlations ? "" : "--correlation-boxes writes the correlations");
 }
 
 }  // namespace

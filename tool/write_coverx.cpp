@@ -8,6 +8,7 @@
 #include "records/layout.hpp"
 #include "records/stop.hpp"
 #include "records/text_io.hpp"
+#include "tool/writable.hpp"
 
 namespace cov::tool {
 
@@ -50,7 +51,7 @@ std::vector<float> file_order(const std::vector<double>& v) {
 }
 
 [[noreturn]] void cannot(const CovarianceFile& file, const std::string& why) {
-  stop(file.path + ": cannot be written as COVERX: " + why);
+  cannot_write(file, "COVERX", why);
 }
 
 // Matrix of case c in the file's order, column by column: element (r, g)
@@ -110,18 +111,7 @@ void check_writable(const CovarianceFile& file, const std::vector<Reaction>& pai
   if (file.cases.size() > static_cast<std::size_t>(readers::kCoverxMaxMatrices)) {
     cannot(file, "it holds at most 710 matrices, not " + std::to_string(file.cases.size()));
   }
-  if (std::string where = first_non_finite(file); !where.empty()) {
-    cannot(file, where + " holds a value that is not a finite number");
-  }
-  for (const Case& c : file.cases) {
-    if (!c.identified) {
-      cannot(file, "its cases are known by number only (a library without its case file; "
-                   "--cases names one)");
-    }
-    if (c.covariance_origin == Origin::Absent) {
-      cannot(file, "case " + std::to_string(c.number) + " has no covariance matrix");
-    }
-  }
+  require_writable(file, "COVERX", Written::Covariance);
 }
 
 // The title as description words of 6 characters.

@@ -4,30 +4,11 @@
 #include <map>
 
 #include "endf/standard_tape.hpp"
-#include "records/stop.hpp"
+#include "tool/writable.hpp"
 
 namespace cov::tool {
 
 namespace {
-
-[[noreturn]] void cannot(const CovarianceFile& file, const std::string& why) {
-  stop(file.path + ": cannot be written as an ENDF-6 tape: " + why);
-}
-
-void check_writable(const CovarianceFile& file) {
-  if (std::string where = first_non_finite(file); !where.empty()) {
-    cannot(file, where + " holds a value that is not a finite number");
-  }
-  for (const Case& c : file.cases) {
-    if (!c.identified) {
-      cannot(file, "its cases are known by number only (a library without its case file; "
-                   "--cases names one)");
-    }
-    if (c.covariance_origin == Origin::Absent) {
-      cannot(file, "case " + std::to_string(c.number) + " has no covariance matrix");
-    }
-  }
-}
 
 // The rows of one subsection: those with a value other than 0, from the
 // first to the last such column, and the last row in any case.
@@ -53,7 +34,7 @@ void write_rows(endf::StandardTapeWriter& tape, const Matrix& m) {
 }  // namespace
 
 void write_tape(const CovarianceFile& file, TextOut& out) {
-  check_writable(file);
+  require_writable(file, "an ENDF-6 tape", Written::Covariance);
   const int G = file.groups();
   endf::StandardTapeWriter tape(out);
   tape.identification({file.title});

@@ -11,9 +11,11 @@
 
 #include "records/stop.hpp"
 #include "run_program.hpp"
+#include "scratch_folder.hpp"
 #include "tool/export.hpp"
 #include "tool/input.hpp"
 #include "tool/npy.hpp"
+#include "tool/tests/model_fixtures.hpp"
 #include "tool/write_boxer.hpp"
 #include "tool/write_coverx.hpp"
 #include "tool/write_tape.hpp"
@@ -21,38 +23,20 @@
 namespace cov::tool {
 namespace {
 
-// A scratch folder that goes with the test.
-struct Scratch {
-  Scratch() {
-    std::string pattern = std::filesystem::temp_directory_path().string() + "/covtool.XXXXXX";
-    std::vector<char> buf(pattern.begin(), pattern.end());
-    buf.push_back('\0');
-    folder = mkdtemp(buf.data());
-  }
-  ~Scratch() { std::filesystem::remove_all(folder); }
-  std::string path(const std::string& name) const { return folder + "/" + name; }
+// A scratch folder that goes with the test; a file written into it is named
+// by its path.
+struct Scratch : cov::testing::ScratchFolder {
   std::string write(const std::string& name, const std::string& content) const {
-    testing::write_file(path(name), content);
-    return path(name);
+    ScratchFolder::write(name, content);
+    return *this / name;
   }
-  std::string folder;
 };
 
-Matrix matrix(int n, std::vector<double> values) {
-  Matrix m(n);
-  m.values = std::move(values);
-  return m;
-}
+using testing::matrix;
 
 Case case_of(int number, int MT, int MT1, Matrix m, std::vector<double> row,
              std::vector<double> column) {
-  Case c;
-  c.number = number;
-  c.MAT = c.MAT1 = 2631;
-  c.MT = MT;
-  c.MT1 = MT1;
-  c.covariance = std::move(m);
-  c.covariance_origin = Origin::Stored;
+  Case c = testing::case_of(number, MT, MT1, std::move(m));
   c.row = {std::move(row), Origin::Stored};
   c.column = {std::move(column), Origin::Stored};
   return c;
@@ -298,7 +282,7 @@ TEST(Recognise, EveryKindFromItsContentAndNothingElse) {
   EXPECT_EQ(recognise(top + "/examples/files/fe56-6g.coverx.bin"), FileKind::CoverxBinary);
   EXPECT_EQ(recognise(top + "/examples/u238-lanl30/u238-lanl30.errorr"), FileKind::EndfTape);
   // The name says nothing: a BOXER file called like a tape is BOXER.
-  const std::string boxer = testing::source_file("examples/u238-lanl30/u238-lanl30-corr.boxer");
+  const std::string boxer = cov::testing::source_file("examples/u238-lanl30/u238-lanl30-corr.boxer");
   EXPECT_EQ(recognise(scratch.write("x.errorr", boxer)), FileKind::Boxer);
   EXPECT_EQ(recognise(top + "/README.md"), std::nullopt);
   EXPECT_EQ(recognise(scratch.write("empty", "")), std::nullopt);

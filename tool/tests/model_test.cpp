@@ -4,24 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include "tool/tests/model_fixtures.hpp"
+
 namespace cov::tool {
 namespace {
 
-Matrix matrix(int n, std::vector<double> values) {
-  Matrix m(n);
-  m.values = std::move(values);
-  return m;
-}
+using testing::case_of;
+using testing::matrix;
 
 Case with_covariance(int number, int MT, int MT1, Matrix m) {
-  Case c;
-  c.number = number;
-  c.MAT = c.MAT1 = 2631;
-  c.MT = MT;
-  c.MT1 = MT1;
-  c.covariance = std::move(m);
-  c.covariance_origin = Origin::Stored;
-  return c;
+  return case_of(number, MT, MT1, std::move(m));
 }
 
 CovarianceFile two_groups() {

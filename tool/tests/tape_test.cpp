@@ -11,6 +11,7 @@
 
 #include "records/stop.hpp"
 #include "run_program.hpp"
+#include "scratch_folder.hpp"
 #include "tool/input.hpp"
 #include "tool/write_boxer.hpp"
 #include "tool/write_tape.hpp"
@@ -20,19 +21,13 @@ namespace {
 
 const std::string kExample = std::string(COV_SOURCE_DIR) + "/examples/u238-lanl30/";
 
-struct Scratch {
-  Scratch() {
-    std::string pattern = std::filesystem::temp_directory_path().string() + "/covtape.XXXXXX";
-    std::vector<char> buf(pattern.begin(), pattern.end());
-    buf.push_back('\0');
-    folder = mkdtemp(buf.data());
-  }
-  ~Scratch() { std::filesystem::remove_all(folder); }
+// A scratch folder that goes with the test; a file written into it is named
+// by its path.
+struct Scratch : cov::testing::ScratchFolder {
   std::string write(const std::string& name, const std::string& content) const {
-    testing::write_file(folder + "/" + name, content);
-    return folder + "/" + name;
+    ScratchFolder::write(name, content);
+    return *this / name;
   }
-  std::string folder;
 };
 
 // The keys and shape of every box: ITYPE, MAT, MT, MAT1, MT1 (columns 1 and
@@ -70,7 +65,7 @@ TEST(ErrorrTape, ToBoxerGivesTheOtherCodesBoxesInOrderWithinFourDigits) {
   BoxerOptions four;
   four.digits = 4;
   const std::string ours = boxer_text(seven_reactions(kExample + "u238-lanl30.errorr"), four);
-  const std::string theirs = testing::source_file("examples/u238-lanl30/u238-lanl30-relcov.boxer");
+  const std::string theirs = cov::testing::source_file("examples/u238-lanl30/u238-lanl30-relcov.boxer");
   // Boundaries; per reaction its cross sections, deviations and
   // self-covariance; the cross-covariances; no null matrix.
   EXPECT_EQ(box_keys(ours), box_keys(theirs));

@@ -1,0 +1,18 @@
+// Titles and labels as files hold them: fixed-width fields padded with
+// blanks, or with zero bytes in a binary library.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace cov::tool {
+
+// The text without the blanks and zero bytes at either end.
+inline std::string trimmed(std::string_view s) {
+  constexpr std::string_view kPadding{" \0", 2};
+  const std::size_t first = s.find_first_not_of(kPadding);
+  if (first == std::string_view::npos) return {};
+  return std::string(s.substr(first, s.find_last_not_of(kPadding) - first + 1));
+}
+
+}  // namespace cov::tool
