@@ -18,6 +18,7 @@
 
 #include "records/decimal.hpp"
 #include "records/numbers.hpp"
+#include "records/tests/expo_reference.hpp"
 
 namespace cov {
 namespace {
@@ -28,21 +29,6 @@ struct EField {
 // The E fields the programs write 4-byte reals with (1PE13.5, 1PE10.3,
 // 1PE10.2, 1PE12.5, and 1PE15.7 of free-form output).
 constexpr EField kFields[] = {{13, 5}, {10, 3}, {10, 2}, {12, 5}, {15, 7}};
-
-// The field from std::to_chars of precision d, right-justified, asterisks
-// when too long (finite values).
-std::string reference(float v, int w, int d) {
-  char buf[64];
-  char* p = buf;
-  if (std::signbit(v)) *p++ = '-';
-  p = std::to_chars(p, buf + sizeof buf, std::fabs(static_cast<double>(v)),
-                    std::chars_format::scientific, d)
-          .ptr;
-  std::string text(buf, p);
-  text[text.find('e')] = 'E';
-  if (static_cast<int>(text.size()) > w) return std::string(static_cast<std::size_t>(w), '*');
-  return std::string(static_cast<std::size_t>(w) - text.size(), ' ') + text;
-}
 
 std::string field(float v, int w, int d) {
   std::string line;
@@ -56,7 +42,8 @@ std::vector<std::string> differences(const std::vector<float>& values) {
   for (float v : values) {
     if (!std::isfinite(v)) continue;
     for (const EField& f : kFields) {
-      const std::string got = field(v, f.w, f.d), want = reference(v, f.w, f.d);
+      const std::string got = field(v, f.w, f.d);
+      const std::string want = cov::testing::expo_field_reference(v, f.w, f.d);
       if (got != want && found.size() < 5) {
         char bits[16];
         std::snprintf(bits, sizeof bits, "%08x", std::bit_cast<std::uint32_t>(v));

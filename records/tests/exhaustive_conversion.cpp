@@ -27,6 +27,7 @@
 
 #include "records/decimal.hpp"
 #include "records/numbers.hpp"
+#include "records/tests/expo_reference.hpp"
 
 namespace {
 
@@ -36,26 +37,6 @@ struct EField {
 // 1PE13.5: the matrix listing and the vector tables; 1PE10.3 and 1PE10.2: the
 // case echoes; 1PE12.5: the correlation warnings; 1PE15.7: free-form output.
 constexpr EField kFields[] = {{13, 5}, {10, 3}, {10, 2}, {12, 5}, {15, 7}};
-
-// The field from std::to_chars of precision d: [-]d.ddddde+XX, the letter
-// in upper case, right-justified; asterisks when it does not fit.
-std::string reference(float v, int w, int d) {
-  std::string line;
-  if (!std::isfinite(v)) {
-    cov::format_expo(line, v, w, d, 1, false);  // the words of the special values
-    return line;
-  }
-  char buf[64];
-  char* p = buf;
-  if (std::signbit(v)) *p++ = '-';
-  p = std::to_chars(p, buf + sizeof buf, std::fabs(static_cast<double>(v)),
-                    std::chars_format::scientific, d)
-          .ptr;
-  std::string text(buf, p);
-  text[text.find('e')] = 'E';
-  if (static_cast<int>(text.size()) > w) return std::string(static_cast<std::size_t>(w), '*');
-  return std::string(static_cast<std::size_t>(w) - text.size(), ' ') + text;
-}
 
 struct Counts {
   std::atomic<std::uint64_t> fields{0}, field_differences{0}, reads{0}, read_differences{0},
@@ -106,7 +87,7 @@ void check_range(std::uint64_t begin, std::uint64_t end, Counts& counts) {
         cov::format_expo(line, v, f.w, f.d, 1, true);
       }
       ++fields;
-      const std::string want = reference(v, f.w, f.d);
+      const std::string want = cov::testing::expo_field_reference(v, f.w, f.d);
       if (line != want) {
         ++field_differences;
         report(("1PE" + std::to_string(f.w) + "." + std::to_string(f.d)).c_str(), bits, line, want);
