@@ -34,8 +34,10 @@ struct ScratchFolder {
 
   bool has(const std::string& name) const { return std::filesystem::exists(*this / name); }
   std::string read(const std::string& name) const { return read_file(*this / name); }
-  void write(const std::string& name, const std::string& content) const {
+  // Writes a file into the folder and returns its path.
+  std::string write(const std::string& name, const std::string& content) const {
     write_file(*this / name, content);
+    return *this / name;
   }
   // Names of the files in the folder, sorted (a temporary file left behind
   // shows here).

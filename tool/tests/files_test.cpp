@@ -23,14 +23,7 @@
 namespace cov::tool {
 namespace {
 
-// A scratch folder that goes with the test; a file written into it is named
-// by its path.
-struct Scratch : cov::testing::ScratchFolder {
-  std::string write(const std::string& name, const std::string& content) const {
-    ScratchFolder::write(name, content);
-    return *this / name;
-  }
-};
+using Scratch = cov::testing::ScratchFolder;
 
 using testing::matrix;
 

@@ -21,14 +21,7 @@ namespace {
 
 const std::string kExample = std::string(COV_SOURCE_DIR) + "/examples/u238-lanl30/";
 
-// A scratch folder that goes with the test; a file written into it is named
-// by its path.
-struct Scratch : cov::testing::ScratchFolder {
-  std::string write(const std::string& name, const std::string& content) const {
-    ScratchFolder::write(name, content);
-    return *this / name;
-  }
-};
+using Scratch = cov::testing::ScratchFolder;
 
 // The keys and shape of every box: ITYPE, MAT, MT, MAT1, MT1 (columns 1 and
 // 37-54) and NROW, NCOL (73-80); the label, the list lengths and the
