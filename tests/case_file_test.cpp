@@ -70,7 +70,7 @@ TEST(CaseFile, AppendedWithTheLibraryAndLeftAloneWhenTheLibraryIs) {
   write_file(folder / "deck", with_nlib(deck, 1));
   auto run = [&](const std::string& deck_text) {
     write_file(folder / "deck", deck_text);
-    Child child(COVREGRID, folder.path(), Stream::file("deck"), Stream::file("listing"),
+    Child child(COVREGRID, folder.path, Stream::file("deck"), Stream::file("listing"),
                 Stream::file("errors"));
     return child.wait_for(20);
   };
@@ -91,7 +91,7 @@ TEST(CaseFile, AppendedWithTheLibraryAndLeftAloneWhenTheLibraryIs) {
   ASSERT_TRUE(empty && empty->exit_status == 0) << read_file(folder / "errors");
   EXPECT_TRUE(read_file(folder / "cova.new") == library);
   EXPECT_EQ(read_file(folder / "cova.new.cases"), both);
-  EXPECT_EQ(folder.files(), (std::vector<std::string>{"cova.lib", "cova.new", "cova.new.cases",
+  EXPECT_EQ(folder.names(), (std::vector<std::string>{"cova.lib", "cova.new", "cova.new.cases",
                                                       "deck", "errors", "listing"}));
 }
 

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "scratch_folder.hpp"
+
 namespace cov::testing {
 
 struct Stream {
@@ -44,22 +46,6 @@ class Child {
  private:
   pid_t pid_ = -1;
   std::optional<Ended> ended_;
-};
-
-// A scratch folder of its own, removed with everything in it at the end.
-class ScratchFolder {
- public:
-  ScratchFolder();
-  ~ScratchFolder();
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-  const std::string& path() const { return path_; }
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-  std::vector<std::string> files() const;  // the names in it, sorted
-
- private:
-  std::string path_;
 };
 
 // Waits up to `seconds` for `condition` to hold, looking every few milliseconds.

@@ -28,7 +28,7 @@ struct Outcome {
 Outcome run(const ScratchFolder& folder, const std::string& command, const std::string& deck = {}) {
   write_file(folder / "deck.in", deck);
   std::string line =
-      "cd '" + folder.path() + "' && " + command + " < deck.in > stdout.out 2> stderr.out";
+      "cd '" + folder.path + "' && " + command + " < deck.in > stdout.out 2> stderr.out";
   int raw = std::system(line.c_str());
   Outcome o;
   o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -37,7 +37,7 @@ Outcome run(const ScratchFolder& folder, const std::string& command, const std::
   return o;
 }
 
-std::string quoted(const std::string& path) {
+std::string shell_quoted(const std::string& path) {
   return "'" + path + "'";
 }
 
@@ -54,7 +54,7 @@ class EveryProgram : public ::testing::TestWithParam<Program> {};
 
 TEST_P(EveryProgram, HelpHasOneShape) {
   ScratchFolder folder;
-  Outcome o = run(folder, quoted(GetParam().path) + " --help");
+  Outcome o = run(folder, shell_quoted(GetParam().path) + " --help");
   EXPECT_EQ(o.status, 0);
   EXPECT_EQ(o.err, "");
   const std::string name = GetParam().name;
@@ -75,14 +75,14 @@ TEST_P(EveryProgram, HelpHasOneShape) {
 
 TEST_P(EveryProgram, VersionNamesTheProgramAndTheVersion) {
   ScratchFolder folder;
-  Outcome o = run(folder, quoted(GetParam().path) + " --version");
+  Outcome o = run(folder, shell_quoted(GetParam().path) + " --version");
   EXPECT_EQ(o.status, 0);
   EXPECT_EQ(o.out.rfind(std::string(GetParam().name) + " 1.", 0), 0u) << o.out;
 }
 
 TEST_P(EveryProgram, ABadArgumentIsOneLineAndStatusTwo) {
   ScratchFolder folder;
-  Outcome o = run(folder, quoted(GetParam().path) + " " + GetParam().bad_arguments);
+  Outcome o = run(folder, shell_quoted(GetParam().path) + " " + GetParam().bad_arguments);
   EXPECT_EQ(o.status, 2);
   EXPECT_EQ(o.out, "");
   const std::string name = GetParam().name;
@@ -102,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(Programs, EveryProgram,
 TEST(HelpText, NamesTheInternalErrorStatus) {
   ScratchFolder folder;
   for (const char* program : {COVREGRID, COVPROBE}) {
-    Outcome o = run(folder, quoted(program) + " --help");
+    Outcome o = run(folder, shell_quoted(program) + " --help");
     EXPECT_NE(o.out.find("  70 "), std::string::npos) << o.out;
   }
 }
@@ -112,29 +112,29 @@ const std::string kFilesDeck = source_file("examples/files/boxer.deck");
 TEST(CovregridOptions, InputAndOutputNameTheFilesAndChangeNothingElse) {
   ScratchFolder plain, named;
   write_file(plain / "cova.lib", source_file("examples/files/fe56-6g.boxer"));
-  Outcome usual = run(plain, quoted(COVREGRID), kFilesDeck);
+  Outcome usual = run(plain, shell_quoted(COVREGRID), kFilesDeck);
   ASSERT_EQ(usual.status, 0) << usual.err;
 
   write_file(named / "fe56.boxer", source_file("examples/files/fe56-6g.boxer"));
-  Outcome o = run(named, quoted(COVREGRID) + " --input fe56.boxer --output result.lib", kFilesDeck);
+  Outcome o = run(named, shell_quoted(COVREGRID) + " --input fe56.boxer --output result.lib", kFilesDeck);
   ASSERT_EQ(o.status, 0) << o.err;
   EXPECT_EQ(o.out, usual.out);
   EXPECT_EQ(read_file(named / "result.lib"), read_file(plain / "cova.new"));
   // The case file follows the library.
   EXPECT_EQ(read_file(named / "result.lib.cases"), read_file(plain / "cova.new.cases"));
-  EXPECT_EQ(named.files(),
+  EXPECT_EQ(named.names(),
             (std::vector<std::string>{"deck.in", "fe56.boxer", "result.lib", "result.lib.cases",
                                       "stderr.out", "stdout.out"}));
 }
 
 TEST(CovregridOptions, MessagesNameTheInputFileGiven) {
   ScratchFolder folder;
-  Outcome o = run(folder, quoted(COVREGRID) + " --input missing.boxer", kFilesDeck);
+  Outcome o = run(folder, shell_quoted(COVREGRID) + " --input missing.boxer", kFilesDeck);
   EXPECT_EQ(o.status, 2);
   EXPECT_EQ(o.err, "cannot open missing.boxer on unit 20: No such file or directory\n");
 
   write_file(folder / "fe56.coverx", source_file("examples/files/fe56-6g.coverx"));
-  o = run(folder, quoted(COVREGRID) + " --input fe56.coverx", kFilesDeck);
+  o = run(folder, shell_quoted(COVREGRID) + " --input fe56.coverx", kFilesDeck);
   EXPECT_EQ(o.status, 1);
   EXPECT_NE(o.err.find("fe56.coverx looks like a COVERX text file; IBOX = 0 reads BOXER text"),
             std::string::npos)
@@ -145,19 +145,19 @@ TEST(CovregridOptions, FolderOptionRunsThereWithRelativePathsThere) {
   ScratchFolder caller;
   ScratchFolder run_folder;
   write_file(run_folder / "cova.lib", source_file("examples/files/fe56-6g.boxer"));
-  Outcome o = run(caller, quoted(COVREGRID) + " -C " + quoted(run_folder.path()), kFilesDeck);
+  Outcome o = run(caller, shell_quoted(COVREGRID) + " -C " + shell_quoted(run_folder.path), kFilesDeck);
   ASSERT_EQ(o.status, 0) << o.err;
-  EXPECT_EQ(run_folder.files(),
+  EXPECT_EQ(run_folder.names(),
             (std::vector<std::string>{"cova.lib", "cova.new", "cova.new.cases"}));
 
   o = run(caller,
-          quoted(COVREGRID) + " -C " + quoted(run_folder.path()) +
+          shell_quoted(COVREGRID) + " -C " + shell_quoted(run_folder.path) +
               " --input cova.lib --output other.new",
           kFilesDeck);
   ASSERT_EQ(o.status, 0) << o.err;
   EXPECT_EQ(read_file(run_folder / "other.new"), read_file(run_folder / "cova.new"));
 
-  o = run(caller, quoted(COVREGRID) + " -C no-such-folder", kFilesDeck);
+  o = run(caller, shell_quoted(COVREGRID) + " -C no-such-folder", kFilesDeck);
   EXPECT_EQ(o.status, 2);
   EXPECT_EQ(o.err,
             "covregrid: -C no-such-folder: cannot change to the folder: No such file or "
@@ -169,20 +169,20 @@ const std::string kProbeBoxerDeck = source_file("examples/probe/boxer/deck");
 TEST(CovprobeOptions, StrictNamesTheMatricesThatAreNotAdmissible) {
   ScratchFolder folder;
   write_file(folder / "cova.lib", source_file("examples/probe/boxer/cova.lib"));
-  Outcome usual = run(folder, quoted(COVPROBE), kProbeBoxerDeck);
+  Outcome usual = run(folder, shell_quoted(COVPROBE), kProbeBoxerDeck);
   EXPECT_EQ(usual.status, 0);
-  Outcome strict = run(folder, quoted(COVPROBE) + " --strict", kProbeBoxerDeck);
+  Outcome strict = run(folder, shell_quoted(COVPROBE) + " --strict", kProbeBoxerDeck);
   EXPECT_EQ(strict.status, 3);
   EXPECT_EQ(strict.out, usual.out);
   EXPECT_EQ(strict.err,
             "covprobe --strict: not positive definite or semi-definite: MT 4 (negative "
             "definite), MT 16 (negative semi-definite), MT 18 (indefinite), MT 102 (unreal)\n");
   // With several jobs the cases are named in case order all the same.
-  Outcome jobs = run(folder, quoted(COVPROBE) + " --strict --jobs 3", kProbeBoxerDeck);
+  Outcome jobs = run(folder, shell_quoted(COVPROBE) + " --strict --jobs 3", kProbeBoxerDeck);
   EXPECT_EQ(jobs.err, strict.err);
   // Positive definite and semi-definite matrices only: status 0.
   Outcome admissible =
-      run(folder, quoted(COVPROBE) + " --strict", "ADMISSIBLE\n4 0 2 0\n9228 0.0 1 2\n");
+      run(folder, shell_quoted(COVPROBE) + " --strict", "ADMISSIBLE\n4 0 2 0\n9228 0.0 1 2\n");
   EXPECT_EQ(admissible.status, 0);
   EXPECT_EQ(admissible.err, "");
 }
@@ -190,7 +190,7 @@ TEST(CovprobeOptions, StrictNamesTheMatricesThatAreNotAdmissible) {
 TEST(CovprobeOptions, StrictKeepsTheStatusOfAStop) {
   ScratchFolder folder;
   write_file(folder / "cova.lib", source_file("examples/probe/boxer/cova.lib"));
-  Outcome o = run(folder, quoted(COVPROBE) + " --strict", "STOP\n4 0 2 0\n9228 0.0 4 999\n");
+  Outcome o = run(folder, shell_quoted(COVPROBE) + " --strict", "STOP\n4 0 2 0\n9228 0.0 4 999\n");
   EXPECT_EQ(o.status, 1);
   EXPECT_EQ(o.err.find("--strict"), std::string::npos) << o.err;
 }
@@ -199,9 +199,9 @@ TEST(CovprobeOptions, InputAndFolderNameTheCovarianceFile) {
   ScratchFolder caller, data;
   write_file(data / "u235.boxer", source_file("examples/probe/boxer/cova.lib"));
   write_file(data / "cova.lib", source_file("examples/probe/boxer/cova.lib"));
-  Outcome usual = run(data, quoted(COVPROBE), kProbeBoxerDeck);
+  Outcome usual = run(data, shell_quoted(COVPROBE), kProbeBoxerDeck);
   Outcome named =
-      run(caller, quoted(COVPROBE) + " -C " + quoted(data.path()) + " --input u235.boxer",
+      run(caller, shell_quoted(COVPROBE) + " -C " + shell_quoted(data.path) + " --input u235.boxer",
           kProbeBoxerDeck);
   EXPECT_EQ(named.status, 0) << named.err;
   EXPECT_EQ(named.out, usual.out);
@@ -217,7 +217,7 @@ TEST(TerminalDeck, SaysWhereTheDeckComesFromAndReadsIt) {
   int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
   ASSERT_GE(slave, 0);
   {
-    Child child(COVREGRID, folder.path(), Stream::descriptor(slave), Stream::file("listing"),
+    Child child(COVREGRID, folder.path, Stream::descriptor(slave), Stream::file("listing"),
                 Stream::file("errors"));
     close(slave);
     const std::string typed =

@@ -143,7 +143,7 @@ std::string replaced_line(std::string text, const std::string& line, const std::
 }
 
 bool has_temporary(const ScratchFolder& folder) {
-  for (const std::string& name : folder.files()) {
+  for (const std::string& name : folder.names()) {
     if (name.rfind(".cova.new.", 0) == 0) return true;
   }
   return false;
@@ -157,7 +157,7 @@ class HeldRun {
   HeldRun(const ScratchFolder& folder, const std::string& deck_name, const std::string& errors) {
     if (pipe(ends_) != 0) throw std::runtime_error("pipe failed");
     fcntl(ends_[1], F_SETPIPE_SZ, 4096);
-    child_ = std::make_unique<Child>(COVREGRID, folder.path(), Stream::file(deck_name),
+    child_ = std::make_unique<Child>(COVREGRID, folder.path, Stream::file(deck_name),
                                      Stream::descriptor(ends_[1]), Stream::file(errors));
     close(ends_[1]);
   }
@@ -190,7 +190,7 @@ TEST(Signals, RemoveTheTemporaryLibraryAndEndTheRunWithTheSignal) {
     ASSERT_TRUE(ended);
     EXPECT_EQ(ended->signal, sig);
     EXPECT_EQ(read_file(folder / "cova.new"), kEarlier);
-    EXPECT_EQ(folder.files(), (std::vector<std::string>{"cova.lib", "cova.new", "deck", "errors"}));
+    EXPECT_EQ(folder.names(), (std::vector<std::string>{"cova.lib", "cova.new", "deck", "errors"}));
   }
 }
 
@@ -203,7 +203,7 @@ TEST(Signals, ABrokenPipeOnTheListingRemovesTheTemporaryLibrary) {
   write_file(folder / "cova.new", kEarlier);
   int ends[2];
   ASSERT_EQ(pipe(ends), 0);
-  Child run(COVREGRID, folder.path(), Stream::file("deck"), Stream::descriptor(ends[1]),
+  Child run(COVREGRID, folder.path, Stream::file("deck"), Stream::descriptor(ends[1]),
             Stream::file("errors"));
   close(ends[1]);
   close(ends[0]);
@@ -211,7 +211,7 @@ TEST(Signals, ABrokenPipeOnTheListingRemovesTheTemporaryLibrary) {
   ASSERT_TRUE(ended);
   EXPECT_EQ(ended->signal, SIGPIPE);
   EXPECT_EQ(read_file(folder / "cova.new"), kEarlier);
-  EXPECT_EQ(folder.files(), (std::vector<std::string>{"cova.lib", "cova.new", "deck", "errors"}));
+  EXPECT_EQ(folder.names(), (std::vector<std::string>{"cova.lib", "cova.new", "deck", "errors"}));
 }
 
 TEST(Lock, ASecondRunWaitsForTheFirstAndAppendsToItsResult) {
@@ -235,11 +235,11 @@ TEST(Lock, ASecondRunWaitsForTheFirstAndAppendsToItsResult) {
   HeldRun run1(folder, "deck-1", "errors-1");
   ASSERT_TRUE(eventually(20, [&] { return has_temporary(folder); }));
   // The first run holds the lock, stopped in the middle by its listing.
-  Child run2(COVREGRID, folder.path(), Stream::file("deck-2"), Stream::file("listing-2"),
+  Child run2(COVREGRID, folder.path, Stream::file("deck-2"), Stream::file("listing-2"),
              Stream::file("errors-2"));
   EXPECT_FALSE(run2.wait_for(0.5)) << "the second run did not wait";
   // One temporary library (beside the temporary case file of the run).
-  const std::vector<std::string> files = folder.files();
+  const std::vector<std::string> files = folder.names();
   EXPECT_EQ(std::count_if(files.begin(), files.end(),
                           [](const std::string& f) {
                             return f.rfind(".cova.new.", 0) == 0 && f.rfind(".cova.new.cases.", 0) != 0;
@@ -285,7 +285,7 @@ TEST(SymbolicLink, TheResultGoesToTheRegularFileItPointsTo) {
     write_file(store / "library", append ? plain.file("cova.new") : kEarlier);
     ASSERT_EQ(chmod((store / "library").c_str(), 0640), 0);
     ASSERT_EQ(symlink((store / "library").c_str(), (folder / "cova.new").c_str()), 0);
-    Child run(COVREGRID, folder.path(), Stream::file("deck"), Stream::file("listing"),
+    Child run(COVREGRID, folder.path, Stream::file("deck"), Stream::file("listing"),
               Stream::file("errors"));
     std::optional<Ended> ended = run.wait_for(20);
     ASSERT_TRUE(ended);
@@ -296,11 +296,11 @@ TEST(SymbolicLink, TheResultGoesToTheRegularFileItPointsTo) {
     EXPECT_EQ(mode_of(store / "library"), 0640u);
     // The case file goes beside the name the run writes; appending to a
     // library without one writes none.
-    EXPECT_EQ(folder.files(),
+    EXPECT_EQ(folder.names(),
               append ? (std::vector<std::string>{"cova.new", "deck", "errors", "listing"})
                      : (std::vector<std::string>{"cova.new", "cova.new.cases", "deck", "errors",
                                                  "listing"}));
-    EXPECT_EQ(store.files(), (std::vector<std::string>{"library"}));
+    EXPECT_EQ(store.names(), (std::vector<std::string>{"library"}));
   }
 }
 

@@ -21,7 +21,7 @@ const std::string kProbeFile = "examples/probe/boxer/cova.lib";
 // Runs `program` in `folder` on the deck there; what it wrote is in
 // "listing" and "errors".
 Ended run_in(const ScratchFolder& folder, const char* program) {
-  Child run(program, folder.path(), Stream::file("deck"), Stream::file("listing"),
+  Child run(program, folder.path, Stream::file("deck"), Stream::file("listing"),
             Stream::file("errors"));
   std::optional<Ended> ended = run.wait_for(20);
   if (!ended) ADD_FAILURE() << program << " did not end";
@@ -66,7 +66,7 @@ void regrid_example(const ScratchFolder& folder) {
 
 Ended run_with(const ScratchFolder& folder, const char* program, Stream in, Stream out,
                Stream err) {
-  Child run(program, folder.path(), in, out, err);
+  Child run(program, folder.path, in, out, err);
   std::optional<Ended> ended = run.wait_for(20);
   if (!ended) ADD_FAILURE() << program << " did not end";
   return ended.value_or(Ended{});
@@ -83,7 +83,7 @@ TEST(StandardStreams, ClosedOutputEndsTheRunBeforeAnythingIsReadOrWritten) {
     EXPECT_EQ(read_file(folder / "errors"),
               "standard output is closed: no listing can be written\n");
     EXPECT_TRUE(read_file(folder / "cova.new") == kEarlier) << "cova.new changed";
-    EXPECT_EQ(folder.files(), (std::vector<std::string>{"cova.lib", "cova.new", "deck", "errors"}));
+    EXPECT_EQ(folder.names(), (std::vector<std::string>{"cova.lib", "cova.new", "deck", "errors"}));
   }
 }
 
@@ -99,7 +99,7 @@ TEST(StandardStreams, ClosedInputIsTheEndOfTheDeck) {
     EXPECT_EQ(ended.exit_status, 2);
     EXPECT_EQ(read_file(folder / "errors"), end_of_deck);
     EXPECT_TRUE(read_file(folder / "cova.new") == kEarlier) << "cova.new changed";
-    EXPECT_EQ(folder.files(),
+    EXPECT_EQ(folder.names(),
               (std::vector<std::string>{"cova.lib", "cova.new", "deck", "errors", "listing"}));
   }
   {
@@ -126,7 +126,7 @@ TEST(StandardStreams, ClosedErrorChangesNothingElse) {
   EXPECT_EQ(ended.exit_status, 0);
   EXPECT_EQ(read_file(folder / "listing"), open.listing);
   EXPECT_EQ(read_file(folder / "cova.new"), open.file("cova.new"));
-  EXPECT_EQ(folder.files(),
+  EXPECT_EQ(folder.names(),
             (std::vector<std::string>{"cova.lib", "cova.new", "cova.new.cases", "deck", "listing"}));
 
   // A run that stops: its status, and the earlier library as it was.
@@ -137,7 +137,7 @@ TEST(StandardStreams, ClosedErrorChangesNothingElse) {
                    Stream::closed());
   EXPECT_EQ(ended.exit_status, 1);
   EXPECT_TRUE(read_file(stopped / "cova.new") == kEarlier) << "cova.new changed";
-  EXPECT_EQ(stopped.files(), (std::vector<std::string>{"cova.new", "deck", "listing"}));
+  EXPECT_EQ(stopped.names(), (std::vector<std::string>{"cova.new", "deck", "listing"}));
 }
 
 // ---- memory ---------------------------------------------------------------
