@@ -39,7 +39,7 @@ AtomicFile::AtomicFile(OutputTarget target) : target_(std::move(target)) {
   temp_path_ = buf.data();
   if (fchmod(fd, target_.mode) != 0 || !(file_ = fdopen(fd, "wb"))) {
     const int err = errno;
-    close(fd);
+    ::close(fd);
     discard();
     io_failure("cannot create a temporary file for " + target_.shown + ": " + std::strerror(err));
   }
@@ -62,15 +62,21 @@ void AtomicFile::discard() {
   done_ = true;
 }
 
-void AtomicFile::commit(Sync sync) {
-  auto fail = [&](const char* what) {
-    const int err = errno;
-    io_failure(std::string("cannot ") + what + " " + target_.shown + ": " + std::strerror(err));
-  };
+void AtomicFile::fail(const char* what) const {
+  const int err = errno;
+  io_failure(std::string("cannot ") + what + " " + target_.shown + ": " + std::strerror(err));
+}
+
+void AtomicFile::close(Sync sync) {
+  if (!file_) return;
   if (std::fflush(file_) != 0 || (sync == Sync::ToDisk && fsync(fileno(file_)) != 0)) fail("write");
   const int closed = std::fclose(file_);
   file_ = nullptr;
   if (closed != 0) fail("write");
+}
+
+void AtomicFile::commit(Sync sync) {
+  close(sync);
   SignalsHeld held;
   if (sync == Sync::No) unlink(target_.path.c_str());
   if (std::rename(temp_path_.c_str(), target_.path.c_str()) != 0) fail("replace");

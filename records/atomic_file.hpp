@@ -30,11 +30,16 @@ class AtomicFile {
   // the new file out at once.
   enum class Sync { ToDisk, No };
   void commit(Sync sync = Sync::ToDisk);
+  // Ends the writing before the commit: the temporary file is complete and no
+  // descriptor stays open for it (one of many files put in place together).
+  // file() is null afterwards.
+  void close(Sync sync = Sync::ToDisk);
   // Removes the temporary file; the target stays as it was.
   void discard();
 
  private:
   void close_file();
+  [[noreturn]] void fail(const char* what) const;
 
   OutputTarget target_;
   std::string temp_path_;

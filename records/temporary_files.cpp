@@ -4,25 +4,39 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <climits>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
 namespace cov {
 
 namespace {
 
 constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
-constexpr int kSlots = 8;
 
+// The registered paths live in blocks of slots that are made as they are
+// needed (an export holds thousands of files until it puts them all in
+// place). Blocks and paths are only made and freed with the signals held, and
+// a slot's path is set before the slot is marked used, so the handler never
+// sees a slot or a block half made.
 struct Slot {
-  char path[PATH_MAX];
+  char* path;
   volatile sig_atomic_t used;
 };
-Slot slots[kSlots];
+constexpr int kSlotsPerBlock = 256;
+constexpr int kMostBlocks = 4096;  // about a million temporary files
+struct Block {
+  Slot slots[kSlotsPerBlock];
+};
+Block* blocks[kMostBlocks];
+volatile sig_atomic_t blocks_made = 0;
+int lowest_free = 0;  // no slot below it is free
 
 void remove_and_reraise(int sig) {
-  for (Slot& s : slots) {
-    if (s.used) unlink(s.path);
+  for (int b = 0; b < blocks_made; ++b) {
+    for (const Slot& s : blocks[b]->slots) {
+      if (s.used) unlink(s.path);
+    }
   }
   // The disposition is the default again (SA_RESETHAND): the signal ends the
   // process as soon as the handler returns.
@@ -35,6 +49,8 @@ sigset_t the_signals() {
   for (int sig : kSignals) sigaddset(&set, sig);
   return set;
 }
+
+Slot& slot_at(int k) { return blocks[k / kSlotsPerBlock]->slots[k % kSlotsPerBlock]; }
 
 }  // namespace
 
@@ -51,19 +67,34 @@ void remove_temporaries_on_signals() {
 }
 
 int register_temporary(const char* path) {
-  if (std::strlen(path) >= PATH_MAX) return -1;
-  for (int k = 0; k < kSlots; ++k) {
-    if (slots[k].used) continue;
-    std::strcpy(slots[k].path, path);
-    std::atomic_signal_fence(std::memory_order_seq_cst);  // the path before the mark
-    slots[k].used = 1;
-    return k;
+  int k = lowest_free;
+  while (k < blocks_made * kSlotsPerBlock && slot_at(k).used) ++k;
+  if (k == blocks_made * kSlotsPerBlock) {
+    if (blocks_made == kMostBlocks) return -1;
+    Block* block = new (std::nothrow) Block{};
+    if (!block) return -1;
+    blocks[blocks_made] = block;
+    std::atomic_signal_fence(std::memory_order_seq_cst);  // the block before its count
+    blocks_made = blocks_made + 1;
   }
-  return -1;
+  char* copy = strdup(path);
+  if (!copy) return -1;
+  Slot& s = slot_at(k);
+  s.path = copy;
+  std::atomic_signal_fence(std::memory_order_seq_cst);  // the path before the mark
+  s.used = 1;
+  lowest_free = k + 1;
+  return k;
 }
 
 void unregister_temporary(int slot) {
-  if (slot >= 0 && slot < kSlots) slots[slot].used = 0;
+  if (slot < 0 || slot >= blocks_made * kSlotsPerBlock) return;
+  Slot& s = slot_at(slot);
+  s.used = 0;
+  std::atomic_signal_fence(std::memory_order_seq_cst);  // the mark before the path
+  std::free(s.path);
+  s.path = nullptr;
+  if (slot < lowest_free) lowest_free = slot;
 }
 
 SignalsHeld::SignalsHeld() {

@@ -13,9 +13,10 @@ namespace cov {
 // the program started stays ignored (nohup, a background job).
 void remove_temporaries_on_signals();
 
-// Registers a path (copied) and returns its slot, or -1 when the path is too
-// long or every slot is taken (the file is then only removed by a normal
-// unwind). Call with the signals held, between creating and using the file.
+// Registers a path (copied) and returns its slot, or -1 when no memory is
+// left for it (the file is then only removed by a normal unwind). Any number
+// of files may be registered at once. Call with the signals held, between
+// creating and using the file, and unregister with them held too.
 int register_temporary(const char* path);
 void unregister_temporary(int slot);
 

@@ -21,12 +21,12 @@ void OutputFiles::add(const std::string& path, std::string_view bytes) {
     const int err = errno;
     io_failure("cannot write " + path + ": " + std::strerror(err));
   }
+  // An export makes thousands of files: none keeps a descriptor until the commit.
+  files_.back()->close(sync());
 }
 
 void OutputFiles::commit() {
-  for (const std::unique_ptr<AtomicFile>& f : files_) {
-    f->commit(durable_ ? AtomicFile::Sync::ToDisk : AtomicFile::Sync::No);
-  }
+  for (const std::unique_ptr<AtomicFile>& f : files_) f->commit(sync());
   files_.clear();
 }
 

@@ -31,6 +31,8 @@ class OutputFiles {
   void commit();
 
  private:
+  AtomicFile::Sync sync() const { return durable_ ? AtomicFile::Sync::ToDisk : AtomicFile::Sync::No; }
+
   bool durable_;
   std::vector<std::unique_ptr<AtomicFile>> files_;
 };

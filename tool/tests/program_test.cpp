@@ -185,6 +185,19 @@ void expect_same_exports(const Folder& f, const std::string& a, const std::strin
   EXPECT_GT(files, 0);
 }
 
+TEST(CovtoolExport, ThousandsOfFilesNeedNoDescriptorEach) {
+  // The whole ERRORR tape: 666 cases, 2665 files, the second time under a
+  // limit of 64 open files (many shells give 1024).
+  Folder f;
+  const std::string tape = "'" + kTop + "/examples/u238-lanl30/u238-lanl30.errorr'";
+  ASSERT_EQ(covtool(f, "export " + tape + " -o out").status, 0);
+  const std::string limited = "cd '" + f.path + "' && ulimit -n 64 && '" + COVTOOL + "' export " +
+                              tape + " -o limited 2> limited.err";
+  ASSERT_EQ(std::system(limited.c_str()), 0) << read_file(f / "limited.err");
+  EXPECT_EQ(lines(read_file(f / "limited/index.csv")), 667);
+  expect_same_exports(f, "out", "limited");
+}
+
 TEST(CovtoolRoundTrip, BoxerToBoxerKeepsEveryValue) {
   Folder f;
   ASSERT_EQ(covtool(f, "export '" + kBoxer + "' -o original").status, 0);
