@@ -163,6 +163,78 @@ inline constexpr std::array<std::uint32_t, 77> kPowerBits = [] {
   return t;
 }();
 
+namespace detail {
+
+// floor(log10 |x|) of a normal 4-byte real with these bits (sign cleared):
+// floor(e2 log10 2) for e2 = floor(log2 |x|), or one more when |x| has
+// reached the next power of ten.
+[[gnu::always_inline]] inline int decimal_exponent(std::uint32_t bits) {
+  const int k = ((static_cast<int>(bits >> 23) - 127) * 78913) >> 18;
+  return k + (bits >= kPowerBits[static_cast<std::size_t>(k + 1 - kLeastPower)]);
+}
+
+// 10^n x 2^32 for n = 0 .. 22: exact 8-byte reals (10^22 is the last power
+// of ten that is one), scaled so that a product keeps 32 bits of fraction
+// in a 64-bit integer.
+inline constexpr std::array<double, 23> kScaledTens = [] {
+  std::array<double, 23> t{};
+  double p = 0x1p32;
+  for (double& v : t) {
+    v = p;
+    p *= 10;
+  }
+  return t;
+}();
+
+// floor(y) and the 32 bits of fraction below it of y = |x| 10^s (s = P - 1 -
+// k), from one correctly rounded 8-byte product or quotient: |x| 10^s or
+// |x| / 10^-s, times 2^32, with 10^|s| exact (|s| <= 22). False when s is
+// out of that range.
+[[gnu::always_inline]] inline bool scaled_by_double(std::uint32_t bits, int s,
+                                                    std::uint64_t& fixed) {
+  const double a = static_cast<double>(std::bit_cast<float>(bits));
+  double y;
+  if (s >= 0) {
+    if (s > 22) return false;
+    y = a * kScaledTens[static_cast<std::size_t>(s)];
+  } else {
+    if (s < -22) return false;
+    y = a * 0x1p32 / (kScaledTens[static_cast<std::size_t>(-s)] * 0x1p-32);
+  }
+  fixed = static_cast<std::uint64_t>(static_cast<std::int64_t>(y));
+  return true;
+}
+
+}  // namespace detail
+
+// |x| rounded to P significant digits (1 <= P <= 9), for the values that one
+// 8-byte product decides: |x| 10^(P - 1 - k) (k = floor(log10 |x|)) is below
+// 10^9 < 2^30, so one rounding of it (relative error 2^-53) moves it by less
+// than 2^-23, and keeping 32 bits of its fraction by less than 2^-32 more.
+// When the computed value lies at least 2^-20 from a point
+// halfway between two integers, the exact value lies on the same side of
+// that point: rounding the computed value to nearest is rounding the exact
+// one, which is then no tie. False for the values near such a point (ties
+// among them), for |10^(P - 1 - k)| beyond 10^22 (tiny and huge values),
+// zero, subnormals and values that are not finite: the caller converts those
+// exactly (round_significant).
+[[gnu::always_inline]] inline bool round_significant_by_double(float x, int P, Significant& out) {
+  const std::uint32_t bits = std::bit_cast<std::uint32_t>(x) & 0x7FFFFFFFu;
+  const std::uint32_t biased = bits >> 23;
+  if (biased == 0 || biased == 0xFF) [[unlikely]] return false;
+  const int k = detail::decimal_exponent(bits);
+  std::uint64_t fixed;
+  if (!detail::scaled_by_double(bits, P - 1 - k, fixed)) return false;
+  // The fraction's distance from one half, in units of 2^-32: at least 2^12.
+  const std::uint32_t fraction = static_cast<std::uint32_t>(fixed);
+  if (fraction - ((1u << 31) - (1u << 12)) < (1u << 13)) return false;
+  std::uint64_t q = (fixed >> 32) + (fraction >> 31);
+  const bool carry = q == kTens[static_cast<std::size_t>(P)];  // rounded up to 10^P
+  q = carry ? kTens[static_cast<std::size_t>(P - 1)] : q;
+  out = {static_cast<std::uint32_t>(q), k + carry};
+  return true;
+}
+
 // |x| rounded to P significant digits (1 <= P <= 9). False for zero,
 // subnormals, values that are not finite, and magnitudes beyond 2^63: the
 // caller converts those otherwise. Nothing here branches on the digits of
@@ -173,10 +245,7 @@ inline constexpr std::array<std::uint32_t, 77> kPowerBits = [] {
   if (biased == 0 || biased == 0xFF) [[unlikely]] return false;
   const std::uint32_t m = (bits & 0x7FFFFF) | 0x800000;
   const int e = static_cast<int>(biased) - 150;  // |x| = m 2^e
-  // floor(log10 |x|): floor(e2 log10 2) for e2 = floor(log2 |x|), or one
-  // more when |x| has reached the next power of ten.
-  int k = ((static_cast<int>(biased) - 127) * 78913) >> 18;
-  k += bits >= kPowerBits[static_cast<std::size_t>(k + 1 - kLeastPower)];
+  const int k = detail::decimal_exponent(bits);
   detail::Scaled r;
   if (!detail::scale(m, e, P - 1 - k, r)) return false;
   // r.floor has P digits; round half to even on the rest.
@@ -225,6 +294,44 @@ inline constexpr std::array<std::uint64_t, 9> kReciprocals = [] {
     fraction = static_cast<std::uint64_t>(pair);
   }
   if (left == 1) *p = static_cast<char>('0' + static_cast<unsigned>((static_cast<u128>(fraction) * 10) >> 64));
+}
+
+namespace detail {
+// The three digits of 0 .. 999 (leading zeros included), each in four bytes
+// (the fourth one a filler) so that a group is one move.
+inline constexpr std::array<std::array<char, 4>, 1000> kTriples = [] {
+  std::array<std::array<char, 4>, 1000> t{};
+  for (int n = 0; n < 1000; ++n) {
+    t[static_cast<std::size_t>(n)] = {static_cast<char>('0' + n / 100),
+                                      static_cast<char>('0' + n / 10 % 10),
+                                      static_cast<char>('0' + n % 10), '0'};
+  }
+  return t;
+}();
+}  // namespace detail
+
+// Writes v (exactly D + 1 digits, 1 <= D <= 8) as "D.DDD..." at `out`, the
+// digits three at a time from a table, with fixed moves. The four bytes
+// written for each group of three reach one byte past it, which the next
+// group, or the exponent that follows the significand, then overwrites.
+template <int D>
+[[gnu::always_inline]] inline void put_significand_of(char* out, std::uint32_t v) {
+  static_assert(D >= 1 && D <= 8);
+  constexpr int kGroups = (D + 3) / 3;               // of three digits, from the right
+  constexpr int kLead = D + 1 - 3 * (kGroups - 1);   // digits of the first group, 1 to 3
+  std::uint32_t group[kGroups];
+  for (int g = kGroups - 1; g > 0; --g) {
+    group[g] = v % 1000;
+    v /= 1000;
+  }
+  group[0] = v;
+  const char* lead = detail::kTriples[group[0]].data() + (3 - kLead);
+  out[0] = lead[0];
+  out[1] = '.';
+  if constexpr (kLead == 3) std::memcpy(out + 2, lead + 1, 2);
+  if constexpr (kLead == 2) out[2] = lead[1];
+  char* p = out + 1 + kLead;
+  for (int g = 1; g < kGroups; ++g, p += 3) std::memcpy(p, detail::kTriples[group[g]].data(), 4);
 }
 
 // Writes the n decimal digits of v (leading zeros included) ending before `end`.

@@ -16,19 +16,6 @@ Out Out::pieces(std::string_view s, std::size_t piece) {
   return o;
 }
 
-std::size_t Out::count() const {
-  switch (kind_) {
-    case Kind::Int:
-    case Kind::Real:
-    case Kind::Text:
-      return 1;
-    case Kind::Pieces:
-      return (n_ + piece_ - 1) / piece_;
-    default:
-      return n_;
-  }
-}
-
 In In::pieces(std::string& s, std::size_t piece) {
   In i;
   i.kind_ = Kind::Pieces;
@@ -56,13 +43,6 @@ std::size_t In::count() const {
       return (n_ + piece_ - 1) / piece_;
     default:
       return n_;
-  }
-}
-
-void OutCursor::settle() {
-  while (entry_ < items_.size() && element_ >= items_[entry_].count()) {
-    ++entry_;
-    element_ = 0;
   }
 }
 

@@ -35,9 +35,31 @@ class OutCursor {
     element_ += n;
     if (element_ >= items_[entry_].n_) settle();
   }
+  // The next item when it is an integer, taken; false otherwise (and
+  // nothing is taken).
+  bool next_int(long long& v) {
+    if (done()) return false;
+    const Out& o = items_[entry_];
+    if (o.kind_ == Out::Kind::Int) {
+      v = o.i_;
+      ++element_;
+      settle();
+      return true;
+    }
+    if (o.kind_ != Out::Kind::Ints) return false;
+    v = static_cast<const int*>(o.p_)[element_];
+    if (++element_ >= o.n_) settle();
+    return true;
+  }
 
  private:
-  void settle();
+  // Moves past the entries used up (and the empty ones).
+  void settle() {
+    while (entry_ < items_.size() && element_ >= items_[entry_].count()) {
+      ++entry_;
+      element_ = 0;
+    }
+  }
   std::span<const Out> items_;
   std::size_t entry_ = 0;
   std::size_t element_ = 0;

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <cctype>
+#include <cstring>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -185,6 +186,38 @@ class LayoutParser {
 
 Layout::Layout(std::string_view text) : text_(text) {
   codes_ = LayoutParser(text).parse(reversion_);
+  compile_record();
+}
+
+void Layout::compile_record() {
+  // Wider records than any line of the programs are left to the general writer.
+  constexpr std::size_t kMostColumns = 4096;
+  std::vector<Step> steps;
+  std::size_t width = 0;
+  int scale = 0;
+  for (const Code& c : codes_) {
+    switch (c.op) {
+      case Op::Open:
+      case Op::Close:
+      case Op::Slash:
+        return;
+      case Op::Scale:
+        scale = c.d;
+        continue;
+      case Op::Chars:
+        if (c.w == 0) return;  // the item's own length
+        break;
+      default:
+        break;
+    }
+    const std::size_t count = static_cast<std::size_t>(c.count);
+    width += c.op == Op::Literal ? c.text.size() : c.op == Op::Skip ? count : count * c.w;
+    if (width > kMostColumns) return;
+    steps.push_back({c.op, c.count, c.w, c.d, scale, c.text});
+  }
+  single_record_ = true;
+  steps_ = std::move(steps);
+  record_width_ = width;
 }
 
 const Layout& layout(std::string_view text) {
@@ -308,10 +341,123 @@ std::size_t write_expo_run(std::string& line, const Layout::Code& c, int scale,
   return 0;
 }
 
+// The fields of a value step that writes a real, at `field` (blank): a run
+// of 4-byte reals under 1P E codes in one go, any other real one at a time
+// through the general field routines. Returns how many items were taken
+// (at most `most`), 0 when the next item is no real.
+std::size_t put_reals(char* field, const Layout::Step& s, OutCursor& cursor, std::size_t most,
+                      std::string& scratch) {
+  std::size_t left = 0;
+  if (s.op == Layout::Op::Expo && s.scale == 1) {
+    if (const float* reals = cursor.reals4(left)) {
+      const std::size_t n = put_expo_single_1p_run(field, reals, std::min(left, most), s.w, s.d);
+      if (n > 0) {
+        cursor.skip(n);
+        return n;
+      }
+    }
+  }
+  OutCursor peek = cursor;
+  const OutCursor::Item it = peek.next();
+  if (it.type != OutCursor::Item::Type::Real) return 0;
+  cursor = peek;
+  scratch.clear();
+  if (s.op == Layout::Op::Fixed) {
+    format_fixed(scratch, it.r, s.w, s.d, s.scale);
+  } else {
+    format_expo(scratch, it.r, s.w, s.d, s.scale, !it.real8);
+  }
+  std::memcpy(field, scratch.data(), static_cast<std::size_t>(s.w));
+  return 1;
+}
+
+// A layout of one record written in one pass over its steps into the
+// record's room, blank and reserved at once: the fields, skips and texts of
+// the general writer below. False, with nothing written, when the items do
+// not end within the record (the layout is then used again from its
+// reversion point) or an item is not of the kind its code takes: the
+// general writer then writes or reports it.
+bool write_single_record(TextOut& out, const Layout& layout, std::span<const Out> items) {
+  std::string& line = out.record();
+  const std::size_t at = line.size();
+  line.resize(at + layout.record_width(), ' ');
+  char* const start = line.data() + at;  // held apart: a char store may alias the string
+  char* p = start;
+  std::size_t pending_skip = 0;  // a skip lengthens the record only if something follows
+  OutCursor cursor(items);
+  auto give_up = [&] {
+    line.resize(at);
+    return false;
+  };
+  bool items_ended = false;  // at a value code: the record ends there
+  for (const Layout::Step& s : layout.record_steps()) {
+    if (items_ended) break;
+    if (s.op == Layout::Op::Skip) {
+      pending_skip += static_cast<std::size_t>(s.count);
+      continue;
+    }
+    if (s.op == Layout::Op::Literal) {
+      p += pending_skip;
+      pending_skip = 0;
+      std::memcpy(p, s.text.data(), s.text.size());
+      p += s.text.size();
+      continue;
+    }
+    const std::size_t w = static_cast<std::size_t>(s.w);
+    for (std::size_t left = static_cast<std::size_t>(s.count); left > 0;) {
+      if (cursor.done()) {
+        items_ended = true;
+        break;
+      }
+      p += pending_skip;
+      pending_skip = 0;
+      switch (s.op) {
+        case Layout::Op::Int: {
+          long long v;
+          if (!cursor.next_int(v)) return give_up();
+          put_int(p, v, s.w);
+          p += w;
+          --left;
+          break;
+        }
+        case Layout::Op::Fixed:
+        case Layout::Op::Expo: {
+          const std::size_t n = put_reals(p, s, cursor, left, out.scratch());
+          if (n == 0) return give_up();
+          p += n * w;
+          left -= n;
+          break;
+        }
+        default: {  // Chars
+          OutCursor::Item it;
+          if (OutCursor peek = cursor; (it = peek.next()).type == OutCursor::Item::Type::Text) {
+            cursor = peek;
+          } else {
+            return give_up();
+          }
+          if (it.s.size() >= w) {
+            std::memcpy(p, it.s.data(), w);
+          } else {
+            std::memcpy(p + (w - it.s.size()), it.s.data(), it.s.size());
+          }
+          p += w;
+          --left;
+          break;
+        }
+      }
+    }
+  }
+  if (!cursor.done()) return give_up();
+  line.resize(at + static_cast<std::size_t>(p - start));
+  out.end_record();
+  return true;
+}
+
 }  // namespace
 
 // The records are built in place at the end of the unit's buffer.
 void write(TextOut& out, const Layout& layout, std::span<const Out> items) {
+  if (layout.is_single_record() && write_single_record(out, layout, items)) return;
   OutCursor cursor(items);
   Scan scan(layout);
   std::string& line = out.record();

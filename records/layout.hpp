@@ -36,7 +36,18 @@ class Out {
 
   Kind kind() const { return kind_; }
   // Number of single items this entry stands for.
-  std::size_t count() const;
+  std::size_t count() const {
+    switch (kind_) {
+      case Kind::Int:
+      case Kind::Real:
+      case Kind::Text:
+        return 1;
+      case Kind::Pieces:
+        return (n_ + piece_ - 1) / piece_;
+      default:
+        return n_;
+    }
+  }
 
  private:
   friend class OutCursor;
@@ -108,6 +119,14 @@ class Layout {
     std::string text;
   };
 
+  // One code of a layout compiled as a single record: a value code, a skip
+  // or a text, with the scale factor in force where it stands.
+  struct Step {
+    Op op;
+    int count = 1, w = 0, d = 0, scale = 0;
+    std::string text;  // Literal
+  };
+
   explicit Layout(std::string_view text);
 
   const std::vector<Code>& codes() const { return codes_; }
@@ -115,10 +134,22 @@ class Layout {
   int reversion() const { return reversion_; }
   const std::string& text() const { return text_; }
 
+  // A layout without groups and slashes whose fields have widths (most
+  // printed lines) also has the form of one record: its codes in order, the
+  // scale factors resolved, and the most columns the record can take.
+  bool is_single_record() const { return single_record_; }
+  const std::vector<Step>& record_steps() const { return steps_; }
+  std::size_t record_width() const { return record_width_; }
+
  private:
+  void compile_record();
+
   std::string text_;
   std::vector<Code> codes_;
   int reversion_ = 0;
+  bool single_record_ = false;
+  std::vector<Step> steps_;
+  std::size_t record_width_ = 0;
 };
 
 // The layout for this text, parsed at its first use and kept for the run.

@@ -3,6 +3,7 @@
 #include "records/decimal.hpp"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -41,32 +42,36 @@ constexpr int kBuf = 512;
 
 }  // namespace
 
-void format_int(std::string& line, long long value, int w) {
-  char buf[24];
-  char* const end = buf + sizeof buf;
-  char* p = end;
-  unsigned long long u = value < 0 ? 0ULL - static_cast<unsigned long long>(value)
-                                   : static_cast<unsigned long long>(value);
-  for (; u >= 100; u /= 100) {
-    p -= 2;
-    std::memcpy(p, decimal::detail::kPairs + 2 * (u % 100), 2);
-  }
-  if (u >= 10) {
-    p -= 2;
-    std::memcpy(p, decimal::detail::kPairs + 2 * u, 2);
-  } else {
-    *--p = static_cast<char>('0' + u);
-  }
-  if (value < 0) *--p = '-';
-  const std::size_t n = static_cast<std::size_t>(end - p), width = static_cast<std::size_t>(w);
-  const std::size_t at = line.size();
-  if (n > width) {
-    line.append(width, '*');
+void put_int(char* field, long long value, int w) {
+  const unsigned long long u = value < 0 ? 0ULL - static_cast<unsigned long long>(value)
+                                         : static_cast<unsigned long long>(value);
+  int n = 1;  // digits
+  for (unsigned long long rest = u; rest >= 10; rest /= 10) ++n;
+  const std::size_t width = static_cast<std::size_t>(w);
+  if (n + (value < 0 ? 1 : 0) > w) {
+    std::memset(field, '*', width);
     return;
   }
-  line.resize(at + width, ' ');
-  char* field = line.data() + at + (width - n);
-  for (std::size_t i = 0; i < n; ++i) field[i] = p[i];  // a few characters: no call
+  // Right-justified: the digits from the last column leftwards, two at a time.
+  char* p = field + width;
+  unsigned long long v = u;
+  for (; v >= 100; v /= 100) {
+    p -= 2;
+    std::memcpy(p, decimal::detail::kPairs + 2 * (v % 100), 2);
+  }
+  if (v >= 10) {
+    p -= 2;
+    std::memcpy(p, decimal::detail::kPairs + 2 * v, 2);
+  } else {
+    *--p = static_cast<char>('0' + v);
+  }
+  if (value < 0) *--p = '-';
+}
+
+void format_int(std::string& line, long long value, int w) {
+  const std::size_t at = line.size();
+  line.resize(at + static_cast<std::size_t>(w), ' ');
+  put_int(line.data() + at, value, w);
 }
 
 void format_fixed(std::string& line, double value, int w, int d, int scale) {
@@ -140,6 +145,19 @@ void round_exactly(double magnitude, int significant, Rounded& out) {
   take_scientific(buf, r.ptr, out);
 }
 
+// The exponents "E-45" to "E+45" of 1P fields, a few more than those of
+// normal 4-byte reals (E-38 to E+38).
+constexpr int kLeastExponent = -45;
+constexpr std::array<std::array<char, 4>, 91> kExponents = [] {
+  std::array<std::array<char, 4>, 91> t{};
+  for (int e = kLeastExponent; e <= -kLeastExponent; ++e) {
+    const int a = e < 0 ? -e : e;
+    t[static_cast<std::size_t>(e - kLeastExponent)] = {
+        'E', e < 0 ? '-' : '+', static_cast<char>('0' + a / 10), static_cast<char>('0' + a % 10)};
+  }
+  return t;
+}();
+
 // One field of a run under 1PEw.d, d <= 8, at `field` (w columns, already
 // blank). False when the value needs the general path: not finite, or
 // outside the range of the exact digit routine (subnormals, mostly). The
@@ -158,18 +176,20 @@ template <int D>
     return true;
   }
   decimal::Significant r;
-  if ((bits & 0x7FFFFFFF) != 0 && !decimal::round_significant(value, d + 1, r)) return false;
+  if ((bits & 0x7FFFFFFF) != 0 && !decimal::round_significant_by_double(value, d + 1, r) &&
+      !decimal::round_significant(value, d + 1, r)) {
+    return false;
+  }
   char* out = field + (w - length);
   if (negative) *out++ = '-';
   // The significand: the first digit, the point and d digits (a 4-byte real
   // always has a two-digit decimal exponent under 1P).
-  decimal::put_significand(out, r.digits, d);
-  char* x = out + 2 + d;
-  const int e = r.exp10 < 0 ? -r.exp10 : r.exp10;
-  x[0] = 'E';
-  x[1] = r.exp10 < 0 ? '-' : '+';
-  x[2] = static_cast<char>('0' + e / 10);
-  x[3] = static_cast<char>('0' + e % 10);
+  if constexpr (D >= 1) {
+    decimal::put_significand_of<D>(out, r.digits);
+  } else {
+    decimal::put_significand(out, r.digits, d);
+  }
+  std::memcpy(out + 2 + d, kExponents[static_cast<std::size_t>(r.exp10 - kLeastExponent)].data(), 4);
   return true;
 }
 
@@ -183,18 +203,26 @@ std::size_t expo_fields_1p(char* field, const float* values, std::size_t n, int 
   return k;
 }
 
+}  // namespace
+
+std::size_t put_expo_single_1p_run(char* field, const float* values, std::size_t n, int w, int d) {
+  if (d + 1 > decimal::kMostDigits) return 0;
+  switch (d) {
+    case 2: return expo_fields_1p<2>(field, values, n, w, d);
+    case 3: return expo_fields_1p<3>(field, values, n, w, d);
+    case 5: return expo_fields_1p<5>(field, values, n, w, d);
+    case 7: return expo_fields_1p<7>(field, values, n, w, d);
+    default: return expo_fields_1p<-1>(field, values, n, w, d);
+  }
+}
+
+namespace {
+
 std::size_t expo_run_1p(std::string& line, const float* values, std::size_t n, int w, int d) {
   const std::size_t at = line.size();
   line.resize(at + n * static_cast<std::size_t>(w), ' ');
-  char* field = line.data() + at;  // held here: a char store may alias the string
-  std::size_t k;
-  switch (d) {
-    case 2: k = expo_fields_1p<2>(field, values, n, w, d); break;
-    case 3: k = expo_fields_1p<3>(field, values, n, w, d); break;
-    case 5: k = expo_fields_1p<5>(field, values, n, w, d); break;
-    case 7: k = expo_fields_1p<7>(field, values, n, w, d); break;
-    default: k = expo_fields_1p<-1>(field, values, n, w, d); break;
-  }
+  // The field pointer is held apart from the string: a char store may alias it.
+  const std::size_t k = put_expo_single_1p_run(line.data() + at, values, n, w, d);
   line.resize(at + k * static_cast<std::size_t>(w));
   return k;
 }

@@ -18,6 +18,8 @@ namespace cov {
 
 // Append the field to `line`. A value that does not fit is w asterisks.
 void format_int(std::string& line, long long value, int w);
+// The same integer field written at `field`, whose w columns are blank.
+void put_int(char* field, long long value, int w);
 void format_fixed(std::string& line, double value, int w, int d, int scale);
 // `single`: the value is a 4-byte real (a faster exact path applies).
 void format_expo(std::string& line, double value, int w, int d, int scale, bool single = false);
@@ -28,6 +30,9 @@ void format_expo(std::string& line, double value, int w, int d, int scale, bool 
 // through format_expo, which gives the same text for every value.
 std::size_t format_expo_single_1p_run(std::string& line, const float* values, std::size_t n, int w,
                                       int d);
+// The same fields written from `field` on, whose n x w columns are blank;
+// those after the ones written are left as they were.
+std::size_t put_expo_single_1p_run(char* field, const float* values, std::size_t n, int w, int d);
 
 // Integer field or token: blanks ignored (fixed columns only pass them in),
 // optional sign, digits; empty reads 0. Empty optional when invalid or out of

@@ -75,7 +75,7 @@ TEST(ExactConversion, TenMillionRandomBitPatternsWriteAsToChars) {
 
 // Values exactly halfway between two results of P digits: n / 2^j (n odd,
 // j >= 1) has the decimal digits of n 5^j, the last of them a 5, and whole
-// numbers of P + 1 digits that end in 5.
+// numbers of P + 1 digits that end in 5; and their neighbours.
 TEST(ExactConversion, TiesRoundToEvenAsToChars) {
   std::vector<float> ties;
   std::mt19937 gen(5);
@@ -101,6 +101,14 @@ TEST(ExactConversion, TiesRoundToEvenAsToChars) {
       }
     }
     EXPECT_GT(found, 1000) << "P = " << P;
+  }
+  // And the values next to each tie, which lie closest to the halfway points
+  // without being on them: the fast path must round them, or leave them to
+  // the exact one, as the exact value says.
+  const std::size_t n = ties.size();
+  for (std::size_t k = 0; k < n; ++k) {
+    ties.push_back(std::nextafter(ties[k], 0.0f));
+    ties.push_back(std::nextafter(ties[k], 2 * ties[k]));
   }
   for (const std::string& s : differences(ties)) ADD_FAILURE() << s;
 }

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 #include <ostream>
+#include <stdexcept>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -258,6 +260,93 @@ TEST(ExponentField, RunsOfFieldsMatchTheExactConversionOfEachValue) {
     write(from_reals, c.layout, {std::span<const float>(values)});
     EXPECT_EQ(from_reals.text(), expected) << c.layout;
   }
+}
+
+}  // namespace
+}  // namespace cov
+
+namespace cov {
+namespace {
+
+// A layout without groups and slashes is written as one compiled record; the
+// same codes inside a group of one pass go through the general writer. Both
+// must give the same records, and the same faults, for any items: fewer than
+// the record takes, as many, more (the layout used again), and items of
+// another kind than their code.
+std::string written_or_fault(const Layout& l, std::span<const Out> items) {
+  TextOut out;
+  try {
+    write(out, l, items);
+  } catch (const std::logic_error& e) {
+    const std::string what = e.what();  // "layout (...): what", the layout's own text first
+    return "fault: " + what.substr(what.find("): ") + 3);
+  }
+  return out.text();
+}
+
+TEST(LayoutWrite, OneRecordLayoutsWriteAsTheGeneralWriter) {
+  const std::string text = "a title of eleven";
+  const std::vector<float> reals{1.5f,
+                                 -2.25e-7f,
+                                 0.0f,
+                                 -0.0f,
+                                 std::numeric_limits<float>::infinity(),
+                                 std::numeric_limits<float>::quiet_NaN(),
+                                 std::numeric_limits<float>::denorm_min(),
+                                 3.4028235e38f,
+                                 9.9999995e-3f,
+                                 123456.5f};
+  const std::vector<double> doubles{1.0e300, -2.5, 1.0 / 3.0};
+  const std::vector<int> ints{7, -12345, 0, 2147483647};
+  const std::span<const float> some_reals(reals.data(), 3);
+  const std::vector<std::vector<Out>> item_lists = {
+      {},
+      {5},
+      {5, std::span<const float>(reals)},
+      {5, some_reals},
+      {-99999, 2.5f},
+      {std::span<const int>(ints), std::span<const float>(reals)},
+      {3, 1.0, 2.0f, std::span<const double>(doubles)},
+      {Out::pieces(text, 4), 1, 2},
+      {text, 12, some_reals, text},
+      {std::span<const float>(reals), 1},
+      {1.5f},
+      {"abc"},
+      {1, 2},
+      {1, 2, 3.5f, -4.5f, 5.5, 6.5f, 7.5f, 8.5f, 9.5f, 10.5f},
+      {"Col.", 1, "Col.", 9},
+      {"ab", 1, 2, 1.0f, 2.0e-30f, "xyz"},
+      {text, text, text, text, 1, 2, 3},
+  };
+  const char* layouts[] = {
+      "(I6,1P8E13.5)",
+      "(I10,1P,8E13.5)",
+      "(1X,I4,2X,1P3E10.3,5X)",
+      "(' N=',I3,' V=',1PE12.5,' W=',E12.5,' end')",
+      "(2I5,3X,'|',F9.3,E11.4,2PE12.3,-1PE12.3,0PF8.2,1PF8.2)",
+      "(A4,I3,I3,1P2E10.2,A6)",
+      "(4A4,3I4)",
+      "(8X,A4,I5,' THROUGH ',A4,I5,' SAME AS ABOVE')",
+      "('0 ',A4,3X,A4,I3,7(6X,A4,I3))",  // a group: the general writer both times
+      "(1P10E9.2)",
+      "(3X)",
+      "('only a text')",
+      "(F6.2,F6.0,F4.1)",
+      "(I2)",
+      "(A2,A20)",
+  };
+  for (const char* t : layouts) {
+    const Layout one(t);
+    const Layout general("(1" + std::string(t) + ")");
+    ASSERT_FALSE(general.is_single_record()) << t;
+    for (const std::vector<Out>& items : item_lists) {
+      EXPECT_EQ(written_or_fault(one, items), written_or_fault(general, items))
+          << t << " with " << items.size() << " items";
+    }
+  }
+  EXPECT_TRUE(Layout("(I6,1P8E13.5)").is_single_record());
+  EXPECT_FALSE(Layout("(I6/1P8E13.5)").is_single_record());
+  EXPECT_FALSE(Layout("(A,I3)").is_single_record());  // a field as long as its item
 }
 
 }  // namespace
