@@ -356,21 +356,21 @@ inline void put_digits(char* end, std::uint32_t v, int n) {
 // two 4-byte reals, the exact value rounds to the same 4-byte real as the
 // product. False for those, for |exp10| above 22 and for results that are
 // no normal 4-byte real: the caller converts those otherwise.
-inline bool nearest_real4(std::uint64_t digits, int exp10, float& out) {
-  static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                       1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                       1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-  static constexpr double kInverse[] = {1e0,   1e-1,  1e-2,  1e-3,  1e-4,  1e-5,  1e-6,  1e-7,
-                                        1e-8,  1e-9,  1e-10, 1e-11, 1e-12, 1e-13, 1e-14, 1e-15,
-                                        1e-16, 1e-17, 1e-18, 1e-19, 1e-20, 1e-21, 1e-22};
-  if (digits >= (std::uint64_t{1} << 53) || exp10 < -22 || exp10 > 22) return false;
+[[gnu::always_inline]] inline bool nearest_real4(std::uint64_t digits, int exp10, float& out) {
+  // 10^-22 .. 10^22, index exp10 + 22.
+  static constexpr double kPowers[] = {
+      1e-22, 1e-21, 1e-20, 1e-19, 1e-18, 1e-17, 1e-16, 1e-15, 1e-14, 1e-13, 1e-12, 1e-11,
+      1e-10, 1e-9,  1e-8,  1e-7,  1e-6,  1e-5,  1e-4,  1e-3,  1e-2,  1e-1,  1e0,   1e1,
+      1e2,   1e3,   1e4,   1e5,   1e6,   1e7,   1e8,   1e9,   1e10,  1e11,  1e12,  1e13,
+      1e14,  1e15,  1e16,  1e17,  1e18,  1e19,  1e20,  1e21,  1e22};
+  if (digits >= (std::uint64_t{1} << 53) || static_cast<unsigned>(exp10 + 22) > 44) return false;
   if (digits == 0) {
     out = 0.0f;
     return true;
   }
   // digits is below 2^53: a signed conversion, one instruction, is exact.
   const double d = static_cast<double>(static_cast<std::int64_t>(digits)) *
-                   (exp10 >= 0 ? kPowers[exp10] : kInverse[-exp10]);
+                   kPowers[static_cast<std::size_t>(exp10 + 22)];
   // The 29 bits of the 8-byte significand below those of a 4-byte real; a
   // 4-byte midpoint has the pattern 1 followed by 28 zeros.
   const std::uint64_t low = std::bit_cast<std::uint64_t>(d) & 0x1FFFFFFFu;
@@ -403,6 +403,26 @@ inline bool read_real4(const char* p, const char* last, float& out) {
 // read_real4, telling whether the text has a point and an exponent.
 namespace detail {
 
+// The number that the leading digits of eight characters (loaded into a
+// word, the first in its lowest byte) make, and how many there are (n, 0 to 8).
+[[gnu::always_inline]] inline std::uint64_t leading_digits(std::uint64_t word, int& n) {
+  // Each byte less '0'; a byte that is no digit gets its high bit set in
+  // x or in x + 0x76 (a borrow or carry only reaches the bytes after it).
+  const std::uint64_t x = word - 0x3030303030303030u;
+  const std::uint64_t no_digit = (x | (x + 0x7676767676767676u)) & 0x8080808080808080u;
+  n = no_digit == 0 ? 8 : std::countr_zero(no_digit) / 8;
+  // The n digits as an eight-digit number with leading zeros (the first
+  // character the most significant), then combined by pairs, fours, eights.
+  // Shifted up by the bytes that are no digits (in two steps, each below 64
+  // bits), which drops them.
+  const int drop = 8 * (8 - n);
+  std::uint64_t v = (x << (drop / 2)) << (drop - drop / 2);
+  v = v * 10 + (v >> 8);
+  return (((v & 0x000000FF000000FFu) * (100 + (1000000ULL << 32))) +
+          (((v >> 16) & 0x000000FF000000FFu) * (1 + (10000ULL << 32)))) >>
+         32;
+}
+
 // The digits from p on (at most up to `last`) into `digits`, eight at a time
 // where eight characters can be loaded within [start, last): those from p, or
 // the last eight of the text moved down to p (the bytes past `last` then read
@@ -421,19 +441,9 @@ inline const char* take_digits(const char* start, const char* p, const char* las
       } else {
         break;
       }
-      // Each byte less '0'; a byte that is no digit gets its high bit set in
-      // x or in x + 0x76 (a borrow or carry only reaches the bytes after it).
-      const std::uint64_t x = word - 0x3030303030303030u;
-      const std::uint64_t no_digit = (x | (x + 0x7676767676767676u)) & 0x8080808080808080u;
-      const int n = no_digit == 0 ? 8 : std::countr_zero(no_digit) / 8;
+      int n;
+      const std::uint64_t v = leading_digits(word, n);
       if (n == 0) return p;
-      // The n digits as an eight-digit number with leading zeros (the first
-      // character the most significant), then combined by pairs, fours, eights.
-      std::uint64_t v = n == 8 ? x : (x & ((std::uint64_t{1} << (8 * n)) - 1)) << (8 * (8 - n));
-      v = v * 10 + (v >> 8);
-      v = (((v & 0x000000FF000000FFu) * (100 + (1000000ULL << 32))) +
-           (((v >> 16) & 0x000000FF000000FFu) * (1 + (10000ULL << 32)))) >>
-          32;
       digits = digits * kTens[static_cast<std::size_t>(n)] + v;
       p += n;
       if (n < 8) return p;
@@ -452,7 +462,45 @@ inline const char* take_digits(const char* start, const char* p, const char* las
 // nearest 4-byte real; returns the position after it. Null for a text that
 // does not start so, and whenever nearest_real4 declines (more than 19
 // digits too); `out` is then left as it was.
+// The usual token of a matrix written under 1PEw.d (d from 1 to 8): [sign]
+// digit '.' d digits, E or e, a sign and two digits, then the end or a
+// character that is no digit; read with fixed steps where the text reaches
+// ten characters past the sign. Null for any other text, and whenever
+// nearest_real4 declines (scan_real4 then reads it the general way, to the
+// same digits and exponent).
+[[gnu::always_inline]] inline const char* scan_usual_real4(const char* p, const char* last,
+                                                           float& out) {
+  if constexpr (std::endian::native != std::endian::little) return nullptr;
+  bool negative = false;
+  if (p < last && (*p == '-' || *p == '+')) negative = *p++ == '-';
+  if (last - p < 10) return nullptr;  // the digit, the point and eight characters
+  const unsigned first = static_cast<unsigned>(p[0] - '0');
+  if (first > 9 || p[1] != '.') return nullptr;
+  std::uint64_t word;
+  std::memcpy(&word, p + 2, 8);
+  int n;
+  const std::uint64_t fraction = detail::leading_digits(word, n);
+  const char* e = p + 2 + n;
+  if (n == 0 || last - e < 4) return nullptr;
+  if ((e[0] | 0x20) != 'e' || (e[1] != '+' && e[1] != '-')) return nullptr;
+  const unsigned tens = static_cast<unsigned>(e[2] - '0'), ones = static_cast<unsigned>(e[3] - '0');
+  if (tens > 9 || ones > 9) return nullptr;
+  if (last - e > 4 && static_cast<unsigned>(e[4] - '0') < 10) return nullptr;  // more digits
+  const int exponent = static_cast<int>(tens * 10 + ones);
+  float v;
+  if (!nearest_real4(first * kTens[static_cast<std::size_t>(n)] + fraction,
+                     (e[1] == '-' ? -exponent : exponent) - n, v)) {
+    return nullptr;
+  }
+  out = negative ? -v : v;
+  return e + 4;
+}
+
 inline const char* scan_real4(const char* p, const char* last, float& out, Form& form) {
+  if (const char* after = scan_usual_real4(p, last, out)) {
+    form.point = form.exponent = true;
+    return after;
+  }
   auto digit = [](char c) { return static_cast<unsigned>(c - '0') < 10; };
   const char* const start = p;
   bool negative = false;

@@ -121,27 +121,47 @@ class TokenReader {
     return Kind::Value;
   }
 
-  // The next value when it is a plain real in the current record (a number
-  // decimal::scan_real4 takes, ended by a blank, a comma or the end of the
-  // record), read with its separator passed over as next() passes it; false
-  // for anything else, and then nothing is passed over (next() reads it).
-  bool plain_real(float& out) {
+  // The next values, up to n of them, while they are plain reals (numbers
+  // that decimal::scan_real4 takes, ended by a blank, a comma or the end of
+  // the record), over as many records as they take: the end of
+  // a record and a comma that opens the next one are passed over as next()
+  // passes them. Returns how many were read; the value after them is left
+  // for next().
+  std::size_t plain_reals(float* into, std::size_t n) {
     const char* base = record_.data();
     const char* end = base + record_.size();
     const char* p = base + pos_;
-    while (p < end && is_blank(*p)) ++p;
-    if (p == end || *p == ',' || *p == '/') return false;
-    decimal::Form form;
-    float v;
-    const char* after = decimal::scan_real4(p, end, v, form);
-    if (!after || (after < end && !is_blank(*after) && *after != ',')) return false;
-    p = after;
-    while (p < end && is_blank(*p)) ++p;
-    comma_due_ = p == end;
-    if (p < end && *p == ',') ++p;
+    std::size_t k = 0;
+    while (k < n) {
+      while (p < end && is_blank(*p)) ++p;
+      if (p == end) {
+        next_record();
+        base = record_.data();
+        end = base + record_.size();
+        p = base;
+        continue;
+      }
+      if (*p == ',' && comma_due_) {
+        comma_due_ = false;
+        ++p;
+        continue;
+      }
+      if (*p == ',' || *p == '/') break;
+      float v;  // stored only when the value ends here (a null value "3*" keeps the old one)
+      const char* after = decimal::scan_usual_real4(p, end, v);
+      if (!after) {
+        decimal::Form form;
+        after = decimal::scan_real4(p, end, v, form);
+      }
+      if (!after || (after < end && !is_blank(*after) && *after != ',')) break;
+      into[k++] = v;
+      p = after;
+      while (p < end && is_blank(*p)) ++p;
+      comma_due_ = p == end;
+      if (p < end && *p == ',') ++p;
+    }
     pos_ = static_cast<std::size_t>(p - base);
-    out = v;
-    return true;
+    return k;
   }
 
   TextIn& in() { return in_; }
@@ -233,9 +253,11 @@ void read_free(TextIn& in, std::span<const In> items) {
     // The common item of a long list: the next element of an array of reals,
     // a plain number on the current record.
     std::size_t left = 0;
-    if (float* element = cursor.reals4(left); element && r.plain_real(*element)) {
-      cursor.skip(1);
-      continue;
+    if (float* elements = cursor.reals4(left)) {
+      if (const std::size_t n = r.plain_reals(elements, left)) {
+        cursor.skip(n);
+        continue;
+      }
     }
     std::string_view token;
     int column = 0;

@@ -139,13 +139,13 @@ void expect_reads_as_from_chars(const std::string& text, int& fast, int& failure
 TEST(ExactConversion, RandomTextsReadAsFromChars) {
   std::mt19937 gen(77);
   std::uniform_int_distribution<std::uint32_t> bits;
-  const char* forms[] = {"%.6E", "%.9g", "%.3e", "%.12g", "%.7f", "%.4E", "%.8E"};
+  const char* forms[] = {"%.6E", "%.9g", "%.3e", "%.12g", "%.7f", "%.4E", "%.8E", "%.1E", "%.9E"};
   int fast = 0, failures = 0, made = 0;
   while (made < 1000000) {
     const float v = std::bit_cast<float>(bits(gen));
     if (!std::isfinite(v) || std::fabs(v) < 1e-30f || std::fabs(v) > 1e30f) continue;
     char buf[64];
-    std::snprintf(buf, sizeof buf, forms[made % 7], static_cast<double>(v));
+    std::snprintf(buf, sizeof buf, forms[made % 9], static_cast<double>(v));
     expect_reads_as_from_chars(buf, fast, failures);
     const char* last = std::to_chars(buf, buf + sizeof buf, v).ptr;  // the shortest form
     expect_reads_as_from_chars(std::string(buf, static_cast<std::size_t>(last - buf)), fast, failures);

@@ -62,12 +62,17 @@ TEST(FreeFormRead, ArrayElementsReadAsSingleItems) {
     char buf[64];
     char* end = std::to_chars(buf, buf + sizeof buf, f, std::chars_format::scientific, k % 9).ptr;
     text += std::string(buf, end) + (k % 3 == 0 ? "," : " ");
+    // Records of about six values, as written matrices have them.
+    if (k % 6 == 5) text += "\n";
     ++count;
   }
   // Repeats, a tab, a null value, a comma opening the next record: each with
   // the number of items it stands for.
   for (auto [token, items] : {std::pair{"2*0.25", 2}, {"1.5\t", 1}, {"1E+05,", 1}, {",", 1},
-                              {"4", 1}, {"\n,8", 1}, {"3*-2.5e-1", 3}}) {
+                              {"4", 1}, {"\n,8", 1}, {"3*-2.5e-1", 3}, {"2*", 2},
+                              {"1.25E+00\n", 1}, {"3*", 3}, {"1.5E+003", 1}, {"2.5E+0", 1},
+                              {"1.2345678901E-05", 1}, {"1.5x", 0}}) {
+    if (items == 0) break;  // (a bad token would end the read; none here)
     text += std::string(token) + " ";
     count += static_cast<std::size_t>(items);
   }
@@ -76,10 +81,11 @@ TEST(FreeFormRead, ArrayElementsReadAsSingleItems) {
     ++count;
   }
   auto array_in = TextIn::from_memory(text + "\n", "deck", 5);
-  std::vector<float> array(count);
+  // Null values keep what the items held.
+  std::vector<float> array(count, -7.0f);
   read_free(*array_in, {std::span<float>(array)});
   // The same tokens, each into an item of its own.
-  std::vector<float> singles(count);
+  std::vector<float> singles(count, -7.0f);
   std::vector<In> items;
   for (float& f : singles) items.emplace_back(f);
   auto single_in = TextIn::from_memory(text + "\n", "deck", 5);
