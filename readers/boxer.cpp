@@ -198,19 +198,28 @@ void check_list_sizes(const BoxerState& state, const TextIn& file) {
   }
 }
 
+// What a box's lists are read for: to decode the box (its values and control
+// words kept), or only to pass over it.
+enum class Lists { Kept, Passed };
+
 // Reads the value list and the control list of the box whose header was just
-// read. Every box is read in full so that the next header card is found.
-void read_lists(BoxerState& state, const BoxerIo& io) {
+// read. Every box is read in full so that the next header card is found; a
+// box passed over has its fields checked as they would be read, and stops
+// the run where and as that read would, but nothing is converted or kept.
+void read_lists(BoxerState& state, const BoxerIo& io, Lists lists) {
   const BoxerHeader& h = state.header;
   check_list_sizes(state, io.file);
   setfor(h.NVF, h.NCF, io.listing, state.FMTV, state.FMTC);
+  const bool kept = lists == Lists::Kept;
   if (h.NVAL > 0) {
+    const std::size_t n = static_cast<std::size_t>(h.NVAL);
     read(io.file, layout(state.FMTV),
-         {std::span<float>(state.values.data(), static_cast<std::size_t>(h.NVAL))});
+         {kept ? In(std::span<float>(state.values.data(), n)) : In::dropped_reals(n)});
   }
   if (h.NCTL > 0) {
+    const std::size_t n = static_cast<std::size_t>(h.NCTL);
     read(io.file, layout(state.FMTC),
-         {std::span<int>(state.controls.data(), static_cast<std::size_t>(h.NCTL))});
+         {kept ? In(std::span<int>(state.controls.data(), n)) : In::dropped_ints(n)});
   }
   note_box_end(state.index, io.file);
 }
@@ -325,7 +334,7 @@ BoxerFound decode(BoxerState& state, const BoxerIo& io, const BoxerLimit& limit)
       io.file.fail_end("the continuation box of a BOXER matrix");
     }
     state.continuation_label = state.header.label;
-    read_lists(state, io);
+    read_lists(state, io, Lists::Kept);
     a = j + 1;
     first_box = false;
   }
@@ -425,8 +434,9 @@ std::optional<BoxerFound> boxr_regrid(BoxerState& state, const BoxerIo& io,
       write_not_found(io.listing, request, true);
       return std::nullopt;
     }
-    read_lists(state, io);
-    if (matches(state.header, request)) break;
+    const bool found = matches(state.header, request);
+    read_lists(state, io, found ? Lists::Kept : Lists::Passed);
+    if (found) break;
   }
   const BoxerHeader found = state.header;
   state.first_label = found.label;
@@ -459,8 +469,9 @@ BoxerFound boxr_probe(BoxerState& state, const BoxerIo& io, const BoxerRequest& 
       continue;
     }
     if (state.header.ITYPE == 9) break;
-    read_lists(state, io);
-    if (matches(state.header, request)) {
+    const bool found = matches(state.header, request);
+    read_lists(state, io, found ? Lists::Kept : Lists::Passed);
+    if (found) {
       const BoxerHeader found = state.header;
       state.first_label = found.label;
       const BoxerFound shape = decode(state, io, request.limit);
@@ -484,7 +495,7 @@ void boxer_items(BoxerState& state, const BoxerIo& io,
   for (;;) {
     item.record = io.file.record_number() + 1;
     if (!read_header(state, io.file) || state.header.ITYPE == 9) return;
-    read_lists(state, io);
+    read_lists(state, io, Lists::Kept);
     item.header = state.header;
     state.first_label = item.header.label;
     item.shape = decode(state, io, BoxerLimit::any());

@@ -129,6 +129,14 @@ std::string read_reals(CoverxFile& file, std::span<float> values, std::string_vi
   return label;
 }
 
+// A record of n reals passed over: read and checked as read_reals reads it
+// (it stops the run where and as that would), nothing converted or kept.
+std::string pass_reals(CoverxFile& file, std::size_t n, std::string_view what) {
+  std::string label(4, ' ');
+  file.read(reals_layout(), {label, In::dropped_reals(n)}, what);
+  return label;
+}
+
 void pass_boundaries(CoverxFile& file, TextOut& listing, int nngrup, std::vector<float>& into) {
   into.assign(count(nngrup) + 1, 0.0f);
   std::string label = read_reals(file, into, "the COVERX 3D record");
@@ -200,7 +208,10 @@ struct Pass {
 void read_deviations(const Pass& r, int p) {
   if (r.state.deviations.size() < 2 * count(r.ngroup)) r.state.deviations.resize(2 * count(r.ngroup));
   std::span<float> record(r.state.deviations.data(), 2 * count(r.ngroup));
-  std::string label = read_reals(r.file, record, "a COVERX 6D record");
+  // Only the records of the request's pairs are converted.
+  std::string label = p == r.p1 || p == r.p2
+                          ? read_reals(r.file, record, "a COVERX 6D record")
+                          : pass_reals(r.file, record.size(), "a COVERX 6D record");
   check_label(r.listing, label, " 6D ", p);
   std::span<const float> deviations = record.subspan(count(r.ngroup));
   if (p == r.p1) store_values(deviations, r.out->SD1, "SD1");
@@ -310,8 +321,10 @@ void pass_blocks(const Pass& r, const MatrixId& id, int i, const Output* CV) {
     int kmax = 0;
     for (int g = first; g < first + groups; ++g) kmax += state.band[g - 1];
     check_block_size(r.listing, kmax, r.variant.mxkmax);
+    // Only the matrix of the request is converted.
     std::span<float> values(state.block.data(), count(kmax));
-    std::string label = read_reals(r.file, values, "a COVERX 9D record");
+    std::string label = CV ? read_reals(r.file, values, "a COVERX 9D record")
+                           : pass_reals(r.file, values.size(), "a COVERX 9D record");
     check_label(r.listing, label, " 9D ", i, n);
     if (n == 1) warn_if_transposed(r, id);
     if (CV) unpack_block(state, values, first, groups, r.ngroup, *CV);

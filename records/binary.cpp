@@ -211,6 +211,7 @@ bool BinaryIn::read_record(std::span<const In> items) {
           break;
         case T::Text:
         case T::DroppedInt:
+        case T::DroppedReal4:
           break;
       }
     }

@@ -405,22 +405,30 @@ namespace detail {
 
 // The number that the leading digits of eight characters (loaded into a
 // word, the first in its lowest byte) make, and how many there are (n, 0 to 8).
-[[gnu::always_inline]] inline std::uint64_t leading_digits(std::uint64_t word, int& n) {
+[[gnu::always_inline]] inline int leading_digit_count(std::uint64_t word) {
   // Each byte less '0'; a byte that is no digit gets its high bit set in
   // x or in x + 0x76 (a borrow or carry only reaches the bytes after it).
   const std::uint64_t x = word - 0x3030303030303030u;
   const std::uint64_t no_digit = (x | (x + 0x7676767676767676u)) & 0x8080808080808080u;
-  n = no_digit == 0 ? 8 : std::countr_zero(no_digit) / 8;
+  return no_digit == 0 ? 8 : std::countr_zero(no_digit) / 8;
+}
+
+// The number that the first n (1 to 8) characters of the word make, when
+// they are digits.
+[[gnu::always_inline]] inline std::uint64_t leading_digits_value(std::uint64_t word, int n) {
   // The n digits as an eight-digit number with leading zeros (the first
-  // character the most significant), then combined by pairs, fours, eights.
-  // Shifted up by the bytes that are no digits (in two steps, each below 64
-  // bits), which drops them.
-  const int drop = 8 * (8 - n);
-  std::uint64_t v = (x << (drop / 2)) << (drop - drop / 2);
+  // character the most significant), then combined by pairs, fours, eights;
+  // shifting the bytes up by those that are no digits drops them.
+  std::uint64_t v = (word - 0x3030303030303030u) << (8 * (8 - n));
   v = v * 10 + (v >> 8);
   return (((v & 0x000000FF000000FFu) * (100 + (1000000ULL << 32))) +
           (((v >> 16) & 0x000000FF000000FFu) * (1 + (10000ULL << 32)))) >>
          32;
+}
+
+[[gnu::always_inline]] inline std::uint64_t leading_digits(std::uint64_t word, int& n) {
+  n = leading_digit_count(word);
+  return n == 0 ? 0 : leading_digits_value(word, n);
 }
 
 // The digits from p on (at most up to `last`) into `digits`, eight at a time
@@ -462,42 +470,70 @@ inline const char* take_digits(const char* start, const char* p, const char* las
 // nearest 4-byte real; returns the position after it. Null for a text that
 // does not start so, and whenever nearest_real4 declines (more than 19
 // digits too); `out` is then left as it was.
-// The usual token of a matrix written under 1PEw.d (d from 1 to 8): [sign]
-// digit '.' d digits, E or e, a sign and two digits, then the end or a
-// character that is no digit; read with fixed steps where the text reaches
-// ten characters past the sign. Null for any other text, and whenever
-// nearest_real4 declines (scan_real4 then reads it the general way, to the
-// same digits and exponent).
-[[gnu::always_inline]] inline const char* scan_usual_real4(const char* p, const char* last,
-                                                           float& out) {
-  if constexpr (std::endian::native != std::endian::little) return nullptr;
-  bool negative = false;
-  if (p < last && (*p == '-' || *p == '+')) negative = *p++ == '-';
-  if (last - p < 10) return nullptr;  // the digit, the point and eight characters
-  const unsigned first = static_cast<unsigned>(p[0] - '0');
-  if (first > 9 || p[1] != '.') return nullptr;
-  std::uint64_t word;
-  std::memcpy(&word, p + 2, 8);
-  int n;
-  const std::uint64_t fraction = detail::leading_digits(word, n);
-  const char* e = p + 2 + n;
-  if (n == 0 || last - e < 4) return nullptr;
-  if ((e[0] | 0x20) != 'e' || (e[1] != '+' && e[1] != '-')) return nullptr;
-  const unsigned tens = static_cast<unsigned>(e[2] - '0'), ones = static_cast<unsigned>(e[3] - '0');
-  if (tens > 9 || ones > 9) return nullptr;
-  if (last - e > 4 && static_cast<unsigned>(e[4] - '0') < 10) return nullptr;  // more digits
-  const int exponent = static_cast<int>(tens * 10 + ones);
-  float v;
-  if (!nearest_real4(first * kTens[static_cast<std::size_t>(n)] + fraction,
-                     (e[1] == '-' ? -exponent : exponent) - n, v)) {
-    return nullptr;
+// The usual token of a matrix written under an E code (d from 1 to 8
+// digits after the point): [sign] digit '.' d digits, E or e, a sign and two
+// digits, ending at `last` or before a character that is no digit. Its parts
+// are taken with fixed steps from [p, last); the characters from `lo` (at or
+// before p) to `last` can all be loaded, which a short token needs. False for
+// any other text, and for a text too short to load eight characters from.
+struct UsualToken {
+  const char* end;  // after the exponent
+  bool negative;
+  unsigned first;        // the digit before the point
+  std::uint64_t word;    // the characters after the point, the first in the lowest byte
+  int n;                 // digits after the point
+  int exponent;          // as written
+};
+
+[[gnu::always_inline]] inline bool usual_token(const char* lo, const char* p, const char* last,
+                                               UsualToken& t) {
+  if constexpr (std::endian::native != std::endian::little) return false;
+  t.negative = false;
+  if (p < last && (*p == '-' || *p == '+')) t.negative = *p++ == '-';
+  if (last - p < 7) return false;  // d.dE+dd
+  t.first = static_cast<unsigned>(p[0] - '0');
+  if (t.first > 9 || p[1] != '.') return false;
+  const char* fraction = p + 2;
+  if (last - fraction >= 8) {
+    std::memcpy(&t.word, fraction, 8);
+  } else if (last - lo >= 8) {
+    // The last eight characters, moved down to the fraction (zeros above).
+    std::memcpy(&t.word, last - 8, 8);
+    t.word >>= 8 * (8 - (last - fraction));
+  } else {
+    return false;
   }
-  out = negative ? -v : v;
-  return e + 4;
+  t.n = detail::leading_digit_count(t.word);
+  const char* e = fraction + t.n;
+  if (t.n == 0 || last - e < 4) return false;
+  if ((e[0] | 0x20) != 'e' || (e[1] != '+' && e[1] != '-')) return false;
+  const unsigned tens = static_cast<unsigned>(e[2] - '0'), ones = static_cast<unsigned>(e[3] - '0');
+  if (tens > 9 || ones > 9) return false;
+  if (last - e > 4 && static_cast<unsigned>(e[4] - '0') < 10) return false;  // more digits
+  const int exponent = static_cast<int>(tens * 10 + ones);
+  t.exponent = e[1] == '-' ? -exponent : exponent;
+  t.end = e + 4;
+  return true;
+}
+
+// The usual token (usual_token) into the nearest 4-byte real; returns the
+// position after it. Null for any other text, and whenever nearest_real4
+// declines (scan_real4 then reads it the general way, to the same digits and
+// exponent); `out` is then left as it was.
+[[gnu::always_inline]] inline const char* scan_usual_real4(const char* lo, const char* p,
+                                                           const char* last, float& out) {
+  UsualToken t;
+  if (!usual_token(lo, p, last, t)) return nullptr;
+  const std::uint64_t digits =
+      t.first * kTens[static_cast<std::size_t>(t.n)] + detail::leading_digits_value(t.word, t.n);
+  float v;
+  if (!nearest_real4(digits, t.exponent - t.n, v)) return nullptr;
+  out = t.negative ? -v : v;
+  return t.end;
 }
 
 inline const char* scan_real4(const char* p, const char* last, float& out, Form& form) {
-  if (const char* after = scan_usual_real4(p, last, out)) {
+  if (const char* after = scan_usual_real4(p, p, last, out)) {
     form.point = form.exponent = true;
     return after;
   }

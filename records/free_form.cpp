@@ -148,7 +148,7 @@ class TokenReader {
       }
       if (*p == ',' || *p == '/') break;
       float v;  // stored only when the value ends here (a null value "3*" keeps the old one)
-      const char* after = decimal::scan_usual_real4(p, end, v);
+      const char* after = decimal::scan_usual_real4(base, p, end, v);
       if (!after) {
         decimal::Form form;
         after = decimal::scan_real4(p, end, v, form);
@@ -292,7 +292,10 @@ void read_free(TextIn& in, std::span<const In> items) {
           if (!value.empty()) assign(r, value, column, t);
           ++k;
           // Dropped items take the same checked value: the rest of the run at once.
-          if (t.type == InCursor::Target::Type::DroppedInt) k += cursor.pass_dropped(count - k);
+          if (t.type == InCursor::Target::Type::DroppedInt ||
+              t.type == InCursor::Target::Type::DroppedReal4) {
+            k += cursor.pass_dropped(count - k);
+          }
         }
         break;
       }

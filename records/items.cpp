@@ -32,6 +32,13 @@ In In::dropped_ints(std::size_t n) {
   return i;
 }
 
+In In::dropped_reals(std::size_t n) {
+  In i;
+  i.kind_ = Kind::DroppedReals4;
+  i.n_ = n;
+  return i;
+}
+
 std::size_t In::count() const {
   switch (kind_) {
     case Kind::Int:
@@ -139,13 +146,19 @@ InCursor::Target InCursor::next() {
     case In::Kind::DroppedInts:
       t = {T::DroppedInt, nullptr, 1};
       break;
+    case In::Kind::DroppedReals4:
+      t = {T::DroppedReal4, nullptr, 1};
+      break;
   }
   settle();
   return t;
 }
 
 std::size_t InCursor::pass_dropped(std::size_t most) {
-  if (done() || items_[entry_].kind_ != In::Kind::DroppedInts) return 0;
+  if (done() || (items_[entry_].kind_ != In::Kind::DroppedInts &&
+                 items_[entry_].kind_ != In::Kind::DroppedReals4)) {
+    return 0;
+  }
   std::size_t n = std::min(most, items_[entry_].count() - element_);
   element_ += n;
   settle();
@@ -159,7 +172,7 @@ bool is_int_target(const InCursor::Target& t) {
 
 bool is_real_target(const InCursor::Target& t) {
   using T = InCursor::Target::Type;
-  return t.type == T::Real4 || t.type == T::Real8;
+  return t.type == T::Real4 || t.type == T::Real8 || t.type == T::DroppedReal4;
 }
 
 void store_int(const InCursor::Target& t, std::int32_t v) {
@@ -181,6 +194,8 @@ void store_real(const InCursor::Target& t, float v4, double v8) {
     case T::Real8:
       *static_cast<double*>(t.p) = v8;
       break;
+    case T::DroppedReal4:
+      break;  // checked by the caller's parse, kept nowhere
     default:
       throw std::logic_error("real value for a non-real item");
   }

@@ -68,7 +68,7 @@ class OutCursor {
 class InCursor {
  public:
   struct Target {
-    enum class Type { Int, Real4, Real8, Text, DroppedInt } type = Type::Int;
+    enum class Type { Int, Real4, Real8, Text, DroppedInt, DroppedReal4 } type = Type::Int;
     void* p = nullptr;
     std::size_t len = 0;  // Text: number of characters
   };
@@ -97,7 +97,14 @@ class InCursor {
     left = items_[entry_].n_ - element_;
     return static_cast<int*>(items_[entry_].p_) + element_;
   }
-  // Passes over n of those items (of the array that reals4 or ints gave).
+  // When the next items are dropped items of this kind (DroppedInts or
+  // DroppedReals4): how many are left; 0 otherwise.
+  std::size_t dropped(In::Kind kind) const {
+    if (done() || items_[entry_].kind() != kind) return 0;
+    return items_[entry_].n_ - element_;
+  }
+  // Passes over n of those items (of the array that reals4 or ints gave, or
+  // of the dropped ones that dropped counted).
   void skip(std::size_t n) {
     element_ += n;
     if (element_ >= items_[entry_].n_) settle();

@@ -565,13 +565,10 @@ class FieldReader {
   void skip(std::size_t n) { pos_ += n; }
   // w columns from the current position; columns past the end read as blanks.
   std::string_view field(std::size_t w, std::string& padded) {
-    std::size_t start = pos_;
+    const std::size_t start = pos_;
     pos_ += w;
-    if (start >= record_.size()) return {};
-    if (start + w <= record_.size()) return record_.substr(start, w);
-    padded.assign(record_.substr(start));
-    padded.append(start + w - record_.size(), ' ');
-    return padded;
+    if (start + w <= record_.size()) [[likely]] return {record_.data() + start, w};
+    return padded_field(start, w, padded);
   }
   // Moves back over the field just cut.
   void back(std::size_t w) { pos_ -= w; }
@@ -579,6 +576,15 @@ class FieldReader {
   TextIn& in() { return in_; }
 
  private:
+  // A field that reaches past the record's end, blank-filled there.
+  [[gnu::noinline]] std::string_view padded_field(std::size_t start, std::size_t w,
+                                                  std::string& padded) const {
+    if (start >= record_.size()) return {};
+    padded.assign(record_.substr(start));
+    padded.append(start + w - record_.size(), ' ');
+    return padded;
+  }
+
   TextIn& in_;
   const Layout& layout_;
   std::string_view record_;
@@ -634,21 +640,27 @@ std::string_view without_blanks(std::string_view f) {
 
 // An integer field of the common form: blanks, an optional sign and digits,
 // blanks. False for anything else, which parse_int then decides.
-bool quick_int(std::string_view f, int& into) {
-  std::string_view t = without_blanks(f);
-  if (t.empty()) {
-    into = 0;
+[[gnu::always_inline]] inline bool quick_int(std::string_view f, int& into) {
+  const char* p = f.data();
+  const char* const end = p + f.size();
+  while (p < end && *p == ' ') ++p;
+  if (p == end) {
+    into = 0;  // blanks read 0
     return true;
   }
-  std::size_t i = t[0] == '-' || t[0] == '+' ? 1 : 0;
-  if (i == t.size() || t.size() - i > 10) return false;
+  const bool negative = *p == '-';
+  if (*p == '-' || *p == '+') ++p;
+  const char* const first = p;
   long long v = 0;
-  for (; i < t.size(); ++i) {
-    const unsigned digit = static_cast<unsigned>(t[i] - '0');
-    if (digit > 9) return false;
+  for (; p < end && p - first < 10; ++p) {
+    const unsigned digit = static_cast<unsigned>(*p - '0');
+    if (digit > 9) break;
     v = v * 10 + digit;
   }
-  if (t[0] == '-') v = -v;
+  if (p == first) return false;  // a sign alone, or no digit
+  while (p < end && *p == ' ') ++p;
+  if (p != end) return false;  // anything else, or more than ten digits
+  if (negative) v = -v;
   if (v < INT32_MIN || v > INT32_MAX) return false;
   into = static_cast<int>(v);
   return true;
@@ -664,6 +676,14 @@ bool quick_real4(std::string_view f, int implied, int scale, float& into) {
     into = 0.0f;
     return true;
   }
+  // The usual form of a written matrix, whose point and exponent leave no
+  // implied fraction or scale factor to apply; the whole field can be loaded.
+  const char* const end = t.data() + t.size();
+  float usual;
+  if (decimal::scan_usual_real4(f.data(), t.data(), end, usual) == end) {
+    into = usual;
+    return true;
+  }
   decimal::Form form;
   float v;
   if (!decimal::read_real4_form(t.data(), t.data() + t.size(), v, form)) return false;
@@ -672,38 +692,50 @@ bool quick_real4(std::string_view f, int implied, int scale, float& into) {
   return true;
 }
 
-// Fields of a run of the same value code over an array of integers or 4-byte
-// reals, as many as take the common form; returns how many were read (0 when
-// the items or the code do not suit). The field that does not is left for
-// read_value, which reads it or reports it.
-std::size_t read_run(FieldReader& r, const Layout::Code& c, int scale, const InCursor& cursor,
-                     std::size_t most) {
-  const std::size_t w = static_cast<std::size_t>(c.w);
-  std::size_t left = 0;
+// Up to n fields of w columns while `take` accepts them; returns how many.
+// The field that it does not is left for read_value, which reads it or
+// reports it.
+template <class Take>
+std::size_t take_fields(FieldReader& r, std::size_t w, std::size_t n, Take take) {
   std::string padded;
-  if (c.op == Layout::Op::Int) {
-    int* into = cursor.ints(left);
-    if (!into) return 0;
-    const std::size_t n = std::min(left, most);
-    for (std::size_t k = 0; k < n; ++k) {
-      if (!quick_int(r.field(w, padded), into[k])) {
-        r.back(w);
-        return k;
-      }
-    }
-    return n;
-  }
-  if (c.op != Layout::Op::Fixed && c.op != Layout::Op::Expo) return 0;
-  float* into = cursor.reals4(left);
-  if (!into) return 0;
-  const std::size_t n = std::min(left, most);
   for (std::size_t k = 0; k < n; ++k) {
-    if (!quick_real4(r.field(w, padded), c.d, scale, into[k])) {
+    if (!take(r.field(w, padded), k)) {
       r.back(w);
       return k;
     }
   }
   return n;
+}
+
+// Fields of a run of the same value code over an array of integers or 4-byte
+// reals, or over dropped items, as many as take the common form; returns how
+// many were read (0 when the items or the code do not suit).
+std::size_t read_run(FieldReader& r, const Layout::Code& c, int scale, const InCursor& cursor,
+                     std::size_t most) {
+  const std::size_t w = static_cast<std::size_t>(c.w);
+  std::size_t left = 0;
+  if (c.op == Layout::Op::Int) {
+    if (const std::size_t dropped = cursor.dropped(In::Kind::DroppedInts)) {
+      return take_fields(r, w, std::min(dropped, most), [](std::string_view f, std::size_t) {
+        int unused;
+        return quick_int(f, unused);
+      });
+    }
+    int* into = cursor.ints(left);
+    if (!into) return 0;
+    return take_fields(r, w, std::min(left, most),
+                       [&](std::string_view f, std::size_t k) { return quick_int(f, into[k]); });
+  }
+  if (c.op != Layout::Op::Fixed && c.op != Layout::Op::Expo) return 0;
+  if (const std::size_t dropped = cursor.dropped(In::Kind::DroppedReals4)) {
+    return take_fields(r, w, std::min(dropped, most),
+                       [](std::string_view f, std::size_t) { return real4_field_reads(f); });
+  }
+  float* into = cursor.reals4(left);
+  if (!into) return 0;
+  return take_fields(r, w, std::min(left, most), [&](std::string_view f, std::size_t k) {
+    return quick_real4(f, c.d, scale, into[k]);
+  });
 }
 
 }  // namespace

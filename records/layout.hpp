@@ -64,7 +64,9 @@ class Out {
 // One item of a read, or a sequence of items filled element by element.
 class In {
  public:
-  enum class Kind : std::uint8_t { Int, Real4, Real8, Text, Ints, Reals4, Reals8, Pieces, DroppedInts };
+  enum class Kind : std::uint8_t {
+    Int, Real4, Real8, Text, Ints, Reals4, Reals8, Pieces, DroppedInts, DroppedReals4
+  };
 
   In(int& v) : kind_(Kind::Int), p_(&v), n_(1) {}
   In(float& v) : kind_(Kind::Real4), p_(&v), n_(1) {}
@@ -79,6 +81,10 @@ class In {
   // `n` integer items that are read and checked like any other and then
   // dropped: values a program must read but does not keep, however many.
   static In dropped_ints(std::size_t n);
+  // `n` 4-byte real items that are checked as a read would convert them
+  // (the same fields fail, with the same messages) and then dropped: values
+  // passed over on the way to those a request returns.
+  static In dropped_reals(std::size_t n);
 
   Kind kind() const { return kind_; }
   std::size_t count() const;

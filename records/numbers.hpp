@@ -57,6 +57,22 @@ inline bool parse_plain_real4(std::string_view t, float& into) {
 }
 
 enum class RealParse { Ok, Invalid, OutOfRange };
+// Whether parse_real reads this field (fixed columns) into a 4-byte real
+// without fail, known from its form without converting it: true for blanks
+// and for the usual form of a written matrix (decimal::usual_token) with an
+// exponent of at most 37 (a value below 10^38), whatever the implied
+// fraction and the scale factor; false for every other text, whose outcome
+// only parse_real tells.
+[[gnu::always_inline]] inline bool real4_field_reads(std::string_view field) {
+  const char* first = field.data();
+  const char* end = first + field.size();
+  while (first < end && *first == ' ') ++first;
+  while (end > first && end[-1] == ' ') --end;
+  if (first == end) return true;
+  decimal::UsualToken token;
+  return decimal::usual_token(field.data(), first, end, token) && token.end == end &&
+         token.exponent <= 37;
+}
 // Real field or token into the target: blanks ignored; optional sign, digits
 // with an optional point, optional exponent ("E" or "D" and a signed or
 // unsigned integer, or a sign and an integer). Without a point the last

@@ -118,6 +118,28 @@ const std::string kCoverxBinaryDeck =
     " 1306 0.0 2\n"
     " 1.0E+07 1.0E+06 1.0E+05\n";
 
+// A COVERX text file of MAT 1306 on two groups with two pairs, reactions 2
+// and 102, and two matrices: the one between them first, then the
+// self-covariance of reaction 2 that the runs ask for. A run passes over the
+// 6D record of reaction 102 and over the first matrix; `first_9D` and
+// `second_6D` are their records.
+std::string coverx_passed_records(
+    const std::string& first_9D = " 9D   1.0000E-04  2.0000E-05  2.0000E-05  4.0000E-04",
+    const std::string& second_6D = " 6D   0.0000E+00  0.0000E+00  3.0000E-02  4.0000E-02") {
+  return " 0V COVERX HNAME  HUSE              1\n"
+         " 1D      2     2     0     0     2     2     0\n"
+         " 3D   1.0000E+07  1.0000E+06  1.0000E+05\n"
+         " 5D   1306     2     0  1306   102     0\n"
+         " 6D   0.0000E+00  0.0000E+00  1.0000E-02  2.0000E-02\n" +
+         second_6D + "\n"
+         " 7D   1306     2  1306   102     1\n"
+         " 8D      2     1     2     2     2\n" +
+         first_9D + "\n"
+         " 7D   1306     2  1306     2     1\n"
+         " 8D      2     1     2     2     2\n"
+         " 9D   1.0000E-04  2.0000E-05  2.0000E-05  4.0000E-04\n";
+}
+
 std::string rdcvx_message(const std::string& lines) {
   return "\n *** error message from rdcvx ***\n" + lines;
 }
@@ -360,6 +382,8 @@ std::vector<BadRun> boxer_rows() {
   const std::string not_found =
       "\n ***ERROR IN BOXR***CANNOT FIND ITYPE,MAT,MT,MAT1,MT1 =    0 1306    0    0    0\n"
       " ****   ZERO ASSUMED   ****\n";
+  const std::string passed_box = replaced(kMatrixBox, "1306   2 1306   2", "1306 102 1306 102");
+  const std::string matrix_heading = "\n RELATIVE COVARIANCE ( MAT-  1306  , MT   2/MT   2 )\n";
   return {
       {"BoxerBoundariesNotFound", COVREGRID, kBoxerDeck, kDeviationBox + kMatrixBox + kEndCard,
        not_found, "INPUT ERROR: no group boundaries of MAT 1306 on cova.lib", 1},
@@ -422,6 +446,23 @@ std::vector<BadRun> boxer_rows() {
        boundary(replaced(header0, "   0   3   1", "   0 201   1"), values + " -1 -1 -1\n"),
        "\n ***ERROR IN BOXR*** NUMBER OF GROUPS EXCEEDS 200\n",
        "***ERROR IN BOXR*** NUMBER OF GROUPS EXCEEDS 200", 1},
+      // A number that is not one, or out of range, in a box that the search
+      // passes over (a matrix of reaction 102, which the run does not ask
+      // for) stops the run there, as in a box it reads.
+      {"BoxerBadNumberInAPassedBox", COVREGRID, kBoxerDeck,
+       fine_start + replaced(passed_box, "2.000E-05", "2.0x0E-05") + kMatrixBox + kEndCard,
+       matrix_heading,
+       "invalid real number ' 2.0x0E-05' on unit 20 (cova.lib), record 8, column 11", 2},
+      {"BoxerNumberOutOfRangeInAPassedBox", COVREGRID, kBoxerDeck,
+       fine_start + replaced(passed_box, "4.000E-04", "4.000E+38") + kMatrixBox + kEndCard,
+       matrix_heading,
+       "invalid real number (out of range) ' 4.000E+38' on unit 20 (cova.lib), record 8, "
+       "column 21",
+       2},
+      {"BoxerBadControlWordInAPassedBox", COVREGRID, kBoxerDeck,
+       fine_start + replaced(passed_box, " -1 -1 -1", " -1 -x -1") + kMatrixBox + kEndCard,
+       matrix_heading,
+       "invalid integer ' -x' on unit 20 (cova.lib), record 9, column 4", 2},
       {"BoxerFileEndsInsideABox", COVREGRID, kBoxerDeck, header0 + "\n" + values, "",
        "end of input on unit 20 (cova.lib) after record 2: expected a record for the layout "
        "(26I3)",
@@ -472,6 +513,22 @@ std::vector<BadRun> coverx_rows() {
        rdcvx_message(" number of covariance data in a block was exceeded.\n"
                      " mxkmax=  35000   kmax=  40000\n"),
        "903\nnumber of covariance data in a block was exceeded. mxkmax=  35000   kmax=  40000", 1},
+      // A number that is not one, or out of range, in a record that the
+      // request passes over stops the run there, as in a record it reads.
+      {"CoverxBadNumberInAPassedMatrix", COVREGRID, kCoverxDeck,
+       coverx_passed_records(" 9D   1.0000E-04  2.00x0E-05  2.0000E-05  4.0000E-04"),
+       kLastReservation,
+       "invalid real number '  2.00x0E-05' on unit 20 (cova.lib), record 9, column 17", 2},
+      {"CoverxNumberOutOfRangeInAPassedMatrix", COVREGRID, kCoverxDeck,
+       coverx_passed_records(" 9D   1.0000E-04  2.0000E-05  3.5000E+38  4.0000E-04"),
+       kLastReservation,
+       "invalid real number (out of range) '  3.5000E+38' on unit 20 (cova.lib), record 9, "
+       "column 29",
+       2},
+      {"CoverxBadNumberInAPassedDeviationRecord", COVREGRID, kCoverxDeck,
+       coverx_passed_records(" 9D   1.0000E-04  2.0000E-05  2.0000E-05  4.0000E-04",
+                             " 6D   0.0000E+00  0.0000E+00  3.0000E-02  4.0000E-0+"),
+       kLastReservation, "invalid real number '  4.0000E-0+' on unit 20 (cova.lib), record 6, column 41", 2},
       {"CoverxBinaryTruncated", COVREGRID, kCoverxBinaryDeck, truncated, "",
        "a record of 20 bytes runs past the end of the file (truncated, or not a binary record "
        "file) on unit 20 (cova.lib), record 8",

@@ -7,6 +7,8 @@
 #include <ostream>
 #include <span>
 #include <string>
+#include <cstdio>
+#include <random>
 #include <vector>
 
 #include "records/items.hpp"
@@ -253,6 +255,109 @@ TEST(RealField, ImpliedFractionsScaleFactorsAndRangesFollowTheGeneralRules) {
     EXPECT_EQ(parse_real(bad, 0, 0, {InCursor::Target::Type::Real4, &v, 1}), RealParse::Invalid)
         << bad;
   }
+}
+
+}  // namespace
+}  // namespace cov
+
+namespace cov {
+namespace {
+
+// What a read of one field under `layout` does with these items: "ok", or
+// the message of the stop.
+std::string outcome(const Layout& l, const std::string& field, std::initializer_list<In> items) {
+  auto in = TextIn::from_memory(field + "\n", "cova.lib", 20);
+  try {
+    read(*in, l, items);
+  } catch (const Stop& s) {
+    return s.message();
+  }
+  return "ok";
+}
+
+// Fields passed over (dropped 4-byte reals) are checked without being
+// converted where their form tells the outcome (real4_field_reads). They
+// must be taken and refused exactly as a read into a 4-byte real takes and
+// refuses them, with the same message: the usual form of written matrices
+// with every exponent (out of range from E+39 on, and near the largest
+// 4-byte real), every short text over the characters that matter, one or
+// two characters of a usual field replaced, and random texts.
+TEST(FixedColumnRead, PassedFieldsFailExactlyWhereReadFieldsFail) {
+  std::vector<std::string> fields;
+  std::mt19937 gen(2027);
+  auto digits = [&](int n) {
+    std::string d;
+    for (int k = 0; k < n; ++k) d += static_cast<char>('0' + gen() % 10);
+    return d;
+  };
+  for (int d = 1; d <= 8; ++d) {
+    for (int e = -99; e <= 99; ++e) {
+      for (const char* lead : {"", "-", "+"}) {
+        for (const std::string& first : {std::string("1"), std::string("9"), digits(1)}) {
+          char exponent[8];
+          std::snprintf(exponent, sizeof exponent, "E%+03d", e);
+          fields.push_back(lead + first + "." + digits(d) + exponent);
+        }
+      }
+    }
+  }
+  for (const char* edge : {"3.4028234E+38", "3.4028235E+38", "3.4028236E+38", "3.40282E+38",
+                           "3.40283E+38", "9.99999E+37", "1.00000E+38", "9.9999999E+37",
+                           "1.0E+38", "1.0E-38", "1.0E-45", "1.0E-46", "0.0E+99", "1.5e+05",
+                           "1.5E+5", "1.5E+005", "1.5E+05x", "1.E+05", ".5E+05", "1.5D+05",
+                           "1.5-05", "1 .5E+05", "1.5 E+05", "--1.5E+05", "1.5E--5", "1.5E", ""}) {
+    fields.push_back(edge);
+  }
+  const std::string alphabet = "019.+-EeD x";
+  for (std::size_t n = 1; n <= 4; ++n) {
+    for (std::size_t code = 0, all = static_cast<std::size_t>(std::pow(alphabet.size(), n));
+         code < all; ++code) {
+      std::string f;
+      for (std::size_t k = 0, c = code; k < n; ++k, c /= alphabet.size()) f += alphabet[c % alphabet.size()];
+      fields.push_back(f);
+    }
+  }
+  const std::string usual = "1.2345E-02";
+  const std::string many = alphabet + "2345678+/*,\t";
+  for (std::size_t i = 0; i < usual.size(); ++i) {
+    for (char a : many) {
+      std::string f = usual;
+      f[i] = a;
+      fields.push_back(f);
+      for (std::size_t j = i + 1; j < usual.size(); ++j) {
+        std::string g = f;
+        g[j] = many[gen() % many.size()];
+        fields.push_back(g);
+      }
+    }
+  }
+  for (int k = 0; k < 20000; ++k) {
+    std::string f;
+    for (std::size_t n = 1 + gen() % 14; n > 0; --n) f += many[gen() % many.size()];
+    fields.push_back(f);
+  }
+  int differences = 0;
+  int checked = 0;  // fields whose form tells the outcome
+  for (const char* text : {"(E14.4)", "(1PE14.4)", "(F14.3)"}) {
+    const Layout l(text);
+    for (const std::string& f : fields) {
+      if (f.size() > 14) continue;
+      // Right-justified in the field, and left-justified.
+      for (const std::string& placed :
+           {std::string(14 - f.size(), ' ') + f, f + std::string(14 - f.size(), ' ')}) {
+        checked += real4_field_reads(placed);
+        float v = 0;
+        const std::string read_one = outcome(l, placed, {v});
+        const std::string passed = outcome(l, placed, {In::dropped_reals(1)});
+        if (read_one != passed && ++differences <= 10) {
+          ADD_FAILURE() << text << " '" << placed << "': read " << read_one << ", passed "
+                        << passed;
+        }
+      }
+    }
+  }
+  EXPECT_EQ(differences, 0);
+  EXPECT_GT(checked, 50000);
 }
 
 }  // namespace
