@@ -220,8 +220,8 @@ inline constexpr std::array<double, 23> kScaledTens = [] {
 // exactly (round_significant).
 [[gnu::always_inline]] inline bool round_significant_by_double(float x, int P, Significant& out) {
   const std::uint32_t bits = std::bit_cast<std::uint32_t>(x) & 0x7FFFFFFFu;
-  const std::uint32_t biased = bits >> 23;
-  if (biased == 0 || biased == 0xFF) [[unlikely]] return false;
+  // Normal and finite: a biased exponent of 1 to 254.
+  if (bits - 0x00800000u >= 0x7F000000u) [[unlikely]] return false;
   const int k = detail::decimal_exponent(bits);
   std::uint64_t fixed;
   if (!detail::scaled_by_double(bits, P - 1 - k, fixed)) return false;
@@ -506,12 +506,18 @@ struct UsualToken {
   t.n = detail::leading_digit_count(t.word);
   const char* e = fraction + t.n;
   if (t.n == 0 || last - e < 4) return false;
-  if ((e[0] | 0x20) != 'e' || (e[1] != '+' && e[1] != '-')) return false;
-  const unsigned tens = static_cast<unsigned>(e[2] - '0'), ones = static_cast<unsigned>(e[3] - '0');
-  if (tens > 9 || ones > 9) return false;
+  // E or e, a sign and two digits, in one word (the first in its lowest byte).
+  std::uint32_t x;
+  std::memcpy(&x, e, 4);
+  const std::uint32_t sign = (x >> 8) & 0xFF;
+  const std::uint32_t digits = (x >> 16) - 0x3030u;  // each byte less '0'
+  const unsigned tens = digits & 0xFF, ones = (digits >> 8) & 0xFF;
+  if (((x & 0xFF) | 0x20) != 'e' || (sign != '+' && sign != '-') || tens > 9 || ones > 9) {
+    return false;
+  }
   if (last - e > 4 && static_cast<unsigned>(e[4] - '0') < 10) return false;  // more digits
   const int exponent = static_cast<int>(tens * 10 + ones);
-  t.exponent = e[1] == '-' ? -exponent : exponent;
+  t.exponent = sign == '-' ? -exponent : exponent;
   t.end = e + 4;
   return true;
 }

@@ -45,8 +45,9 @@ constexpr int kBuf = 512;
 void put_int(char* field, long long value, int w) {
   const unsigned long long u = value < 0 ? 0ULL - static_cast<unsigned long long>(value)
                                          : static_cast<unsigned long long>(value);
-  int n = 1;  // digits
-  for (unsigned long long rest = u; rest >= 10; rest /= 10) ++n;
+  // The digits: about log10(2) per bit, one less when u is below that power of ten.
+  const int guess = (std::bit_width(u | 1) * 1233) >> 12;  // floor(bits log10 2), at most 19
+  const int n = guess + 1 - (guess > 0 && u < decimal::kTens[static_cast<std::size_t>(guess)]);
   const std::size_t width = static_cast<std::size_t>(w);
   if (n + (value < 0 ? 1 : 0) > w) {
     std::memset(field, '*', width);
@@ -146,14 +147,21 @@ void round_exactly(double magnitude, int significant, Rounded& out) {
 }
 
 // The exponents "E-45" to "E+45" of 1P fields, a few more than those of
-// normal 4-byte reals (E-38 to E+38).
+// normal 4-byte reals (E-38 to E+38), each as the four bytes that one move
+// places.
 constexpr int kLeastExponent = -45;
-constexpr std::array<std::array<char, 4>, 91> kExponents = [] {
-  std::array<std::array<char, 4>, 91> t{};
+constexpr std::array<std::uint32_t, 91> kExponents = [] {
+  std::array<std::uint32_t, 91> t{};
   for (int e = kLeastExponent; e <= -kLeastExponent; ++e) {
     const int a = e < 0 ? -e : e;
-    t[static_cast<std::size_t>(e - kLeastExponent)] = {
-        'E', e < 0 ? '-' : '+', static_cast<char>('0' + a / 10), static_cast<char>('0' + a % 10)};
+    const unsigned char c[4] = {'E', static_cast<unsigned char>(e < 0 ? '-' : '+'),
+                                static_cast<unsigned char>('0' + a / 10),
+                                static_cast<unsigned char>('0' + a % 10)};
+    // The bytes in memory order, whatever the byte order of the machine.
+    t[static_cast<std::size_t>(e - kLeastExponent)] =
+        std::endian::native == std::endian::little
+            ? c[0] | c[1] << 8 | c[2] << 16 | static_cast<std::uint32_t>(c[3]) << 24
+            : static_cast<std::uint32_t>(c[0]) << 24 | c[1] << 16 | c[2] << 8 | c[3];
   }
   return t;
 }();
@@ -163,10 +171,11 @@ constexpr std::array<std::array<char, 4>, 91> kExponents = [] {
 // outside the range of the exact digit routine (subnormals, mostly). The
 // digit count is a template argument for the fields the programs write most
 // (D >= 0), so that the digits are placed with fixed moves; D < 0 takes it
-// from d.
-template <int D>
+// from d. So is the width (W > 0; 0 takes it from w).
+template <int D, int W>
 [[gnu::always_inline]] inline bool expo_field_1p(char* field, float value, int w, int d) {
   if constexpr (D >= 0) d = D;
+  if constexpr (W > 0) w = W;
   const std::uint32_t bits = std::bit_cast<std::uint32_t>(value);
   const bool negative = (bits >> 31) != 0;
   const int length = (negative ? 1 : 0) + d + 6;  // [-]d.ddddE+XX
@@ -189,16 +198,19 @@ template <int D>
   } else {
     decimal::put_significand(out, r.digits, d);
   }
-  std::memcpy(out + 2 + d, kExponents[static_cast<std::size_t>(r.exp10 - kLeastExponent)].data(), 4);
+  std::memcpy(out + 2 + d, &kExponents[static_cast<std::size_t>(r.exp10 - kLeastExponent)], 4);
   return true;
 }
 
-template <int D>
+// The digit count D and the width W are template arguments (W = 0: taken
+// from w) for the fields the programs write most.
+template <int D, int W = 0>
 std::size_t expo_fields_1p(char* field, const float* values, std::size_t n, int w, int d) {
+  if constexpr (W > 0) w = W;
   const std::size_t width = static_cast<std::size_t>(w);
   std::size_t k = 0;
   for (; k < n; ++k, field += width) {
-    if (!expo_field_1p<D>(field, values[k], w, d)) break;
+    if (!expo_field_1p<D, W>(field, values[k], w, d)) break;
   }
   return k;
 }
@@ -210,7 +222,8 @@ std::size_t put_expo_single_1p_run(char* field, const float* values, std::size_t
   switch (d) {
     case 2: return expo_fields_1p<2>(field, values, n, w, d);
     case 3: return expo_fields_1p<3>(field, values, n, w, d);
-    case 5: return expo_fields_1p<5>(field, values, n, w, d);
+    case 5: return w == 13 ? expo_fields_1p<5, 13>(field, values, n, w, d)
+                           : expo_fields_1p<5>(field, values, n, w, d);
     case 7: return expo_fields_1p<7>(field, values, n, w, d);
     default: return expo_fields_1p<-1>(field, values, n, w, d);
   }
