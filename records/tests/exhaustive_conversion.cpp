@@ -9,9 +9,11 @@
 // engine's path, and compares the text with the field built from
 // std::to_chars of the same precision (the exact binary value rounded to
 // nearest, ties to even). It also reads back, with the fast read path and
-// with std::from_chars, the shortest form of the value and the text of two of
-// those fields, and compares the two results bit for bit. Prints the counts
-// and the first differences; the status is 1 when there is any.
+// with std::from_chars, the shortest form of the value and the text of three
+// of those fields (1PE13.5, 1PE10.3, 1PE15.7; also as a fixed-column field
+// reads them, with the blanks before the value in the field), and compares
+// the results bit for bit. Prints the counts and the first differences; the
+// status is 1 when there is any.
 #include <atomic>
 #include <bit>
 #include <charconv>
@@ -63,15 +65,23 @@ void check_read(std::uint32_t bits, std::string_view text, std::uint64_t& reads,
   auto r = std::from_chars(first, last, expected);
   if (r.ec != std::errc() || r.ptr != last) return;  // out of range, or asterisks
   ++reads;
+  auto compare = [&](float got) {
+    ++fast;
+    if (std::bit_cast<std::uint32_t>(got) != std::bit_cast<std::uint32_t>(expected)) {
+      ++differences;
+      char g[32], e[32];
+      std::snprintf(g, sizeof g, "%a", static_cast<double>(got));
+      std::snprintf(e, sizeof e, "%a", static_cast<double>(expected));
+      report(("read '" + std::string(text) + "'").c_str(), bits, g, e);
+    }
+  };
   float got = 0;
-  if (!cov::decimal::read_real4(first, last, got)) return;  // declined: from_chars reads it
-  ++fast;
-  if (std::bit_cast<std::uint32_t>(got) != std::bit_cast<std::uint32_t>(expected)) {
-    ++differences;
-    char g[32], e[32];
-    std::snprintf(g, sizeof g, "%a", static_cast<double>(got));
-    std::snprintf(e, sizeof e, "%a", static_cast<double>(expected));
-    report(("read '" + std::string(text) + "'").c_str(), bits, g, e);
+  if (cov::decimal::read_real4(first, last, got)) compare(got);  // declined: from_chars reads it
+  // As a fixed-column field reads it: the usual form, with the blanks before
+  // it in the field that may be loaded.
+  if (first > text.data() &&
+      cov::decimal::scan_usual_real4(text.data(), first, last, got) == last) {
+    compare(got);
   }
 }
 
@@ -93,6 +103,7 @@ void check_range(std::uint64_t begin, std::uint64_t end, Counts& counts) {
         report(("1PE" + std::to_string(f.w) + "." + std::to_string(f.d)).c_str(), bits, line, want);
       }
       if (f.d == 5 && f.w == 13) check_read(bits, line, reads, read_differences, fast);
+      if (f.d == 3 && f.w == 10) check_read(bits, line, reads, read_differences, fast);
       if (f.d == 7) check_read(bits, line, reads, read_differences, fast);
     }
     if (std::isfinite(v)) {
