@@ -7,6 +7,7 @@
 #include "records/items.hpp"
 #include "records/stop.hpp"
 #include "records/text_io.hpp"
+#include "records/write_through.hpp"
 
 namespace cov {
 
@@ -54,10 +55,7 @@ BinaryOut::BinaryOut(std::FILE* file, std::string name, int unit)
 BinaryOut::BinaryOut(std::string name, int unit) : name_(std::move(name)), unit_(unit) {}
 
 BinaryOut::~BinaryOut() {
-  if (file_ && !buf_.empty()) {
-    std::fwrite(buf_.data(), 1, buf_.size(), file_);
-    std::fflush(file_);
-  }
+  if (file_ && !buf_.empty()) write_through(file_, buf_);
 }
 
 std::string BinaryOut::describe() const { return describe_unit(unit_, name_); }
@@ -120,20 +118,13 @@ void BinaryOut::write_record(std::span<const Out> items) {
 
 void BinaryOut::flush() {
   if (!file_) return;
-  if (!buf_.empty()) {
-    std::size_t n = std::fwrite(buf_.data(), 1, buf_.size(), file_);
-    if (n != buf_.size()) {
-      int err = errno;
-      buf_.clear();
-      io_failure("cannot write to " + describe() + ": " + std::strerror(err));
-    }
-    flushed_ += n;
+  if (!write_through(file_, buf_)) {
+    const int err = errno;
     buf_.clear();
-  }
-  if (std::fflush(file_) != 0) {
-    int err = errno;
     io_failure("cannot write to " + describe() + ": " + std::strerror(err));
   }
+  flushed_ += buf_.size();
+  buf_.clear();
 }
 
 BinaryIn::BinaryIn(std::unique_ptr<Source> source, std::string name, int unit)

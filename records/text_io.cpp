@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "records/stop.hpp"
+#include "records/write_through.hpp"
 
 namespace cov {
 
@@ -122,10 +123,7 @@ TextOut::TextOut(std::FILE* file, std::string name, int unit)
 TextOut::TextOut(std::string name, int unit) : name_(std::move(name)), unit_(unit) {}
 
 TextOut::~TextOut() {
-  if (file_ && !buf_.empty()) {
-    std::fwrite(buf_.data(), 1, buf_.size(), file_);
-    std::fflush(file_);
-  }
+  if (file_ && !buf_.empty()) write_through(file_, buf_);
 }
 
 void TextOut::put(std::string_view record) {
@@ -143,20 +141,13 @@ void TextOut::put_all(const TextOut& memory) {
 
 void TextOut::flush() {
   if (!file_) return;
-  if (!buf_.empty()) {
-    std::size_t n = std::fwrite(buf_.data(), 1, buf_.size(), file_);
-    if (n != buf_.size()) {
-      int err = errno;
-      buf_.clear();
-      io_failure("cannot write to " + describe() + ": " + std::strerror(err));
-    }
-    flushed_ += n;
+  if (!write_through(file_, buf_)) {
+    const int err = errno;
     buf_.clear();
-  }
-  if (std::fflush(file_) != 0) {
-    int err = errno;
     io_failure("cannot write to " + describe() + ": " + std::strerror(err));
   }
+  flushed_ += buf_.size();
+  buf_.clear();
 }
 
 std::string TextOut::describe() const {

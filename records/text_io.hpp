@@ -91,7 +91,9 @@ class TextOut {
   std::FILE* file_ = nullptr;
   std::string name_;
   int unit_;
-  static constexpr std::size_t kFlushAt = 1 << 16;
+  // A flush hands the file 1 MiB at a time: a listing of 100 MB then costs
+  // the system a hundred writes, not thousands.
+  static constexpr std::size_t kFlushAt = 1 << 20;
   std::string buf_;
   std::string scratch_;
   std::uint64_t flushed_ = 0;

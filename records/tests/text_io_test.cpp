@@ -117,5 +117,46 @@ TEST(TextIn, RecordsOfAtMostTwoToTheTwentiethCharacters) {
   }
 }
 
+// A flush hands the unit's records to the file's descriptor: what stdio
+// still holds for the same file (the copy of an earlier library) goes first,
+// records of every size arrive whole and in order, and a file that takes
+// nothing (a full device) stops the run with the unit's name.
+TEST(TextOut, FlushWritesBehindWhatStdioHoldsAndReportsAFullDevice) {
+  TempFile file("");
+  std::FILE* f = std::fopen(file.path().c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fputs("kept by stdio\n", f);
+  std::string expected = "kept by stdio\n";
+  {
+    TextOut out(f, "cova.new", 10);
+    for (std::size_t n : {std::size_t{0}, std::size_t{5}, kChunk - 1, 4 * kChunk + 3, std::size_t{7}}) {
+      out.put(line(n, 'q'));
+      expected += line(n, 'q') + "\n";
+    }
+    out.flush();
+    out.put("written by the destructor");
+    expected += "written by the destructor\n";
+  }
+  std::fclose(f);
+  std::FILE* back = std::fopen(file.path().c_str(), "rb");
+  std::string content(expected.size() + 1, '\0');
+  content.resize(std::fread(content.data(), 1, content.size(), back));
+  std::fclose(back);
+  EXPECT_EQ(content, expected);
+
+  std::FILE* full = std::fopen("/dev/full", "wb");
+  if (!full) GTEST_SKIP() << "no /dev/full";
+  TextOut out(full, "listing", 6);
+  out.put("a record");
+  try {
+    out.flush();
+    ADD_FAILURE() << "a write to a full device was taken as done";
+  } catch (const Stop& stop) {
+    EXPECT_EQ(stop.kind(), Stop::Kind::Io);
+    EXPECT_EQ(stop.text(), "cannot write to unit 6 (listing): No space left on device");
+  }
+  std::fclose(full);
+}
+
 }  // namespace
 }  // namespace cov
