@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <stdexcept>
+#include <vector>
 
 #include "records/column_major.hpp"
 #include "records/layout.hpp"
@@ -31,31 +32,42 @@ const float kClipLoud = 1.001f;
 // grid, and correlations beyond 1 in magnitude set to +-1 as they are copied
 // (the messages come in the order of the elements, column by column). A
 // union group in the same input group as the one before it has the same
-// column, which is copied whole when no message was written for it.
+// column, which is copied whole when no message was written for it. A
+// column is copied first and clipped after, when it has values to clip.
 void transfer_and_clip(const Grid& g, const InputCase& c, UnionCase& u, TextOut& L) {
   static const Layout kMessage("(' *** ROREDU: UCORR(',I3,',',I3,') =',1PE12.5,' ->+-1')");
   const int NU = g.NU;
-  const ConstSquare corr(c.CORR, g.IGO);
-  const Square ucor(u.UCOR, NU);
+  const std::size_t nu = static_cast<std::size_t>(NU), igo = static_cast<std::size_t>(g.IGO);
+  std::vector<std::size_t> rows(nu);  // the input group of each union group, from 0
+  for (std::size_t i = 0; i < nu; ++i) rows[i] = static_cast<std::size_t>(std::abs(g.IG[i])) - 1;
   int previous_group = 0;
   bool previous_quiet = false;
   for (int j = 1; j <= NU; ++j) {
     const int gj = input_group(g.IG, j);
+    float* to = u.UCOR.data() + (static_cast<std::size_t>(j) - 1) * nu;
     if (gj == previous_group && previous_quiet) {
-      for (int i = 1; i <= NU; ++i) ucor(i, j) = ucor(i, j - 1);
+      std::copy(to - nu, to, to);
       continue;
     }
+    const float* from = c.CORR.data() + (static_cast<std::size_t>(gj) - 1) * igo;
+    bool beyond = false;
+    for (std::size_t i = 0; i < nu; ++i) {
+      const float r = from[rows[i]];
+      to[i] = r;
+      beyond |= std::fabs(r) > kClipQuiet;
+    }
     bool quiet = true;
-    for (int i = 1; i <= NU; ++i) {
-      float r = corr(input_group(g.IG, i), gj);
-      if (std::fabs(r) > kClipQuiet) {
-        if (std::fabs(r) > kClipLoud) {
-          write(L, kMessage, {i, j, r});
-          quiet = false;
+    if (beyond) {
+      for (std::size_t i = 0; i < nu; ++i) {
+        const float r = to[i];
+        if (std::fabs(r) > kClipQuiet) {
+          if (std::fabs(r) > kClipLoud) {
+            write(L, kMessage, {static_cast<int>(i) + 1, j, r});
+            quiet = false;
+          }
+          to[i] = r >= 0 ? 1.0f : -1.0f;
         }
-        r = r >= 0 ? 1.0f : -1.0f;
       }
-      ucor(i, j) = r;
     }
     previous_group = gj;
     previous_quiet = quiet;
@@ -73,72 +85,89 @@ void reset_threshold_diagonal(const Square& m, int n) {
     if (m(k + 1, k + 1) == 0.0f && m(k, k) != 0.0f) m(k, k) = 1.0f;
 }
 
-// Step 5: lethargy-weighted collapse of the union correlations. The sums of
-// the row groups of one column group are kept side by side, a chunk of row
-// groups at a time, and built column by column of the union grid: each sum
-// still takes its terms in the order n (outer), m (inner), but the sums of
-// neighbouring row groups no longer wait for one another. `width_of` gives
-// the lethargy width of a union group.
-template <class Width>
-void collapse_with(const Grid& v, const UnionCase& u, OutputCase& out, MesaListing& trace,
-                   Width width_of) {
-  static const Layout kTrace("(' J=',I6,' IL=',I6,' IFL=',I6,' IK=',I6,' IFK=',I6)");
-  constexpr int kChunk = 256;
-  const ConstSquare ucor(u.UCOR, v.NU);
-  const Square ncor(out.NCOR, v.IGM);
-  double S[kChunk], W[kChunk];
-  int& IFL = trace.IFL;
-  int IK = v.IST;
-  for (int J = 1; J <= v.IGM; ++J) {
-    const int IFK = IK + at(v.IC, J) - 1;
-    if (trace.debug) write(trace.listing, kTrace, {J, v.IST, IFL, IK, IFK});
-    int first = v.IST;  // the first union group of the chunk's first row group
-    for (int K0 = 1; K0 <= v.IGM; K0 += kChunk) {
-      const int K1 = std::min(v.IGM, K0 + kChunk - 1);
-      std::fill(S, S + (K1 - K0 + 1), 0.0);
-      std::fill(W, W + (K1 - K0 + 1), 0.0);
-      for (int n = IK; n <= IFK; ++n) {
-        const double wn = width_of(n);
-        const bool zero_n = at(u.UST2, n) == 0.0f;
-        int IL = first;
-        for (int K = K0; K <= K1; ++K) {
-          const int last = IL + at(v.IC, K) - 1;
-          double sum = S[K - K0], weight = W[K - K0];
-          for (int m = IL; m <= last; ++m) {
-            double w = width_of(m) * wn;
-            sum += w * ucor(m, n);
-            if (!(zero_n && at(u.UST1, m) == 0.0f)) weight += w;
-          }
-          S[K - K0] = sum;
-          W[K - K0] = weight;
-          IL = last + 1;
-        }
-      }
-      for (int K = K0; K <= K1; ++K) {
-        const double sum = S[K - K0], weight = W[K - K0];
-        ncor(K, J) = static_cast<float>(weight != 0 ? sum / weight : sum);
-        first += at(v.IC, K);
-      }
+// Step 5: lethargy-weighted collapse of the union correlations. Each sum
+// takes its terms in the order n (outer), m (inner). For one union group n
+// of the column group, the terms of every row m (width(m) x width(n) x
+// UCOR(m, n)) and their weights are worked out first in one straight loop
+// down the column; then each output group K adds its run of them to the
+// sums it carries over from the n before. The sums of neighbouring output
+// groups do not wait for one another, as one long sum of a block would.
+
+// The terms and weights of union group n for every m (all from 0); the
+// weight of an m that `zero_m` marks is +0 where UST2(n) is zero. Adding +0
+// changes no weight: each is a sum of products of two widths (absolute
+// values) from +0 on, so never -0.
+void column_terms(const double* __restrict widths, const float* __restrict column, double wn,
+                  const char* __restrict zero_m, bool zero_n, double* __restrict terms,
+                  double* __restrict weights, std::size_t nu) {
+  constexpr std::size_t kBlock = 4;  // a fixed inner count, which the compiler vectorises
+  std::size_t m = 0;
+  for (; m + kBlock <= nu; m += kBlock) {
+    for (std::size_t k = m; k < m + kBlock; ++k) {
+      const double w = widths[k] * wn;
+      terms[k] = w * column[k];
+      weights[k] = w;
     }
-    // The last union group of output group IGM, which the trace of the next
-    // column group shows.
-    IFL = first - 1;
-    IK = IFK + 1;
+  }
+  for (; m < nu; ++m) {
+    const double w = widths[m] * wn;
+    terms[m] = w * column[m];
+    weights[m] = w;
+  }
+  if (zero_n) {
+    for (m = 0; m < nu; ++m)
+      if (zero_m[m]) weights[m] = 0.0;
   }
 }
 
-// The widths of the union groups are worked out once when they fit a table
-// on the stack (the same values: each is one subtraction of two lethargies).
-void collapse_correlations(const Grid& g, const UnionCase& u, OutputCase& out, MesaListing& trace) {
-  constexpr int kTabulated = 4096;
-  const int NU = g.NU;
-  if (NU > kTabulated) {
-    collapse_with(g, u, out, trace, [&](int m) { return width(g.XUNL, m); });
-    return;
+void collapse_correlations(const Grid& v, const UnionCase& u, OutputCase& out, MesaListing& trace) {
+  static const Layout kTrace("(' J=',I6,' IL=',I6,' IFL=',I6,' IK=',I6,' IFK=',I6)");
+  const std::size_t nu = static_cast<std::size_t>(v.NU);
+  const std::size_t igm = static_cast<std::size_t>(v.IGM);
+  std::vector<double> widths(nu), terms(nu), weights(nu), S(igm), W(igm);
+  std::vector<char> zero_ust1(nu);
+  for (std::size_t m = 0; m < nu; ++m) {
+    widths[m] = width(v.XUNL, static_cast<int>(m) + 1);
+    zero_ust1[m] = u.UST1[m] == 0.0f;
   }
-  double widths[kTabulated];
-  for (int m = 1; m <= NU; ++m) widths[m - 1] = width(g.XUNL, m);
-  collapse_with(g, u, out, trace, [&](int m) { return widths[m - 1]; });
+  // The run of union groups of output group K, [IL - 1, IFL) from 0 (empty
+  // where IC(K) < 1), and the last union group of output group IGM, which
+  // the trace of the next column group shows.
+  std::vector<int> run_begin(igm), run_end(igm);
+  int IL = v.IST;
+  for (std::size_t K = 0; K < igm; ++K) {
+    const int IFL = IL + v.IC[K] - 1;
+    run_begin[K] = IL - 1;
+    run_end[K] = IFL;
+    IL = IFL + 1;
+  }
+  const int last_union_group = IL - 1;
+  const Square ncor(out.NCOR, v.IGM);
+  int IK = v.IST;
+  for (int J = 1; J <= v.IGM; ++J) {
+    const int IFK = IK + at(v.IC, J) - 1;
+    if (trace.debug) write(trace.listing, kTrace, {J, v.IST, trace.IFL, IK, IFK});
+    std::fill(S.begin(), S.end(), 0.0);
+    std::fill(W.begin(), W.end(), 0.0);
+    for (int n = IK; n <= IFK; ++n) {
+      const std::size_t column = static_cast<std::size_t>(n) - 1;
+      column_terms(widths.data(), u.UCOR.data() + column * nu, widths[column], zero_ust1.data(),
+                   u.UST2[column] == 0.0f, terms.data(), weights.data(), nu);
+      for (std::size_t K = 0; K < igm; ++K) {
+        double sum = S[K], weight = W[K];
+        for (int m = run_begin[K]; m < run_end[K]; ++m) {
+          sum += terms[static_cast<std::size_t>(m)];
+          weight += weights[static_cast<std::size_t>(m)];
+        }
+        S[K] = sum;
+        W[K] = weight;
+      }
+    }
+    for (std::size_t K = 0; K < igm; ++K)
+      ncor(static_cast<int>(K) + 1, J) = static_cast<float>(W[K] != 0 ? S[K] / W[K] : S[K]);
+    trace.IFL = last_union_group;
+    IK = IFK + 1;
+  }
 }
 
 // Step 7: lethargy-weighted standard deviations, zero ones left out of the weights.
@@ -163,12 +192,15 @@ void collapse_deviations(const Grid& a, const UnionCase& u, OutputCase& out) {
 
 // Step 8: covariance = correlation x both standard deviations.
 void rebuild_covariances(OutputCase& a, int IGM) {
-  const ConstSquare ncor(a.NCOR, IGM);
-  const Square ncov(a.NCOV, IGM);
-  for (int J = 1; J <= IGM; ++J)
-    for (int K = 1; K <= IGM; ++K)
-      ncov(K, J) =
-          static_cast<float>(static_cast<double>(ncor(K, J)) * at(a.NST1, K) * at(a.NST2, J));
+  const std::size_t igm = static_cast<std::size_t>(IGM);
+  const float* __restrict nst1 = a.NST1.data();
+  for (std::size_t J = 0; J < igm; ++J) {
+    const float* __restrict ncor = a.NCOR.data() + J * igm;
+    float* __restrict ncov = a.NCOV.data() + J * igm;
+    const float s2 = a.NST2[J];
+    for (std::size_t K = 0; K < igm; ++K)
+      ncov[K] = static_cast<float>(static_cast<double>(ncor[K]) * nst1[K] * s2);
+  }
 }
 
 // Whether every access of the regrouping lies inside its array: the extents
