@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -197,18 +200,39 @@ void read_card_case(const CaseSources& in, int ICAS, Material& m, CaseList& case
   }
 }
 
+// cov / (s1 x s2) rounded once to a 4-byte real, as the quotient in
+// extended precision rounds. The product of two 4-byte reals is exact in
+// double precision, and so is the double quotient q = cov / d correctly
+// rounded. A 4-byte result that rounds q in the normal range is the
+// correctly rounded one unless q is exactly halfway between two 4-byte
+// reals: every such halfway point is a double, so q lies strictly on the
+// same side of each as the exact quotient does. The extended quotient
+// rounds to the same 4-byte real then: were it a halfway point, the exact
+// quotient would lie within half its ulp of that double, and q would be it.
+// Halfway cases and quotients outside the normal range (but zero, which
+// has the same sign either way) are left to the extended division.
+float quotient(float cov, float s1, float s2) {
+  const double q = static_cast<double>(cov) / (static_cast<double>(s1) * s2);
+  const double size = std::fabs(q);
+  if (size >= std::numeric_limits<float>::min() && size <= std::numeric_limits<float>::max()) {
+    constexpr std::uint64_t kDropped = (std::uint64_t{1} << 29) - 1;  // the 29 bits a float drops
+    constexpr std::uint64_t kHalf = std::uint64_t{1} << 28;
+    if ((std::bit_cast<std::uint64_t>(q) & kDropped) != kHalf) return static_cast<float>(q);
+  } else if (q == 0.0) {
+    return static_cast<float>(q);
+  }
+  return static_cast<float>(static_cast<long double>(cov) / (static_cast<long double>(s1) * s2));
+}
+
 void derive_correlations(InputCase& a, int IGO) {
-  const ColumnMajor<const float> cov(a.COV, IGO);
-  const Matrix corr(a.CORR, IGO);
-  for (int j = 1; j <= IGO; ++j) {
-    for (int i = 1; i <= IGO; ++i) {
-      float s1 = at(a.STD1, i), s2 = at(a.STD2, j);
-      float c = 0.0f;
-      if (s1 != 0.0f && s2 != 0.0f) {
-        c = static_cast<float>(static_cast<long double>(cov(i, j)) /
-                               (static_cast<long double>(s1) * s2));
-      }
-      corr(i, j) = c;
+  const std::size_t n = static_cast<std::size_t>(IGO);
+  for (std::size_t j = 0; j < n; ++j) {
+    const float* cov = a.COV.data() + j * n;
+    float* corr = a.CORR.data() + j * n;
+    const float s2 = a.STD2[j];
+    for (std::size_t i = 0; i < n; ++i) {
+      const float s1 = a.STD1[i];
+      corr[i] = s1 != 0.0f && s2 != 0.0f ? quotient(cov[i], s1, s2) : 0.0f;
     }
   }
 }
