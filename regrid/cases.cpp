@@ -202,17 +202,16 @@ void read_card_case(const CaseSources& in, int ICAS, Material& m, CaseList& case
 
 // cov / (s1 x s2) rounded once to a 4-byte real, as the quotient in
 // extended precision rounds. The product of two 4-byte reals is exact in
-// double precision, and so is the double quotient q = cov / d correctly
-// rounded. A 4-byte result that rounds q in the normal range is the
-// correctly rounded one unless q is exactly halfway between two 4-byte
+// double precision, and the double quotient q = cov / d is the exact one
+// correctly rounded. A 4-byte result that rounds q in the normal range is
+// the correctly rounded one unless q is exactly halfway between two 4-byte
 // reals: every such halfway point is a double, so q lies strictly on the
 // same side of each as the exact quotient does. The extended quotient
 // rounds to the same 4-byte real then: were it a halfway point, the exact
 // quotient would lie within half its ulp of that double, and q would be it.
 // Halfway cases and quotients outside the normal range (but zero, which
 // has the same sign either way) are left to the extended division.
-float quotient(float cov, float s1, float s2) {
-  const double q = static_cast<double>(cov) / (static_cast<double>(s1) * s2);
+float quotient(double q, float cov, float s1, float s2) {
   const double size = std::fabs(q);
   if (size >= std::numeric_limits<float>::min() && size <= std::numeric_limits<float>::max()) {
     constexpr std::uint64_t kDropped = (std::uint64_t{1} << 29) - 1;  // the 29 bits a float drops
@@ -224,15 +223,33 @@ float quotient(float cov, float s1, float s2) {
   return static_cast<float>(static_cast<long double>(cov) / (static_cast<long double>(s1) * s2));
 }
 
+// The double quotients cov(i) / (s1(i) x s2) of a column, i from 0 (those of
+// a zero s1(i) are not used).
+void column_quotients(const float* __restrict cov, const float* __restrict s1, float s2,
+                      double* __restrict q, std::size_t n) {
+  constexpr std::size_t kBlock = 4;  // a fixed inner count, which the compiler vectorises
+  std::size_t i = 0;
+  for (; i + kBlock <= n; i += kBlock)
+    for (std::size_t k = i; k < i + kBlock; ++k)
+      q[k] = static_cast<double>(cov[k]) / (static_cast<double>(s1[k]) * s2);
+  for (; i < n; ++i) q[i] = static_cast<double>(cov[i]) / (static_cast<double>(s1[i]) * s2);
+}
+
 void derive_correlations(InputCase& a, int IGO) {
   const std::size_t n = static_cast<std::size_t>(IGO);
+  std::vector<double> q(n);
   for (std::size_t j = 0; j < n; ++j) {
     const float* cov = a.COV.data() + j * n;
     float* corr = a.CORR.data() + j * n;
     const float s2 = a.STD2[j];
+    if (s2 == 0.0f) {
+      std::fill(corr, corr + n, 0.0f);
+      continue;
+    }
+    column_quotients(cov, a.STD1.data(), s2, q.data(), n);
     for (std::size_t i = 0; i < n; ++i) {
       const float s1 = a.STD1[i];
-      corr[i] = s1 != 0.0f && s2 != 0.0f ? quotient(cov[i], s1, s2) : 0.0f;
+      corr[i] = s1 != 0.0f ? quotient(q[i], cov[i], s1, s2) : 0.0f;
     }
   }
 }
