@@ -120,6 +120,22 @@ void column_terms(const double* __restrict widths, const float* __restrict colum
   }
 }
 
+// mean(K) = sum(K) / weight(K), or sum(K) where the weight is zero: the sum
+// divided by 1 then, which leaves it as it is (a sum is never a signalling
+// NaN), so that the loop has no branch.
+void weighted_means(const double* __restrict sum, const double* __restrict weight,
+                    float* __restrict mean, std::size_t n) {
+  constexpr std::size_t kBlock = 4;  // a fixed inner count, which the compiler vectorises
+  auto one = [&](std::size_t k) {
+    const double divisor = weight[k] != 0 ? weight[k] : 1.0;
+    mean[k] = static_cast<float>(sum[k] / divisor);
+  };
+  std::size_t k = 0;
+  for (; k + kBlock <= n; k += kBlock)
+    for (std::size_t b = k; b < k + kBlock; ++b) one(b);
+  for (; k < n; ++k) one(k);
+}
+
 void collapse_correlations(const Grid& v, const UnionCase& u, OutputCase& out, MesaListing& trace) {
   static const Layout kTrace("(' J=',I6,' IL=',I6,' IFL=',I6,' IK=',I6,' IFK=',I6)");
   const std::size_t nu = static_cast<std::size_t>(v.NU);
@@ -142,7 +158,6 @@ void collapse_correlations(const Grid& v, const UnionCase& u, OutputCase& out, M
     IL = IFL + 1;
   }
   const int last_union_group = IL - 1;
-  const Square ncor(out.NCOR, v.IGM);
   int IK = v.IST;
   for (int J = 1; J <= v.IGM; ++J) {
     const int IFK = IK + at(v.IC, J) - 1;
@@ -163,8 +178,8 @@ void collapse_correlations(const Grid& v, const UnionCase& u, OutputCase& out, M
         W[K] = weight;
       }
     }
-    for (std::size_t K = 0; K < igm; ++K)
-      ncor(static_cast<int>(K) + 1, J) = static_cast<float>(W[K] != 0 ? S[K] / W[K] : S[K]);
+    weighted_means(S.data(), W.data(), out.NCOR.data() + (static_cast<std::size_t>(J) - 1) * igm,
+                   igm);
     trace.IFL = last_union_group;
     IK = IFK + 1;
   }
