@@ -28,6 +28,37 @@ double width(const std::vector<float>& XUNL, int m) {
 const float kClipQuiet = 1.000001f;
 const float kClipLoud = 1.001f;
 
+// Whether a value of x[0, n) is beyond 1 in magnitude by more than
+// clipping passes over.
+bool any_to_clip(const float* __restrict x, std::size_t n) {
+  int hits = 0;
+  for (std::size_t k = 0; k < n; ++k) hits |= std::fabs(x[k]) > kClipQuiet ? 1 : 0;
+  return hits != 0;
+}
+
+// Union column j clipped to +-1 where a value is beyond it, eight values
+// looked at at once; whether no message was written for it.
+bool clip_column(float* column, std::size_t nu, int j, TextOut& L) {
+  static const Layout kMessage("(' *** ROREDU: UCORR(',I3,',',I3,') =',1PE12.5,' ->+-1')");
+  constexpr std::size_t kBlock = 8;
+  bool quiet = true;
+  for (std::size_t i0 = 0; i0 < nu; i0 += kBlock) {
+    const std::size_t n = std::min(kBlock, nu - i0);
+    if (n == kBlock ? !any_to_clip(column + i0, kBlock) : !any_to_clip(column + i0, n)) continue;
+    for (std::size_t i = i0; i < i0 + n; ++i) {
+      const float r = column[i];
+      if (std::fabs(r) > kClipQuiet) {
+        if (std::fabs(r) > kClipLoud) {
+          write(L, kMessage, {static_cast<int>(i) + 1, j, r});
+          quiet = false;
+        }
+        column[i] = r >= 0 ? 1.0f : -1.0f;
+      }
+    }
+  }
+  return quiet;
+}
+
 // Steps 1 to 3: correlations and standard deviations copied onto the union
 // grid, and correlations beyond 1 in magnitude set to +-1 as they are copied
 // (the messages come in the order of the elements, column by column). A
@@ -35,7 +66,6 @@ const float kClipLoud = 1.001f;
 // column, which is copied whole when no message was written for it. A
 // column is copied first and clipped after, when it has values to clip.
 void transfer_and_clip(const Grid& g, const InputCase& c, UnionCase& u, TextOut& L) {
-  static const Layout kMessage("(' *** ROREDU: UCORR(',I3,',',I3,') =',1PE12.5,' ->+-1')");
   const int NU = g.NU;
   const std::size_t nu = static_cast<std::size_t>(NU), igo = static_cast<std::size_t>(g.IGO);
   std::vector<std::size_t> rows(nu);  // the input group of each union group, from 0
@@ -50,25 +80,8 @@ void transfer_and_clip(const Grid& g, const InputCase& c, UnionCase& u, TextOut&
       continue;
     }
     const float* from = c.CORR.data() + (static_cast<std::size_t>(gj) - 1) * igo;
-    bool beyond = false;
-    for (std::size_t i = 0; i < nu; ++i) {
-      const float r = from[rows[i]];
-      to[i] = r;
-      beyond |= std::fabs(r) > kClipQuiet;
-    }
-    bool quiet = true;
-    if (beyond) {
-      for (std::size_t i = 0; i < nu; ++i) {
-        const float r = to[i];
-        if (std::fabs(r) > kClipQuiet) {
-          if (std::fabs(r) > kClipLoud) {
-            write(L, kMessage, {static_cast<int>(i) + 1, j, r});
-            quiet = false;
-          }
-          to[i] = r >= 0 ? 1.0f : -1.0f;
-        }
-      }
-    }
+    for (std::size_t i = 0; i < nu; ++i) to[i] = from[rows[i]];
+    const bool quiet = clip_column(to, nu, j, L);
     previous_group = gj;
     previous_quiet = quiet;
   }
