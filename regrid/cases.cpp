@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -237,6 +238,11 @@ void column_quotients(const float* __restrict cov, const float* __restrict s1, f
 
 void derive_correlations(InputCase& a, int IGO) {
   const std::size_t n = static_cast<std::size_t>(IGO);
+  // The loops below index the arrays directly.
+  if (IGO < 0 || a.COV.size() < n * n || a.CORR.size() < n * n || a.STD1.size() < n ||
+      a.STD2.size() < n) {
+    throw std::logic_error("derive_correlations: the arrays of the case are smaller than IGO");
+  }
   std::vector<double> q(n);
   for (std::size_t j = 0; j < n; ++j) {
     const float* cov = a.COV.data() + j * n;
