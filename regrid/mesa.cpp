@@ -106,25 +106,14 @@ void reset_threshold_diagonal(const Square& m, int n) {
 // sums it carries over from the n before. The sums of neighbouring output
 // groups do not wait for one another, as one long sum of a block would.
 
-// The terms of union group n for every m (all from 0).
+// The terms and weights of union group n for every m (all from 0); the
+// weight of an m that `zero_m` marks is +0 where UST2(n) is zero. Adding +0
+// changes no weight: each is a sum of products of two widths (absolute
+// values) from +0 on, so never -0.
 void column_terms(const double* __restrict widths, const float* __restrict column, double wn,
-                  double* __restrict terms, std::size_t nu) {
+                  const char* __restrict zero_m, bool zero_n, double* __restrict terms,
+                  double* __restrict weights, std::size_t nu) {
   constexpr std::size_t kBlock = 4;  // a fixed inner count, which the compiler vectorises
-  std::size_t m = 0;
-  for (; m + kBlock <= nu; m += kBlock)
-    for (std::size_t k = m; k < m + kBlock; ++k) terms[k] = widths[k] * wn * column[k];
-  for (; m < nu; ++m) terms[m] = widths[m] * wn * column[m];
-}
-
-// The terms and weights of union group n for every m, each weight the very
-// product its term was made from; the weight of an m that `zero_m` marks is
-// +0 where UST2(n) is zero. Adding +0 changes no weight: each is a sum of
-// products of two widths (absolute values) from +0 on, so never -0.
-void column_terms_and_weights(const double* __restrict widths, const float* __restrict column,
-                              double wn, const char* __restrict zero_m, bool zero_n,
-                              double* __restrict terms, double* __restrict weights,
-                              std::size_t nu) {
-  constexpr std::size_t kBlock = 4;
   std::size_t m = 0;
   for (; m + kBlock <= nu; m += kBlock) {
     for (std::size_t k = m; k < m + kBlock; ++k) {
@@ -141,22 +130,6 @@ void column_terms_and_weights(const double* __restrict widths, const float* __re
   if (zero_n) {
     for (m = 0; m < nu; ++m)
       if (zero_m[m]) weights[m] = 0.0;
-  }
-}
-
-// Each output group K adds the terms of its run [begin(K), end(K)) to S(K)
-// and their weights (weight(m)) to W(K), in the order of m.
-template <class Weight>
-void add_runs(const double* __restrict terms, Weight weight, const int* begin, const int* end,
-              double* __restrict S, double* __restrict W, std::size_t igm) {
-  for (std::size_t K = 0; K < igm; ++K) {
-    double sum = S[K], total = W[K];
-    for (int m = begin[K]; m < end[K]; ++m) {
-      sum += terms[static_cast<std::size_t>(m)];
-      total += weight(static_cast<std::size_t>(m));
-    }
-    S[K] = sum;
-    W[K] = total;
   }
 }
 
@@ -186,12 +159,6 @@ void collapse_correlations(const Grid& v, const UnionCase& u, OutputCase& out, M
     widths[m] = width(v.XUNL, static_cast<int>(m) + 1);
     zero_ust1[m] = u.UST1[m] == 0.0f;
   }
-  // The lethargies of a grid that readin built are finite, and so are the
-  // widths and their products. Where a width is not, each product is made
-  // once: that of two NaNs is one of them, which one depending on how the
-  // product is compiled.
-  const bool finite_widths =
-      std::all_of(widths.begin(), widths.end(), [](double w) { return std::isfinite(w); });
   // The run of union groups of output group K, [IL - 1, IFL) from 0 (empty
   // where IC(K) < 1), and the last union group of output group IGM, which
   // the trace of the next column group shows.
@@ -212,19 +179,16 @@ void collapse_correlations(const Grid& v, const UnionCase& u, OutputCase& out, M
     std::fill(W.begin(), W.end(), 0.0);
     for (int n = IK; n <= IFK; ++n) {
       const std::size_t column = static_cast<std::size_t>(n) - 1;
-      const double wn = widths[column];
-      const float* ucor = u.UCOR.data() + column * nu;
-      if (finite_widths && u.UST2[column] != 0.0f) {
-        // Every weight counts; worked out again where it is added, which
-        // gives the same product when it is finite.
-        column_terms(widths.data(), ucor, wn, terms.data(), nu);
-        add_runs(terms.data(), [&](std::size_t m) { return widths[m] * wn; }, run_begin.data(),
-                 run_end.data(), S.data(), W.data(), igm);
-      } else {
-        column_terms_and_weights(widths.data(), ucor, wn, zero_ust1.data(),
-                                 u.UST2[column] == 0.0f, terms.data(), weights.data(), nu);
-        add_runs(terms.data(), [&](std::size_t m) { return weights[m]; }, run_begin.data(),
-                 run_end.data(), S.data(), W.data(), igm);
+      column_terms(widths.data(), u.UCOR.data() + column * nu, widths[column], zero_ust1.data(),
+                   u.UST2[column] == 0.0f, terms.data(), weights.data(), nu);
+      for (std::size_t K = 0; K < igm; ++K) {
+        double sum = S[K], weight = W[K];
+        for (int m = run_begin[K]; m < run_end[K]; ++m) {
+          sum += terms[static_cast<std::size_t>(m)];
+          weight += weights[static_cast<std::size_t>(m)];
+        }
+        S[K] = sum;
+        W[K] = weight;
       }
     }
     weighted_means(S.data(), W.data(), out.NCOR.data() + (static_cast<std::size_t>(J) - 1) * igm,
