@@ -3,7 +3,6 @@
 // and checked by hand.
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cmath>
 #include <ostream>
 #include <string>
