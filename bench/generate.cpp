@@ -89,7 +89,8 @@ tool::CovarianceFile covariance_file(const Model& m, bool cross) {
       c.column = {increasing([&](int g) { return m.deviation(s, g); }), tool::Origin::Stored};
       c.covariance = tool::Matrix(G);
       for (int i = 0; i < G; ++i) {
-        for (int j = 0; j < G; ++j) c.covariance.at(i, j) = m.covariance(r, G - 1 - i, s, G - 1 - j);
+        for (int j = 0; j < G; ++j)
+          c.covariance.at(i, j) = m.covariance(r, G - 1 - i, s, G - 1 - j);
       }
       c.covariance_origin = tool::Origin::Stored;
       f.cases.push_back(std::move(c));
@@ -127,9 +128,7 @@ void title(TextOut& out, std::string text) {
 }
 
 // Card 2 of covregrid: IGO IGM NCAS IBOX NSW1 IPRT MODE NLIB IDEBUG.
-void control(TextOut& out, std::span<const int> nine) {
-  write(out, "(9I5)", {nine});
-}
+void control(TextOut& out, std::span<const int> nine) { write(out, "(9I5)", {nine}); }
 
 // Card 3: MATD, ZA and the reactions.
 void identification(TextOut& out, std::span<const int> MTs) {

@@ -25,9 +25,7 @@ using cov::bench::kGroups;
 
 // The least of the repetitions: on a machine shared with other work, the
 // repetition that other work disturbed least.
-double least(const std::vector<double>& v) {
-  return *std::min_element(v.begin(), v.end());
-}
+double least(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
 
 // The self-covariance of the total cross section (MT 1) of the benchmark
 // material, as the readers return it: column by column, groups from the top.

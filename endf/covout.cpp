@@ -16,9 +16,7 @@ namespace {
 constexpr float kSignificant = 1.0e-12f;
 
 // The tape numbers the reaction 1018 as 118.
-int tape_reaction(int MT) {
-  return MT == 1018 ? 118 : MT;
-}
+int tape_reaction(int MT) { return MT == 1018 ? 118 : MT; }
 
 // The case lists and the arrays must hold what this case reads; anything else
 // is a fault of the caller, reported before a line is written.

@@ -22,7 +22,8 @@ class GroupwiseReader {
     // The tape identification: MF 0 and MT 0 on the first line.
     if (!tape_.at_end()) {
       Section first = tape_.peek();
-      if (first.MF == 0 && first.MT == 0 && first.MAT != -1) out.identification = tape_.text(at).text;
+      if (first.MF == 0 && first.MT == 0 && first.MAT != -1)
+        out.identification = tape_.text(at).text;
     }
     while (!tape_.at_end()) {
       WideCont head = tape_.cont(at);
@@ -135,8 +136,6 @@ class GroupwiseReader {
 
 }  // namespace
 
-GroupwiseTape read_groupwise_tape(TextIn& in) {
-  return GroupwiseReader(in).read();
-}
+GroupwiseTape read_groupwise_tape(TextIn& in) { return GroupwiseReader(in).read(); }
 
 }  // namespace cov::endf

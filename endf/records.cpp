@@ -81,9 +81,7 @@ void TapeWriter::rewind() const {
   }
 }
 
-void TapeWriter::next_sequence() {
-  NS_ = NS_ >= kLastSequence ? 0 : NS_ + 1;
-}
+void TapeWriter::next_sequence() { NS_ = NS_ >= kLastSequence ? 0 : NS_ + 1; }
 
 void TapeWriter::write(const Text& record) {
   static const Layout kText("(16A4,A2,I4,I2,I3,I5)");
@@ -116,9 +114,7 @@ void TapeWriter::head_line(const Cont& head) {
   next_sequence();
 }
 
-void TapeWriter::write(const Cont& record) {
-  head_line(record);
-}
+void TapeWriter::write(const Cont& record) { head_line(record); }
 
 void TapeWriter::write(const List& record) {
   head_line(Cont{record.C1, record.C2, record.L1, record.L2, record.NPL(), record.N2});

@@ -18,7 +18,7 @@ constexpr std::size_t kValuesPerLine = 6;
 // A data line of n fields (1 to 6), blanks for the others, then columns 67-80.
 const Layout& data_layout(std::size_t n) {
   static const std::array<Layout, kValuesPerLine> kLines = {
-      Layout("(A11,55X,I4,I2,I3,I5)"), Layout("(2A11,44X,I4,I2,I3,I5)"),
+      Layout("(A11,55X,I4,I2,I3,I5)"),  Layout("(2A11,44X,I4,I2,I3,I5)"),
       Layout("(3A11,33X,I4,I2,I3,I5)"), Layout("(4A11,22X,I4,I2,I3,I5)"),
       Layout("(5A11,11X,I4,I2,I3,I5)"), Layout("(6A11,I4,I2,I3,I5)")};
   return kLines[n - 1];

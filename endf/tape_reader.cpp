@@ -65,7 +65,8 @@ std::vector<double> TapeReader::values(const Section& section, int NPL) {
     const int n = static_cast<int>(std::min<std::size_t>(kValuesPerLine, all.size() - first));
     if (in_.at_end()) in_.fail_end("the data lines of a LIST (" + describe(section) + ")");
     Section of;
-    read(in_, data_line(n), {all.subspan(first, static_cast<std::size_t>(n)), of.MAT, of.MF, of.MT});
+    read(in_, data_line(n),
+         {all.subspan(first, static_cast<std::size_t>(n)), of.MAT, of.MF, of.MT});
     if (!(of == section)) {
       fail("a data line of " + describe(section) + " expected, not of " + describe(of));
     }

@@ -29,8 +29,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string path = folder + "/file";
   std::string_view rest = f.rest();
   if (mode & 4) {
-    const std::size_t n = rest.size() < 2 ? 0 : static_cast<std::uint8_t>(rest[0]) |
-                                                     static_cast<std::uint8_t>(rest[1]) << 8;
+    const std::size_t n = rest.size() < 2 ? 0
+                                          : static_cast<std::uint8_t>(rest[0]) |
+                                                static_cast<std::uint8_t>(rest[1]) << 8;
     rest.remove_prefix(std::min<std::size_t>(2, rest.size()));
     cov::fuzz::put_file(path + ".cases", rest.substr(0, n));
     rest.remove_prefix(std::min(n, rest.size()));

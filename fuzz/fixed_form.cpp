@@ -63,8 +63,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size < 2) return 0;
   const Case& c = kCases[data[0] % kCases.size()];
   const std::size_t n = static_cast<std::size_t>(data[1]) + 1;
-  auto file = cov::TextIn::from_memory(std::string(cov::fuzz::as_text(data + 2, size - 2)),
-                                       "cova.lib", 20);
+  auto file =
+      cov::TextIn::from_memory(std::string(cov::fuzz::as_text(data + 2, size - 2)), "cova.lib", 20);
   const cov::Layout layout(c.layout);
   const bool labelled = std::string(c.layout).starts_with("(A4");
 

@@ -118,9 +118,10 @@ void note_end(const char* target, const std::exception* stop) {
   static const bool verbose = std::getenv("COV_FUZZ_VERBOSE") != nullptr;
   if (!verbose) return;
   const auto* s = dynamic_cast<const Stop*>(stop);
-  std::fprintf(stderr, "%s: %s\n", target,
-               s ? ("stop, status " + std::to_string(s->exit_status()) + ": " + s->message()).c_str()
-                 : "normal end");
+  std::fprintf(
+      stderr, "%s: %s\n", target,
+      s ? ("stop, status " + std::to_string(s->exit_status()) + ": " + s->message()).c_str()
+        : "normal end");
 }
 
 void finding(const std::string& what) {

@@ -18,7 +18,7 @@
 
 namespace cov::probe {
 
-inline constexpr int kMaxCases = 100;       // maxmt
+inline constexpr int kMaxCases = 100;        // maxmt
 inline constexpr int kScratchStore = 20000;  // more than the boundaries of 9999 groups
 
 // Everything one run of the checker holds, from the start to the end.

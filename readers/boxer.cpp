@@ -234,13 +234,9 @@ bool keys_match(const Keys& h, const Request& r) {
   return h.MAT1 == r.MAT1 && h.MT1 == r.MT1;
 }
 
-bool matches(const BoxerHeader& h, const Request& r) {
-  return keys_match(h, r);
-}
+bool matches(const BoxerHeader& h, const Request& r) { return keys_match(h, r); }
 
-bool matches(const BoxerIndexEntry& e, const Request& r) {
-  return keys_match(e, r);
-}
+bool matches(const BoxerIndexEntry& e, const Request& r) { return keys_match(e, r); }
 
 void check_groups(int NROW, int c, const BoxerLimit& limit, TextOut& listing) {
   const int most_rows = c == 1 ? limit.vector_rows : limit.groups;
@@ -407,9 +403,7 @@ void store_result(BoxerState& state, const Placement& p, Put put) {
   }
 }
 
-bool returned_reversed(const Request& r) {
-  return !(r.ITYPE == 4 && r.MT1 == 0);
-}
+bool returned_reversed(const Request& r) { return !(r.ITYPE == 4 && r.MT1 == 0); }
 
 }  // namespace
 

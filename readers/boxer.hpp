@@ -61,7 +61,7 @@ struct BoxerIndexEntry {
   // The box from its header card to the card after it, when read in full.
   std::uint32_t bytes = 0, records = 0;
   std::int32_t MAT = 0, MT = 0, MAT1 = 0, MT1 = 0;
-  std::int8_t ITYPE = 0;  // an I1 field
+  std::int8_t ITYPE = 0;      // an I1 field
   bool read_in_full = false;  // its value and control lists were read
 
   std::uint64_t next_offset() const { return offset + bytes; }

@@ -13,8 +13,8 @@ constexpr std::string_view kHeader =
     "  CASE   MAT         ZA    MT   MT1  MODE   IGM  INPUT          TITLE";
 
 // The input kinds, each as written: 13 columns, blanks to the right.
-constexpr std::array<std::string_view, 4> kInputs = {
-    "BOXER        ", "COVERX       ", "COVERX binary", "cards        "};
+constexpr std::array<std::string_view, 4> kInputs = {"BOXER        ", "COVERX       ",
+                                                     "COVERX binary", "cards        "};
 
 const Layout& line_layout() {
   static const Layout kLine("(I6,I6,F11.1,4I6,2X,A13,2X,A)");
@@ -40,9 +40,7 @@ std::string_view case_input_kind(int IBOX) {
   return "cards";
 }
 
-void write_case_header(TextOut& out) {
-  out.put(kHeader);
-}
+void write_case_header(TextOut& out) { out.put(kHeader); }
 
 void write_case_line(TextOut& out, const CaseLine& line) {
   std::string_view input = kInputs[3];
@@ -74,7 +72,8 @@ std::vector<CaseLine> read_case_file(TextIn& in) {
     if (!known) {
       io_failure(in.name() + ", line " + std::to_string(in.record_number()) +
                  ": an input kind (BOXER, COVERX, COVERX binary or cards) expected in columns "
-                 "50-62, not \"" + c.input + "\"");
+                 "50-62, not \"" +
+                 c.input + "\"");
     }
     lines.push_back(std::move(c));
   }

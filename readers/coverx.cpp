@@ -68,9 +68,7 @@ struct MatrixId {
   int MAT, MT, MAT1, MT1, nblock;
 };
 
-std::size_t count(int n) {
-  return n > 0 ? static_cast<std::size_t>(n) : 0;
-}
+std::size_t count(int n) { return n > 0 ? static_cast<std::size_t>(n) : 0; }
 
 void require_room(const Output& out, std::string_view name, std::size_t needed) {
   if (out.size() >= needed) return;
@@ -206,7 +204,8 @@ struct Pass {
 // The 6D record of pair p, whose standard deviations go to SD1 when it is
 // pair p1 and to SD2 when it is pair p2.
 void read_deviations(const Pass& r, int p) {
-  if (r.state.deviations.size() < 2 * count(r.ngroup)) r.state.deviations.resize(2 * count(r.ngroup));
+  if (r.state.deviations.size() < 2 * count(r.ngroup))
+    r.state.deviations.resize(2 * count(r.ngroup));
   std::span<float> record(r.state.deviations.data(), 2 * count(r.ngroup));
   // Only the records of the request's pairs are converted.
   std::string label = p == r.p1 || p == r.p2

@@ -148,8 +148,8 @@ void check_block_size(TextOut& listing, int kmax, int mxkmax) {
 void check_band(TextOut& listing, int g, int b, int d, int ngroup, int i) {
   // In a wider type: a binary file can hold any D(g).
   const long long top = static_cast<long long>(g) - d + 1;  // first row of the band
-  bool inside = b == 0 || b == 1 || b == ngroup ||
-                (b > 1 && b < ngroup && top >= 1 && top - 1 + b <= ngroup);
+  bool inside =
+      b == 0 || b == 1 || b == ngroup || (b > 1 && b < ngroup && top >= 1 && top - 1 + b <= ngroup);
   if (inside) return;
   open_message(listing);
   write(listing,

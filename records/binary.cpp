@@ -168,7 +168,8 @@ bool BinaryIn::read_record(std::span<const In> items) {
   ++record_number_;
   if (got < 4) fail("the file ends inside the leading length");
   std::uint32_t raw = get_u32(head);
-  if (raw > 0x7FFFFFFF) fail("invalid record length " + std::to_string(static_cast<std::int32_t>(raw)));
+  if (raw > 0x7FFFFFFF)
+    fail("invalid record length " + std::to_string(static_cast<std::int32_t>(raw)));
   std::uint64_t n = raw;
   std::uint64_t start = source_->tell();
   if (auto size = source_->size(); size && start + n + 4 > *size) {

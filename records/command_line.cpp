@@ -109,7 +109,8 @@ std::optional<int> handle_arguments(const HelpText& help, const OptionSet& takes
                  "status 3 when a matrix is not positive (semi-)definite");
   }
   if (takes.jobs) {
-    app.add_option("-j,--jobs", options.jobs, "analyse N matrices at once (default: all usable cores)")
+    app.add_option("-j,--jobs", options.jobs,
+                   "analyse N matrices at once (default: all usable cores)")
         ->option_text("N")
         ->check(CLI::Range(1, kMostJobs));
   }

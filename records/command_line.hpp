@@ -24,11 +24,11 @@ struct HelpText {
 
 // The options a program takes besides --help and --version.
 struct OptionSet {
-  bool input = false;   // --input PATH
-  bool output = false;  // --output PATH
-  bool folder = false;  // -C DIR
-  bool strict = false;  // --strict
-  bool jobs = false;    // -j, --jobs N
+  bool input = false;       // --input PATH
+  bool output = false;      // --output PATH
+  bool folder = false;      // -C DIR
+  bool strict = false;      // --strict
+  bool jobs = false;        // -j, --jobs N
   bool max_groups = false;  // --max-groups N
 };
 

@@ -80,7 +80,8 @@ inline void place_rest_of(std::uint64_t rest, std::uint64_t d, Scaled& out) {
       const std::uint64_t a = m * static_cast<std::uint64_t>(kFives[static_cast<std::size_t>(s)]);
       const int t = -shift;
       out.floor = a >> t;
-      place_rest<std::uint64_t>(a & ((std::uint64_t{1} << t) - 1), std::uint64_t{1} << (t - 1), out);
+      place_rest<std::uint64_t>(a & ((std::uint64_t{1} << t) - 1), std::uint64_t{1} << (t - 1),
+                                out);
       return true;
     }
     if (s > kMostFives) return false;
@@ -221,7 +222,8 @@ inline constexpr std::array<double, 23> kScaledTens = [] {
 [[gnu::always_inline]] inline bool round_significant_by_double(float x, int P, Significant& out) {
   const std::uint32_t bits = std::bit_cast<std::uint32_t>(x) & 0x7FFFFFFFu;
   // Normal and finite: a biased exponent of 1 to 254.
-  if (bits - 0x00800000u >= 0x7F000000u) [[unlikely]] return false;
+  if (bits - 0x00800000u >= 0x7F000000u) [[unlikely]]
+    return false;
   const int k = detail::decimal_exponent(bits);
   std::uint64_t fixed;
   if (!detail::scaled_by_double(bits, P - 1 - k, fixed)) return false;
@@ -242,7 +244,8 @@ inline constexpr std::array<double, 23> kScaledTens = [] {
 [[gnu::always_inline]] inline bool round_significant(float x, int P, Significant& out) {
   const std::uint32_t bits = std::bit_cast<std::uint32_t>(x) & 0x7FFFFFFFu;
   const std::uint32_t biased = bits >> 23;
-  if (biased == 0 || biased == 0xFF) [[unlikely]] return false;
+  if (biased == 0 || biased == 0xFF) [[unlikely]]
+    return false;
   const std::uint32_t m = (bits & 0x7FFFFF) | 0x800000;
   const int e = static_cast<int>(biased) - 150;  // |x| = m 2^e
   const int k = detail::decimal_exponent(bits);
@@ -293,7 +296,8 @@ inline constexpr std::array<std::uint64_t, 9> kReciprocals = [] {
     std::memcpy(p, detail::kPairs + 2 * static_cast<std::size_t>(pair >> 64), 2);
     fraction = static_cast<std::uint64_t>(pair);
   }
-  if (left == 1) *p = static_cast<char>('0' + static_cast<unsigned>((static_cast<u128>(fraction) * 10) >> 64));
+  if (left == 1)
+    *p = static_cast<char>('0' + static_cast<unsigned>((static_cast<u128>(fraction) * 10) >> 64));
 }
 
 namespace detail {
@@ -317,8 +321,8 @@ inline constexpr std::array<std::array<char, 4>, 1000> kTriples = [] {
 template <int D>
 [[gnu::always_inline]] inline void put_significand_of(char* out, std::uint32_t v) {
   static_assert(D >= 1 && D <= 8);
-  constexpr int kGroups = (D + 3) / 3;               // of three digits, from the right
-  constexpr int kLead = D + 1 - 3 * (kGroups - 1);   // digits of the first group, 1 to 3
+  constexpr int kGroups = (D + 3) / 3;              // of three digits, from the right
+  constexpr int kLead = D + 1 - 3 * (kGroups - 1);  // digits of the first group, 1 to 3
   std::uint32_t group[kGroups];
   for (int g = kGroups - 1; g > 0; --g) {
     group[g] = v % 1000;
@@ -479,10 +483,10 @@ inline const char* take_digits(const char* start, const char* p, const char* las
 struct UsualToken {
   const char* end;  // after the exponent
   bool negative;
-  unsigned first;        // the digit before the point
-  std::uint64_t word;    // the characters after the point, the first in the lowest byte
-  int n;                 // digits after the point
-  int exponent;          // as written
+  unsigned first;      // the digit before the point
+  std::uint64_t word;  // the characters after the point, the first in the lowest byte
+  int n;               // digits after the point
+  int exponent;        // as written
 };
 
 [[gnu::always_inline]] inline bool usual_token(const char* lo, const char* p, const char* last,

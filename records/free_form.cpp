@@ -19,12 +19,8 @@ namespace cov {
 
 namespace {
 
-constexpr bool is_blank(char c) {
-  return c == ' ' || c == '\t';
-}
-constexpr bool ends_token(char c) {
-  return is_blank(c) || c == ',' || c == '/';
-}
+constexpr bool is_blank(char c) { return c == ' ' || c == '\t'; }
+constexpr bool ends_token(char c) { return is_blank(c) || c == ',' || c == '/'; }
 
 // What a character is to the end of a value token, looked up in one step.
 enum class Class : unsigned char { Other, Ends, Star };

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdint>
 #include <cctype>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
@@ -567,7 +567,8 @@ class FieldReader {
   std::string_view field(std::size_t w, std::string& padded) {
     const std::size_t start = pos_;
     pos_ += w;
-    if (start + w <= record_.size()) [[likely]] return {record_.data() + start, w};
+    if (start + w <= record_.size()) [[likely]]
+      return {record_.data() + start, w};
     return padded_field(start, w, padded);
   }
   // Moves back over the field just cut.

@@ -65,7 +65,16 @@ class Out {
 class In {
  public:
   enum class Kind : std::uint8_t {
-    Int, Real4, Real8, Text, Ints, Reals4, Reals8, Pieces, DroppedInts, DroppedReals4
+    Int,
+    Real4,
+    Real8,
+    Text,
+    Ints,
+    Reals4,
+    Reals8,
+    Pieces,
+    DroppedInts,
+    DroppedReals4
   };
 
   In(int& v) : kind_(Kind::Int), p_(&v), n_(1) {}
@@ -120,8 +129,8 @@ class Layout {
     Op op;
     int count = 1;  // repeat count of a value code or a group, or n of nX
     int w = 0;
-    int d = 0;      // digits after the point; the scale factor k for kP
-    int target = 0; // Close: index of its Open; Open: index of its Close
+    int d = 0;       // digits after the point; the scale factor k for kP
+    int target = 0;  // Close: index of its Open; Open: index of its Close
     std::string text;
   };
 

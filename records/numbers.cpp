@@ -1,7 +1,5 @@
 #include "records/numbers.hpp"
 
-#include "records/decimal.hpp"
-
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -11,6 +9,8 @@
 #include <limits>
 #include <stdexcept>
 #include <system_error>
+
+#include "records/decimal.hpp"
 
 namespace cov {
 
@@ -220,12 +220,17 @@ std::size_t expo_fields_1p(char* field, const float* values, std::size_t n, int 
 std::size_t put_expo_single_1p_run(char* field, const float* values, std::size_t n, int w, int d) {
   if (d + 1 > decimal::kMostDigits) return 0;
   switch (d) {
-    case 2: return expo_fields_1p<2>(field, values, n, w, d);
-    case 3: return expo_fields_1p<3>(field, values, n, w, d);
-    case 5: return w == 13 ? expo_fields_1p<5, 13>(field, values, n, w, d)
-                           : expo_fields_1p<5>(field, values, n, w, d);
-    case 7: return expo_fields_1p<7>(field, values, n, w, d);
-    default: return expo_fields_1p<-1>(field, values, n, w, d);
+    case 2:
+      return expo_fields_1p<2>(field, values, n, w, d);
+    case 3:
+      return expo_fields_1p<3>(field, values, n, w, d);
+    case 5:
+      return w == 13 ? expo_fields_1p<5, 13>(field, values, n, w, d)
+                     : expo_fields_1p<5>(field, values, n, w, d);
+    case 7:
+      return expo_fields_1p<7>(field, values, n, w, d);
+    default:
+      return expo_fields_1p<-1>(field, values, n, w, d);
   }
 }
 
@@ -307,9 +312,7 @@ void format_expo(std::string& line, double value, int w, int d, int scale, bool 
 
 namespace {
 
-bool is_digit(char c) {
-  return c >= '0' && c <= '9';
-}
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // The text without the blanks at either end.
 std::string_view trimmed(std::string_view text) {

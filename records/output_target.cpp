@@ -51,7 +51,8 @@ OutputTarget resolve_output(const std::string& path, const std::string& shown) {
     const std::string to = link_text(path);
     std::unique_ptr<char, decltype(&std::free)> real(realpath(path.c_str(), nullptr), &std::free);
     if (!real) {
-      if (errno == ENOENT) refuse(shown, "it is a symbolic link to '" + to + "', which does not exist");
+      if (errno == ENOENT)
+        refuse(shown, "it is a symbolic link to '" + to + "', which does not exist");
       if (errno == ELOOP) refuse(shown, "it is a loop of symbolic links");
       refuse(shown, "it is a symbolic link to '" + to + "': " + std::strerror(errno));
     }

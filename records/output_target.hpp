@@ -16,7 +16,7 @@ struct OutputTarget {
   std::string path;    // the regular file to replace: the name itself or the link's target
   std::string folder;  // the folder of `path`: the temporary file and the lock go there
   bool exists = false;
-  mode_t mode = 0;     // of the earlier file, or what the umask gives a new one
+  mode_t mode = 0;  // of the earlier file, or what the umask gives a new one
 };
 
 // Resolves `path`, which messages call `shown`. A refusal is an input/output

@@ -17,7 +17,7 @@ namespace cov {
 namespace {
 constexpr int kInternalError = 70;
 constexpr int kResourceFailure = 2;
-}
+}  // namespace
 
 int usable_cores() {
   cpu_set_t set;

@@ -56,10 +56,10 @@ class Source {
   bool owns_file_ = false;
   bool seekable_ = false;
   std::optional<std::uint64_t> size_;
-  std::string buf_;        // memory mode: the whole content; file mode: the current chunk
-  std::size_t pos_ = 0;    // position inside buf_
-  std::size_t end_ = 0;    // bytes of buf_ in use
-  std::uint64_t base_ = 0; // file offset of buf_[0]
+  std::string buf_;         // memory mode: the whole content; file mode: the current chunk
+  std::size_t pos_ = 0;     // position inside buf_
+  std::size_t end_ = 0;     // bytes of buf_ in use
+  std::uint64_t base_ = 0;  // file offset of buf_[0]
 };
 
 }  // namespace cov

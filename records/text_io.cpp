@@ -84,9 +84,7 @@ void TextIn::seek(std::uint64_t offset, long record_number) {
   record_number_ = record_number;
 }
 
-std::string TextIn::describe() const {
-  return describe_unit(unit_, name_);
-}
+std::string TextIn::describe() const { return describe_unit(unit_, name_); }
 
 void TextIn::fail_end(std::string_view expected) const {
   io_failure("end of input on " + describe() + " after record " + std::to_string(record_number_) +
@@ -150,8 +148,6 @@ void TextOut::flush() {
   buf_.clear();
 }
 
-std::string TextOut::describe() const {
-  return describe_unit(unit_, name_);
-}
+std::string TextOut::describe() const { return describe_unit(unit_, name_); }
 
 }  // namespace cov

@@ -16,9 +16,7 @@ CaseFile::~CaseFile() {
   text_.reset();
 }
 
-void CaseFile::begin() {
-  readers::write_case_header(*text_);
-}
+void CaseFile::begin() { readers::write_case_header(*text_); }
 
 void CaseFile::position_for_append() {
   const OutputTarget& t = file_.target();

@@ -294,9 +294,7 @@ void expand_case_list(CaseList& cases, TextOut& listing) {
   cases.NCAS = static_cast<int>(pairs);
 }
 
-void tajm(float& T) {
-  T = 0.0f;
-}
+void tajm(float& T) { T = 0.0f; }
 
 bool readit(const CaseSources& in, int ICAS, Material& material, CaseList& cases, InputCase& c) {
   write_free(in.listing, {"N=", ICAS});

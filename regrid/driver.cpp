@@ -10,13 +10,13 @@
 #include "endf/covout.hpp"
 #include "records/activity.hpp"
 #include "records/folder_lock.hpp"
-#include "records/output_target.hpp"
 #include "records/layout.hpp"
+#include "records/output_target.hpp"
 #include "records/stop.hpp"
+#include "regrid/case_file.hpp"
 #include "regrid/cases.hpp"
 #include "regrid/covfile.hpp"
 #include "regrid/groups.hpp"
-#include "regrid/case_file.hpp"
 #include "regrid/library.hpp"
 #include "regrid/listing.hpp"
 #include "regrid/matass.hpp"
@@ -57,9 +57,7 @@ void check_input_path(const Controls& v) {
 
 // A length in words for the pool; lengths beyond any pool are passed as one
 // that is still too long, so the pool reports them, but never overflow.
-int words(long long n) {
-  return static_cast<int>(std::min<long long>(n, 2000000000LL));
-}
+int words(long long n) { return static_cast<int>(std::min<long long>(n, 2000000000LL)); }
 
 // An array of the run: its identifier and length in the pool, and the
 // storage it gets once the pool has taken it.

@@ -55,9 +55,8 @@ std::uint64_t binary_append_point(Source& src, const std::string& path) {
       ok = ok && closing == n;
     }
     if (!ok) {
-      stop("INPUT ERROR: " + path + " ends inside record " + std::to_string(record) +
-           " (byte " + std::to_string(start) +
-           "); a damaged library cannot be appended to (NLIB not 0)");
+      stop("INPUT ERROR: " + path + " ends inside record " + std::to_string(record) + " (byte " +
+           std::to_string(start) + "); a damaged library cannot be appended to (NLIB not 0)");
     }
   }
   return size;

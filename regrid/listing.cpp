@@ -156,12 +156,8 @@ void wot(std::span<const float> values, int NC, int NR, TextOut& out) {
   }
 }
 
-void wot8(std::span<const RealSlot> slots, TextOut& out) {
-  vector_table(slots, "E13.5", out);
-}
+void wot8(std::span<const RealSlot> slots, TextOut& out) { vector_table(slots, "E13.5", out); }
 
-void wot8i(std::span<const IntSlot> slots, TextOut& out) {
-  vector_table(slots, "I8,5X", out);
-}
+void wot8i(std::span<const IntSlot> slots, TextOut& out) { vector_table(slots, "I8,5X", out); }
 
 }  // namespace cov::regrid

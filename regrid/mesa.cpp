@@ -16,9 +16,7 @@ namespace {
 using Square = ColumnMajor<float>;
 using ConstSquare = ColumnMajor<const float>;
 
-int input_group(const std::vector<int>& IG, int m) {
-  return std::abs(at(IG, m));
-}
+int input_group(const std::vector<int>& IG, int m) { return std::abs(at(IG, m)); }
 
 // Lethargy width of union group m.
 double width(const std::vector<float>& XUNL, int m) {

@@ -25,14 +25,10 @@ PoolId PoolId::name(std::string_view name) {
   return PoolId(word);
 }
 
-PoolId PoolId::number(int n) {
-  return PoolId(static_cast<std::int32_t>(n));
-}
+PoolId PoolId::number(int n) { return PoolId(static_cast<std::int32_t>(n)); }
 
 // Four printable characters always make a word of magnitude 10000 or more.
-bool PoolId::is_number() const {
-  return std::llabs(static_cast<long long>(word_)) < 10000;
-}
+bool PoolId::is_number() const { return std::llabs(static_cast<long long>(word_)) < 10000; }
 
 std::string PoolId::chars() const {
   std::string text(4, ' ');

@@ -47,12 +47,8 @@ class PoolId {
   std::int32_t word_ = 0;  // the identifier as a pool word holds it
 };
 
-inline PoolId pool_id(std::string_view name) {
-  return PoolId::name(name);
-}
-inline PoolId pool_id(int number) {
-  return PoolId::number(number);
-}
+inline PoolId pool_id(std::string_view name) { return PoolId::name(name); }
+inline PoolId pool_id(int number) { return PoolId::number(number); }
 
 // One entry of the table: where an array starts (a word of the pool, counted
 // from 1) and how many words it holds. An entry given up has identifier 0.

@@ -54,17 +54,16 @@ const std::string kCaseCards = "CASE\n 9228 233.0 1 1\n 0.0 3\n 0.01 0.0 0.0 0.0
 
 // A COVERX text file of MAT 1306 on two groups with reaction 2 and its
 // self-covariance, in the fixed columns of its records.
-std::string coverx_text(const std::string& label0V = " 0V COVERX ",
-                        const std::string& record1D =
-                            " 1D      2     2     0     0     1     1     0",
-                        const std::string& record8D = " 8D      2     1     2     2     2") {
+std::string coverx_text(
+    const std::string& label0V = " 0V COVERX ",
+    const std::string& record1D = " 1D      2     2     0     0     1     1     0",
+    const std::string& record8D = " 8D      2     1     2     2     2") {
   return label0V + "HNAME  HUSE              1\n" + record1D + "\n" +
          " 3D   1.0000E+07  1.0000E+06  1.0000E+05\n"
          " 5D   1306     2     0\n"
          " 6D   0.0000E+00  0.0000E+00  1.0000E-02  2.0000E-02\n"
          " 7D   1306     2  1306     2     1\n" +
-         record8D + "\n" +
-         " 9D   1.0000E-04  2.0000E-05  2.0000E-05  4.0000E-04\n";
+         record8D + "\n" + " 9D   1.0000E-04  2.0000E-05  2.0000E-05  4.0000E-04\n";
 }
 
 // The same file in binary records (`lowest`: its lowest group boundary).
@@ -131,10 +130,12 @@ std::string coverx_passed_records(
          " 3D   1.0000E+07  1.0000E+06  1.0000E+05\n"
          " 5D   1306     2     0  1306   102     0\n"
          " 6D   0.0000E+00  0.0000E+00  1.0000E-02  2.0000E-02\n" +
-         second_6D + "\n"
+         second_6D +
+         "\n"
          " 7D   1306     2  1306   102     1\n"
          " 8D      2     1     2     2     2\n" +
-         first_9D + "\n"
+         first_9D +
+         "\n"
          " 7D   1306     2  1306     2     1\n"
          " 8D      2     1     2     2     2\n"
          " 9D   1.0000E-04  2.0000E-05  2.0000E-05  4.0000E-04\n";
@@ -461,8 +462,7 @@ std::vector<BadRun> boxer_rows() {
        2},
       {"BoxerBadControlWordInAPassedBox", COVREGRID, kBoxerDeck,
        fine_start + replaced(passed_box, " -1 -1 -1", " -1 -x -1") + kMatrixBox + kEndCard,
-       matrix_heading,
-       "invalid integer ' -x' on unit 20 (cova.lib), record 9, column 4", 2},
+       matrix_heading, "invalid integer ' -x' on unit 20 (cova.lib), record 9, column 4", 2},
       {"BoxerFileEndsInsideABox", COVREGRID, kBoxerDeck, header0 + "\n" + values, "",
        "end of input on unit 20 (cova.lib) after record 2: expected a record for the layout "
        "(26I3)",
@@ -528,7 +528,8 @@ std::vector<BadRun> coverx_rows() {
       {"CoverxBadNumberInAPassedDeviationRecord", COVREGRID, kCoverxDeck,
        coverx_passed_records(" 9D   1.0000E-04  2.0000E-05  2.0000E-05  4.0000E-04",
                              " 6D   0.0000E+00  0.0000E+00  3.0000E-02  4.0000E-0+"),
-       kLastReservation, "invalid real number '  4.0000E-0+' on unit 20 (cova.lib), record 6, column 41", 2},
+       kLastReservation,
+       "invalid real number '  4.0000E-0+' on unit 20 (cova.lib), record 6, column 41", 2},
       {"CoverxBinaryTruncated", COVREGRID, kCoverxBinaryDeck, truncated, "",
        "a record of 20 bytes runs past the end of the file (truncated, or not a binary record "
        "file) on unit 20 (cova.lib), record 8",

@@ -53,8 +53,9 @@ TEST(CaseFile, OneLinePerCaseOfEachInputKind) {
   ProgramRun cards = run_program(COVREGRID, source_file("examples/regrid/ityp3-full.deck"));
   ASSERT_EQ(cards.status, 0) << cards.errors;
   EXPECT_EQ(cards.file("cova.new.cases"),
-            kHeader + "     1  2631    26056.0     2     2     0     3  cards          "
-                      "FE-56 ELASTIC, FULL COVARIANCE MATRIX IN FREE FORM (ITYP 3), 6 TO 3 GROUPS\n");
+            kHeader +
+                "     1  2631    26056.0     2     2     0     3  cards          "
+                "FE-56 ELASTIC, FULL COVARIANCE MATRIX IN FREE FORM (ITYP 3), 6 TO 3 GROUPS\n");
 }
 
 TEST(CaseFile, AppendedWithTheLibraryAndLeftAloneWhenTheLibraryIs) {

@@ -27,7 +27,8 @@ namespace {
     const Stream& s = *streams[k];
     int fd = -1;
     if (s.kind == Stream::Kind::File) {
-      fd = k == 0 ? open(s.name.c_str(), O_RDONLY) : open(s.name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      fd = k == 0 ? open(s.name.c_str(), O_RDONLY)
+                  : open(s.name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       if (fd < 0) _exit(127);
     } else if (s.kind == Stream::Kind::Descriptor) {
       fd = s.fd;

@@ -37,18 +37,14 @@ Outcome run(const ScratchFolder& folder, const std::string& command, const std::
   return o;
 }
 
-std::string shell_quoted(const std::string& path) {
-  return "'" + path + "'";
-}
+std::string shell_quoted(const std::string& path) { return "'" + path + "'"; }
 
 struct Program {
   const char* name;
   const char* path;
   const char* bad_arguments;  // with the option --no-such-option
 };
-void PrintTo(const Program& p, std::ostream* os) {
-  *os << p.name;
-}
+void PrintTo(const Program& p, std::ostream* os) { *os << p.name; }
 
 class EveryProgram : public ::testing::TestWithParam<Program> {};
 
@@ -116,7 +112,8 @@ TEST(CovregridOptions, InputAndOutputNameTheFilesAndChangeNothingElse) {
   ASSERT_EQ(usual.status, 0) << usual.err;
 
   write_file(named / "fe56.boxer", source_file("examples/files/fe56-6g.boxer"));
-  Outcome o = run(named, shell_quoted(COVREGRID) + " --input fe56.boxer --output result.lib", kFilesDeck);
+  Outcome o =
+      run(named, shell_quoted(COVREGRID) + " --input fe56.boxer --output result.lib", kFilesDeck);
   ASSERT_EQ(o.status, 0) << o.err;
   EXPECT_EQ(o.out, usual.out);
   EXPECT_EQ(read_file(named / "result.lib"), read_file(plain / "cova.new"));
@@ -145,7 +142,8 @@ TEST(CovregridOptions, FolderOptionRunsThereWithRelativePathsThere) {
   ScratchFolder caller;
   ScratchFolder run_folder;
   write_file(run_folder / "cova.lib", source_file("examples/files/fe56-6g.boxer"));
-  Outcome o = run(caller, shell_quoted(COVREGRID) + " -C " + shell_quoted(run_folder.path), kFilesDeck);
+  Outcome o =
+      run(caller, shell_quoted(COVREGRID) + " -C " + shell_quoted(run_folder.path), kFilesDeck);
   ASSERT_EQ(o.status, 0) << o.err;
   EXPECT_EQ(run_folder.names(),
             (std::vector<std::string>{"cova.lib", "cova.new", "cova.new.cases"}));

@@ -14,8 +14,8 @@
 #include <string_view>
 #include <vector>
 
-#include "run_program.hpp"
 #include "record_bytes.hpp"
+#include "run_program.hpp"
 
 namespace cov::testing {
 namespace {
@@ -26,17 +26,13 @@ struct ExampleRun {
   const char* covfile;  // in examples/files, copied to cova.lib
 };
 
-void PrintTo(const ExampleRun& c, std::ostream* os) {
-  *os << c.name;
-}
+void PrintTo(const ExampleRun& c, std::ostream* os) { *os << c.name; }
 
 const ExampleRun kBoxer{"boxer", "boxer.deck", "fe56-6g.boxer"};
 const ExampleRun kCoverxText{"coverx", "coverx.deck", "fe56-6g.coverx"};
 const ExampleRun kCoverxBinary{"coverx_binary", "coverx-binary.deck", "fe56-6g.coverx.bin"};
 
-std::string example(const std::string& name) {
-  return source_file("examples/files/" + name);
-}
+std::string example(const std::string& name) { return source_file("examples/files/" + name); }
 
 ProgramRun run_example(const ExampleRun& e) {
   return run_program(COVREGRID, example(e.deck), example(e.covfile));

@@ -7,15 +7,15 @@
 #include <ostream>
 #include <string>
 
-#include "run_program.hpp"
 #include "record_bytes.hpp"
+#include "run_program.hpp"
 
 namespace cov::testing {
 namespace {
 
 struct GoldenRun {
-  const char* name;         // tests/golden/NAME.deck and NAME.listing
-  const char* covfile;      // copied to cova.lib, or empty
+  const char* name;     // tests/golden/NAME.deck and NAME.listing
+  const char* covfile;  // copied to cova.lib, or empty
   int status;
 };
 

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "run_program.hpp"
 #include "record_bytes.hpp"
+#include "run_program.hpp"
 
 namespace cov::testing {
 namespace {
@@ -81,8 +81,8 @@ std::string card_cases(int MODE) {
              record(reals({0.25f, 0.0625f, 0.0625f, 0.0625f}));
     case 1:
       return c1 +
-             record(reals({0.25f, 0.125f, 0.25f, 0.125f, 0.0625f, 0.0078125f, 0.0078125f,
-                           0.015625f})) +
+             record(reals(
+                 {0.25f, 0.125f, 0.25f, 0.125f, 0.0625f, 0.0078125f, 0.0078125f, 0.015625f})) +
              c2 + record(reals({0.5f, 0.25f, 0.5f, 0.25f, 0.25f, 0.0625f, 0.0625f, 0.0625f}));
     default:
       return c1 + record(reals({0.25f, 0.125f, 0.25f, 0.125f, 1.0f, 0.25f, 0.25f, 1.0f})) + c2 +
@@ -108,7 +108,8 @@ TEST_P(CardLibrary, HoldsTheHeaderAndTheRecordsOfEveryCase) {
   ASSERT_EQ(run.status, 0) << run.errors << run.listing;
   // A new library starts with the header; an appended one gets the case
   // records only, numbered from 1 again.
-  std::string expected = r.NLIB == 0 ? card_header() + card_cases(r.MODE) : earlier + card_cases(r.MODE);
+  std::string expected =
+      r.NLIB == 0 ? card_header() + card_cases(r.MODE) : earlier + card_cases(r.MODE);
   EXPECT_EQ(run.file("cova.new"), expected);
 }
 
@@ -166,12 +167,14 @@ TEST(FileLibrary, CaseWithoutAMatrixIsWrittenWithZeroDeviationsAndCovariances) {
             std::string::npos)
       << run.listing;
   // The output lethargies of 1E+07, 1E+06 and 1E+05 eV are 0, ln 10, ln 100.
-  std::string header =
-      record(title("FILE INPUT, A CASE WITHOUT MATRIX")) +
-      record(integer(2) + reals({1.0e7f, 1.0e6f, 1.0e5f}) +
-             reals({0.0f, static_cast<float>(2.302585092994046), static_cast<float>(4.605170185988092)}));
+  std::string header = record(title("FILE INPUT, A CASE WITHOUT MATRIX")) +
+                       record(integer(2) + reals({1.0e7f, 1.0e6f, 1.0e5f}) +
+                              reals({0.0f, static_cast<float>(2.302585092994046),
+                                     static_cast<float>(4.605170185988092)}));
   // No case title with file input: 80 zero bytes.
-  auto c1 = [](int ICAS) { return record(integer(ICAS) + integer(1) + integer(2) + std::string(80, '\0')); };
+  auto c1 = [](int ICAS) {
+    return record(integer(ICAS) + integer(1) + integer(2) + std::string(80, '\0'));
+  };
   std::string expected =
       header + c1(1) +
       record(reals({0.25f, 0.125f, 0.25f, 0.125f, 0.0625f, 0.0078125f, 0.0078125f, 0.015625f})) +
@@ -215,12 +218,14 @@ TEST(Vitj175Library, HeaderHoldsThe176BoundariesOfTheListingAsFourByteReals) {
 
   std::string h2 = integer(175);
   for (float e : XF) h2 += reals({e});
-  for (float e : XF) h2 += reals({static_cast<float>(std::log(1.0e7L / static_cast<long double>(e)))});
+  for (float e : XF)
+    h2 += reals({static_cast<float>(std::log(1.0e7L / static_cast<long double>(e)))});
   std::string title_record =
       record(title("FE-56 CAPTURE, THREE GROUPS TO THE BUILT-IN 175-GROUP STRUCTURE"));
   EXPECT_EQ(lib.substr(0, 88), title_record);
   EXPECT_EQ(lib.substr(88, 1420), record(h2));
-  EXPECT_EQ(lib.substr(88 + 1420, 100), record(integer(1) + integer(0) + integer(175) + std::string(80, '\0')));
+  EXPECT_EQ(lib.substr(88 + 1420, 100),
+            record(integer(1) + integer(0) + integer(175) + std::string(80, '\0')));
   EXPECT_EQ(lib.substr(88 + 1420 + 100, 4), integer(4 * 175 * 175));
   EXPECT_EQ(lib.substr(lib.size() - 4), integer(4 * 175 * 175));
 }
@@ -249,9 +254,9 @@ TEST(Vitj175Library, CovariancesOutsideTheMixedGroupAreTheInputCorrelationsTimes
       float expected = static_cast<float>(static_cast<double>(corr) * s[g] * s[h]);
       std::uint32_t bits = 0;
       for (int b = 3; b >= 0; --b)
-        bits = bits << 8 |
-               static_cast<unsigned char>(lib[c2 + 4 * static_cast<std::size_t>((J - 1) * 175 + K - 1) +
-                                              static_cast<std::size_t>(b)]);
+        bits = bits << 8 | static_cast<unsigned char>(
+                               lib[c2 + 4 * static_cast<std::size_t>((J - 1) * 175 + K - 1) +
+                                   static_cast<std::size_t>(b)]);
       if (std::bit_cast<float>(bits) != expected && ++mismatches <= 5)
         ADD_FAILURE() << "NCOV(" << K << "," << J << ") = " << std::bit_cast<float>(bits)
                       << ", expected " << expected;

@@ -3,11 +3,10 @@
 // in one folder follow one another; a symbolic link "cova.new" is written
 // through; and a deck or file with CRLF line ends reads exactly as its LF twin.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <memory>
@@ -50,8 +49,8 @@ TEST(Library, AWriteErrorLeavesTheEarlierLibraryAsItWas) {
   // the file size limit (100 KB or 200 KB, as the shell counts its blocks)
   // stops the library in the middle of a case record.
   const std::string earlier = "an earlier library\n";
-  ProgramRun run = run_program(COVREGRID, source_file(kDeck), source_file(kBoxerFile), earlier,
-                               "ulimit -f 200");
+  ProgramRun run =
+      run_program(COVREGRID, source_file(kDeck), source_file(kBoxerFile), earlier, "ulimit -f 200");
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.errors, "cannot write to unit 10 (cova.new): File too large\n");
   EXPECT_EQ(run.file("cova.new"), earlier);
@@ -64,8 +63,8 @@ TEST(Library, AppendingThatFailsLeavesTheEarlierLibraryAsItWas) {
   const std::string earlier = first.file("cova.new");
 
   // The limit (150 KB or 300 KB) stops the copy of the earlier library.
-  ProgramRun failed = run_program(COVREGRID, appending(source_file(kDeck)),
-                                  source_file(kBoxerFile), earlier, "ulimit -f 300");
+  ProgramRun failed = run_program(COVREGRID, appending(source_file(kDeck)), source_file(kBoxerFile),
+                                  earlier, "ulimit -f 300");
   EXPECT_EQ(failed.status, 2);
   EXPECT_EQ(failed.errors, "cannot copy for appending cova.new: File too large\n");
   EXPECT_EQ(failed.file("cova.new"), earlier);
@@ -167,7 +166,8 @@ class HeldRun {
   std::string listing() {
     std::string text;
     char buf[4096];
-    for (ssize_t n; (n = read(ends_[0], buf, sizeof buf)) > 0;) text.append(buf, static_cast<std::size_t>(n));
+    for (ssize_t n; (n = read(ends_[0], buf, sizeof buf)) > 0;)
+      text.append(buf, static_cast<std::size_t>(n));
     return text;
   }
 
@@ -242,7 +242,8 @@ TEST(Lock, ASecondRunWaitsForTheFirstAndAppendsToItsResult) {
   const std::vector<std::string> files = folder.names();
   EXPECT_EQ(std::count_if(files.begin(), files.end(),
                           [](const std::string& f) {
-                            return f.rfind(".cova.new.", 0) == 0 && f.rfind(".cova.new.cases.", 0) != 0;
+                            return f.rfind(".cova.new.", 0) == 0 &&
+                                   f.rfind(".cova.new.cases.", 0) != 0;
                           }),
             1);
   const std::string listing1 = run1.listing();

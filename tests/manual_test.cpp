@@ -65,9 +65,7 @@ struct Chain {
   std::vector<DeckRun> runs;
 };
 
-void PrintTo(const Chain& c, std::ostream* os) {
-  *os << c.name;
-}
+void PrintTo(const Chain& c, std::ostream* os) { *os << c.name; }
 
 std::vector<std::string> lines_of(const std::string& text) {
   std::vector<std::string> lines;

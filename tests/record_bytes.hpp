@@ -17,12 +17,8 @@ inline std::string le32(std::uint32_t w) {
     b[static_cast<std::size_t>(k)] = static_cast<char>((w >> (8 * k)) & 0xFF);
   return b;
 }
-inline std::string int_bytes(std::int32_t v) {
-  return le32(static_cast<std::uint32_t>(v));
-}
-inline std::string real_bytes(float v) {
-  return le32(std::bit_cast<std::uint32_t>(v));
-}
+inline std::string int_bytes(std::int32_t v) { return le32(static_cast<std::uint32_t>(v)); }
+inline std::string real_bytes(float v) { return le32(std::bit_cast<std::uint32_t>(v)); }
 inline std::string reals_bytes(std::span<const float> values) {
   std::string b;
   for (float v : values) b += real_bytes(v);

@@ -1,8 +1,7 @@
 // What the programs take from the system, as users meet it: the files they
 // open, their standard streams and memory. Whole runs in scratch folders.
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -77,8 +76,8 @@ TEST(StandardStreams, ClosedOutputEndsTheRunBeforeAnythingIsReadOrWritten) {
     SCOPED_TRACE(program);
     ScratchFolder folder;
     regrid_example(folder);
-    Ended ended = run_with(folder, program, Stream::file("deck"), Stream::closed(),
-                           Stream::file("errors"));
+    Ended ended =
+        run_with(folder, program, Stream::file("deck"), Stream::closed(), Stream::file("errors"));
     EXPECT_EQ(ended.exit_status, 2);
     EXPECT_EQ(read_file(folder / "errors"),
               "standard output is closed: no listing can be written\n");
@@ -121,20 +120,20 @@ TEST(StandardStreams, ClosedErrorChangesNothingElse) {
   ASSERT_EQ(open.status, 0) << open.errors;
   ScratchFolder folder;
   regrid_example(folder);
-  Ended ended = run_with(folder, COVREGRID, Stream::file("deck"), Stream::file("listing"),
-                         Stream::closed());
+  Ended ended =
+      run_with(folder, COVREGRID, Stream::file("deck"), Stream::file("listing"), Stream::closed());
   EXPECT_EQ(ended.exit_status, 0);
   EXPECT_EQ(read_file(folder / "listing"), open.listing);
   EXPECT_EQ(read_file(folder / "cova.new"), open.file("cova.new"));
-  EXPECT_EQ(folder.names(),
-            (std::vector<std::string>{"cova.lib", "cova.new", "cova.new.cases", "deck", "listing"}));
+  EXPECT_EQ(folder.names(), (std::vector<std::string>{"cova.lib", "cova.new", "cova.new.cases",
+                                                      "deck", "listing"}));
 
   // A run that stops: its status, and the earlier library as it was.
   ScratchFolder stopped;
   write_file(stopped / "deck", "BAD\n 2 2 0 2 0 0 0 0 0\n 9228 0.0\n 0.0 2.0 1.0\n 0.0 1.0 2.0\n");
   write_file(stopped / "cova.new", kEarlier);
-  ended = run_with(stopped, COVREGRID, Stream::file("deck"), Stream::file("listing"),
-                   Stream::closed());
+  ended =
+      run_with(stopped, COVREGRID, Stream::file("deck"), Stream::file("listing"), Stream::closed());
   EXPECT_EQ(ended.exit_status, 1);
   EXPECT_TRUE(read_file(stopped / "cova.new") == kEarlier) << "cova.new changed";
   EXPECT_EQ(stopped.names(), (std::vector<std::string>{"cova.new", "deck", "listing"}));
@@ -157,8 +156,8 @@ void runs_out_of_memory_cleanly(const char* program, const std::string& deck,
   int reached = 0, out_of_memory = 0;
   for (int kib = 4096; kib <= 16384; kib += 128) {
     SCOPED_TRACE("ulimit -v " + std::to_string(kib));
-    const ProgramRun run = run_program(program, deck, file, kEarlier,
-                                       "ulimit -v " + std::to_string(kib));
+    const ProgramRun run =
+        run_program(program, deck, file, kEarlier, "ulimit -v " + std::to_string(kib));
     const bool ran_out = run.status == 2 && run.errors.rfind("out of memory while ", 0) == 0;
     if (!reached && run.status != 0 && !ran_out) continue;  // it could not start
     ++reached;

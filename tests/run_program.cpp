@@ -17,7 +17,9 @@ std::string source_file(const std::string& relative) {
   return read_file(std::string(COV_SOURCE_DIR) + "/" + relative);
 }
 
-std::string ProgramRun::file(const std::string& name) const { return read_file(folder + "/" + name); }
+std::string ProgramRun::file(const std::string& name) const {
+  return read_file(folder + "/" + name);
+}
 
 bool ProgramRun::has_file(const std::string& name) const {
   return access((folder + "/" + name).c_str(), F_OK) == 0;

@@ -30,7 +30,6 @@ ProgramRun run_program(const std::string& program, const std::string& deck,
                        const std::string& cova_lib = {}, const std::string& cova_new = {},
                        const std::string& shell_setup = {}, const std::string& arguments = {});
 
-
 // A file of the source tree, relative to its top.
 std::string source_file(const std::string& relative);
 

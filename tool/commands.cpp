@@ -36,7 +36,8 @@ std::vector<int> parse_numbers(const std::vector<std::string>& lists, std::strin
       std::string_view item = rest.substr(0, comma);
       const std::size_t dash = item.find('-', 1);
       std::optional<int> first = number(item.substr(0, dash));
-      std::optional<int> last = dash == std::string_view::npos ? first : number(item.substr(dash + 1));
+      std::optional<int> last =
+          dash == std::string_view::npos ? first : number(item.substr(dash + 1));
       if (!first || !last || *last < *first || *last - *first > 100000) {
         io_failure(std::string(option) + " " + list + ": numbers such as 1,2,4 or ranges such as " +
                    "51-77 expected, not \"" + std::string(item) + "\"");
@@ -54,9 +55,10 @@ void add_file_options(CLI::App& command, FileOptions& options) {
   command.add_option("--mat", options.mats, "keep the cases of these materials (MAT numbers)")
       ->expected(1)
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
-  command.add_option("--mt", options.mts,
-                     "keep the cases whose two reactions are among these MT numbers "
-                     "(1,2,4 or 51-77)")
+  command
+      .add_option("--mt", options.mts,
+                  "keep the cases whose two reactions are among these MT numbers "
+                  "(1,2,4 or 51-77)")
       ->expected(1)
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
   command.add_flag("--absolute", options.read.absolute,

@@ -20,9 +20,7 @@ void append_number(std::string& out, double v) {
   out.append(buf, r.ptr);
 }
 
-std::string extension(ExportFormat format) {
-  return format == ExportFormat::Npy ? ".npy" : ".csv";
-}
+std::string extension(ExportFormat format) { return format == ExportFormat::Npy ? ".npy" : ".csv"; }
 
 std::string vector_bytes(std::string_view header, const std::vector<double>& v,
                          ExportFormat format) {
@@ -95,7 +93,8 @@ void export_file(const CovarianceFile& file, const std::string& folder, ExportFo
       }
       index += "," + name + "," + std::string(origin_name(origin));
     };
-    entry(c.row.origin, "rowstd", [&] { return vector_bytes("relative_std", c.row.values, format); });
+    entry(c.row.origin, "rowstd",
+          [&] { return vector_bytes("relative_std", c.row.values, format); });
     entry(c.column.origin, "colstd",
           [&] { return vector_bytes("relative_std", c.column.values, format); });
     entry(c.covariance_origin, "relcov", [&] { return matrix_bytes(c.covariance, format); });

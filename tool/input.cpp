@@ -7,9 +7,10 @@ namespace cov::tool {
 CovarianceFile read_covariance_file(const std::string& path, const ReadOptions& options) {
   std::optional<FileKind> kind = recognise(path);
   if (!kind) {
-    io_failure(path + ", record 1: not a covariance file of a kind covtool reads (expected a BOXER "
-                      "header card, a COVERX 0V record in text or binary form, the title record "
-                      "of a covregrid library, or an ENDF-6 MF1/MT451 line)");
+    io_failure(path +
+               ", record 1: not a covariance file of a kind covtool reads (expected a BOXER "
+               "header card, a COVERX 0V record in text or binary form, the title record "
+               "of a covregrid library, or an ENDF-6 MF1/MT451 line)");
   }
   CovarianceFile file;
   switch (*kind) {

@@ -42,10 +42,8 @@ int main(int argc, char** argv) {
   app.set_version_flag("--version", cov::version_line("covtool"), "print the version and exit");
   app.require_subcommand(1);
   std::vector<cov::tool::Command> commands = {
-      cov::tool::add_info_command(app),
-      cov::tool::add_export_command(app),
-      cov::tool::add_convert_command(app),
-      cov::tool::add_plot_command(app),
+      cov::tool::add_info_command(app),    cov::tool::add_export_command(app),
+      cov::tool::add_convert_command(app), cov::tool::add_plot_command(app),
       cov::tool::add_report_command(app),
   };
   cov::use_help_shape(app, kHelp);

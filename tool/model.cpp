@@ -59,15 +59,14 @@ const CrossSections* CovarianceFile::cross_section(int MAT, int MT) const {
 
 namespace {
 
-bool has_covariance(const Case& c) {
-  return c.covariance_origin != Origin::Absent;
-}
+bool has_covariance(const Case& c) { return c.covariance_origin != Origin::Absent; }
 
 // Square roots of the diagonal; a negative diagonal element (possible only in
 // a cross-covariance) gives 0.
 std::vector<double> root_of_diagonal(const Matrix& m) {
   std::vector<double> d(static_cast<std::size_t>(m.n));
-  for (int g = 0; g < m.n; ++g) d[static_cast<std::size_t>(g)] = std::sqrt(std::max(m.at(g, g), 0.0));
+  for (int g = 0; g < m.n; ++g)
+    d[static_cast<std::size_t>(g)] = std::sqrt(std::max(m.at(g, g), 0.0));
   return d;
 }
 
@@ -117,7 +116,8 @@ void complete(CovarianceFile& file) {
       c.covariance = Matrix(n);
       for (int i = 0; i < n; ++i) {
         for (int j = 0; j < n; ++j) {
-          c.covariance.at(i, j) = c.row.values[static_cast<std::size_t>(i)] * c.correlation.at(i, j) *
+          c.covariance.at(i, j) = c.row.values[static_cast<std::size_t>(i)] *
+                                  c.correlation.at(i, j) *
                                   c.column.values[static_cast<std::size_t>(j)];
         }
       }

@@ -101,7 +101,7 @@ struct Case {
   Deviations row, column;  // relative standard deviations of the two reactions
   Matrix covariance;       // relative covariance; empty when Absent
   Origin covariance_origin = Origin::Absent;
-  Matrix correlation;      // empty when Absent
+  Matrix correlation;  // empty when Absent
   Origin correlation_origin = Origin::Absent;
 
   // Row and column are the same reaction of the same material.
@@ -114,12 +114,12 @@ struct CovarianceFile {
   // What the file itself says it stores, in a few words ("relative
   // covariances", "correlations", "MODE 2: deviations and correlations").
   std::string holds;
-  std::string title;                 // the file's title, trimmed; may be empty
-  std::vector<Material> materials;   // in the order the file first names them
-  std::vector<double> boundaries;    // eV, increasing; groups() + 1 values
+  std::string title;                // the file's title, trimmed; may be empty
+  std::vector<Material> materials;  // in the order the file first names them
+  std::vector<double> boundaries;   // eV, increasing; groups() + 1 values
   std::vector<CrossSections> cross_sections;
   std::vector<Case> cases;
-  std::vector<std::string> notes;    // what a reader of the file should know
+  std::vector<std::string> notes;  // what a reader of the file should know
 
   int groups() const { return boundaries.empty() ? 0 : static_cast<int>(boundaries.size()) - 1; }
   const Material* material(int MAT) const;

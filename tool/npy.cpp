@@ -14,8 +14,10 @@ std::string npy_bytes(std::span<const double> values, const std::vector<std::siz
     extents += std::to_string(n) + ", ";
   }
   if (count != values.size()) throw std::logic_error("npy: the shape does not fit the values");
-  if (shape.size() > 1) extents.resize(extents.size() - 2);  // (3, 3), but (3,)
-  else extents.pop_back();
+  if (shape.size() > 1)
+    extents.resize(extents.size() - 2);  // (3, 3), but (3,)
+  else
+    extents.pop_back();
   std::string header = "{'descr': '<f8', 'fortran_order': False, 'shape': (" + extents + "), }";
   // Magic (6), version (2), header length (2), header, line feed: a multiple of 64.
   const std::size_t unpadded = 10 + header.size() + 1;

@@ -31,7 +31,9 @@ class OutputFiles {
   void commit();
 
  private:
-  AtomicFile::Sync sync() const { return durable_ ? AtomicFile::Sync::ToDisk : AtomicFile::Sync::No; }
+  AtomicFile::Sync sync() const {
+    return durable_ ? AtomicFile::Sync::ToDisk : AtomicFile::Sync::No;
+  }
 
   bool durable_;
   std::vector<std::unique_ptr<AtomicFile>> files_;

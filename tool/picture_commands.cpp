@@ -49,13 +49,15 @@ Command add_plot_command(CLI::App& app) {
   command->get_option("--mt")->description(
       "the case A/B (row MT A, column MT B: --mt 2/4), the cases among these reactions "
       "(1,2,4 or 51-77; one number A: the case A/A), or for --what std the reactions drawn");
-  command->add_option("-o,--output", options->output,
-                      "the picture, OUT.png, OUT.svg or OUT.pdf; several cases give "
-                      "OUT-mat9237-mt2-mt4.png and so on")
+  command
+      ->add_option("-o,--output", options->output,
+                   "the picture, OUT.png, OUT.svg or OUT.pdf; several cases give "
+                   "OUT-mat9237-mt2-mt4.png and so on")
       ->required();
-  command->add_option("--what", options->what,
-                      "corr (default): correlation map; cov: relative covariance map on a scale "
-                      "symmetric about 0; std: relative standard deviations in percent")
+  command
+      ->add_option("--what", options->what,
+                   "corr (default): correlation map; cov: relative covariance map on a scale "
+                   "symmetric about 0; std: relative standard deviations in percent")
       ->check(CLI::IsMember({"corr", "cov", "std"}));
   command->add_option("--width", options->width, "width: pixels for PNG, points for SVG and PDF")
       ->capture_default_str();
@@ -88,9 +90,10 @@ Command add_report_command(CLI::App& app) {
     std::string output;
   };
   auto options = std::make_shared<Options>();
-  CLI::App* command = app.add_subcommand(
-      "report", "one self-contained HTML page for the file: its cases, their pictures and "
-                "covprobe's diagnostics of the self-covariances");
+  CLI::App* command =
+      app.add_subcommand("report",
+                         "one self-contained HTML page for the file: its cases, their pictures and "
+                         "covprobe's diagnostics of the self-covariances");
   add_file_options(*command, *options);
   command->add_option("-o,--output", options->output, "the page, e.g. report.html")->required();
   return {command, [options] {

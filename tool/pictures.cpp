@@ -88,8 +88,7 @@ DeviationPicture::DeviationPicture(const CovarianceFile& file, const Case& c) {
   const bool across = c.MAT != c.MAT1;
   const bool one = c.identified ? c.self() : c.row.values == c.column.values;
   if (c.row.origin != Origin::Absent) {
-    add_curve(c.identified ? reaction_label({c.MAT, c.MT}, across) : one ? "case" : "row",
-              c.row);
+    add_curve(c.identified ? reaction_label({c.MAT, c.MT}, across) : one ? "case" : "row", c.row);
   }
   if (!one && c.column.origin != Origin::Absent) {
     add_curve(c.identified ? reaction_label({c.MAT1, c.MT1}, across) : "column", c.column);

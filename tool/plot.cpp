@@ -74,7 +74,8 @@ std::vector<Reaction> known_reactions(const CovarianceFile& file) {
   std::vector<Reaction> known;
   for (Reaction r : reactions(file)) {
     bool named = std::any_of(file.cases.begin(), file.cases.end(), [&](const Case& c) {
-      return c.identified && ((c.MAT == r.MAT && c.MT == r.MT) || (c.MAT1 == r.MAT && c.MT1 == r.MT));
+      return c.identified &&
+             ((c.MAT == r.MAT && c.MT == r.MT) || (c.MAT1 == r.MAT && c.MT1 == r.MT));
     });
     if (named) known.push_back(r);
   }
@@ -84,7 +85,8 @@ std::vector<Reaction> known_reactions(const CovarianceFile& file) {
 std::vector<Planned> plan_deviations(const CovarianceFile& file, const PlotRequest& request) {
   const std::vector<Reaction> known = known_reactions(file);
   if (known.empty()) {
-    stop(file.path + ": the file does not name the reactions of its cases, so their deviations "
+    stop(file.path +
+         ": the file does not name the reactions of its cases, so their deviations "
          "cannot be told apart; plot the cases (--what corr or cov)");
   }
   std::vector<int> mats;
@@ -145,7 +147,8 @@ std::vector<WrittenPicture> plot(const CovarianceFile& file, const PlotRequest& 
   if (std::string why = draw::check(page); !why.empty()) io_failure("--width, --height: " + why);
 
   const bool deviations = request.kind == PictureKind::Deviations;
-  std::vector<Planned> plan = deviations ? plan_deviations(file, request) : plan_cases(file, request);
+  std::vector<Planned> plan =
+      deviations ? plan_deviations(file, request) : plan_cases(file, request);
   OutputFiles outputs;
   std::vector<WrittenPicture> written;
   for (const Planned& p : plan) {
@@ -153,8 +156,8 @@ std::vector<WrittenPicture> plot(const CovarianceFile& file, const PlotRequest& 
     std::string bytes;
     std::string shows;
     if (deviations) {
-      DeviationPicture curves(file, p.reactions, "MAT " + std::to_string(p.MAT) +
-                                                     "  relative standard deviations");
+      DeviationPicture curves(file, p.reactions,
+                              "MAT " + std::to_string(p.MAT) + "  relative standard deviations");
       if (!curves.missing().empty()) {
         stop(file.path + ": no deviations of " + reaction_label(curves.missing().front(), true));
       }

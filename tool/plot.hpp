@@ -23,7 +23,7 @@ struct PlotRequest {
   std::string output;  // its extension chooses the format
   PictureKind kind = PictureKind::Correlation;
   PlotReactions reactions;
-  draw::Page page;     // the format is set from the output's name
+  draw::Page page;  // the format is set from the output's name
 };
 
 struct WrittenPicture {

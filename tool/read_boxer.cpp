@@ -9,8 +9,8 @@
 #include "readers/boxer.hpp"
 #include "records/stop.hpp"
 #include "tool/input.hpp"
-#include "tool/text.hpp"
 #include "tool/reader_stop.hpp"
+#include "tool/text.hpp"
 
 namespace cov::tool {
 
@@ -86,7 +86,8 @@ CovarianceFile read_boxer(const std::string& path) {
   out.kind = FileKind::Boxer;
   out.title = trimmed(boxes.first_label);
   if (boxes.boundaries.empty()) {
-    io_failure(path + ": no boundary box (ITYPE 0) in the file; a BOXER covariance file "
+    io_failure(path +
+               ": no boundary box (ITYPE 0) in the file; a BOXER covariance file "
                "begins with one");
   }
 
@@ -101,8 +102,9 @@ CovarianceFile read_boxer(const std::string& path) {
     if (out.boundaries.empty()) {
       out.boundaries = bounds;
     } else if (bounds != out.boundaries) {
-      box_failure(path, b, "the group structure of the first boundary box expected (covtool reads "
-                           "files of one group structure)");
+      box_failure(path, b,
+                  "the group structure of the first boundary box expected (covtool reads "
+                  "files of one group structure)");
     }
     add_material(out, b.header.MAT);
   }
@@ -126,8 +128,9 @@ CovarianceFile read_boxer(const std::string& path) {
   bool any_covariance = false, any_correlation = false;
   for (const readers::BoxerItem& m : boxes.matrices) {
     if (m.shape.NROW != G || m.shape.ncol != G) {
-      box_failure(path, m, "a matrix of " + std::to_string(G) + " x " + std::to_string(G) +
-                               " groups expected");
+      box_failure(
+          path, m,
+          "a matrix of " + std::to_string(G) + " x " + std::to_string(G) + " groups expected");
     }
     const readers::BoxerHeader& h = m.header;
     const Pair key{h.MAT, h.MT, h.MAT1, h.MT1};
@@ -147,12 +150,14 @@ CovarianceFile read_boxer(const std::string& path) {
     Matrix matrix(G);
     matrix.values = widened(m.elements);
     if (h.ITYPE == 3) {
-      if (c.covariance_origin != Origin::Absent) box_failure(path, m, "one covariance box per pair");
+      if (c.covariance_origin != Origin::Absent)
+        box_failure(path, m, "one covariance box per pair");
       c.covariance = std::move(matrix);
       c.covariance_origin = Origin::Stored;
       any_covariance = true;
     } else {
-      if (c.correlation_origin != Origin::Absent) box_failure(path, m, "one correlation box per pair");
+      if (c.correlation_origin != Origin::Absent)
+        box_failure(path, m, "one correlation box per pair");
       c.correlation = std::move(matrix);
       c.correlation_origin = Origin::Stored;
       any_correlation = true;

@@ -48,26 +48,24 @@ CovarianceFile read_coverx(const std::string& path, bool binary) {
   readers::CoverxContents contents;
   auto record = [&]() -> long { return binary ? records->record_number() : text->record_number(); };
   through_reader(SharedReader::Coverx, path, listing, record, [&] {
-    contents = readers::coverx_contents(
-        *state, file, listing, [&](const readers::CoverxMatrix& m) {
-          Case c;
-          c.number = static_cast<int>(out.cases.size()) + 1;
-          c.MAT = m.MAT;
-          c.MT = m.MT;
-          c.MAT1 = m.MAT1;
-          c.MT1 = m.MT1;
-          const int n = m.ngroup;
-          c.covariance = Matrix(n);
-          // Column-major, group 1 the highest: (r, g) from 1 at (g - 1) n + r - 1.
-          for (int g = 0; g < n; ++g) {
-            for (int r = 0; r < n; ++r) {
-              c.covariance.at(n - 1 - r, n - 1 - g) =
-                  m.values[static_cast<std::size_t>(g) * n + r];
-            }
-          }
-          c.covariance_origin = Origin::Stored;
-          out.cases.push_back(std::move(c));
-        });
+    contents = readers::coverx_contents(*state, file, listing, [&](const readers::CoverxMatrix& m) {
+      Case c;
+      c.number = static_cast<int>(out.cases.size()) + 1;
+      c.MAT = m.MAT;
+      c.MT = m.MT;
+      c.MAT1 = m.MAT1;
+      c.MT1 = m.MT1;
+      const int n = m.ngroup;
+      c.covariance = Matrix(n);
+      // Column-major, group 1 the highest: (r, g) from 1 at (g - 1) n + r - 1.
+      for (int g = 0; g < n; ++g) {
+        for (int r = 0; r < n; ++r) {
+          c.covariance.at(n - 1 - r, n - 1 - g) = m.values[static_cast<std::size_t>(g) * n + r];
+        }
+      }
+      c.covariance_origin = Origin::Stored;
+      out.cases.push_back(std::move(c));
+    });
   });
   if (contents.boundaries.empty()) {
     io_failure(path + ": no group boundaries (3D record, nngrup = 0); covtool needs them");

@@ -168,9 +168,9 @@ CovarianceFile read_library(const std::string& path, const std::string& cases_pa
     mixed = mixed || MODE != first_mode;
     out.cases.push_back(std::move(c));
   }
-  static constexpr const char* kHolds[] = {
-      "MODE 0: relative covariances", "MODE 1: deviations and relative covariances",
-      "MODE 2: deviations and correlations"};
+  static constexpr const char* kHolds[] = {"MODE 0: relative covariances",
+                                           "MODE 1: deviations and relative covariances",
+                                           "MODE 2: deviations and correlations"};
   out.holds = mixed ? "cases of several MODEs" : first_mode < 0 ? "no case" : kHolds[first_mode];
   apply_case_file(out, numbers, cases_path.empty() ? path + ".cases" : cases_path);
   return out;

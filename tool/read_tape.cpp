@@ -30,8 +30,8 @@ Matrix relative(const endf::GroupwiseMatrix& m, const CrossSections& row,
   Matrix r(G);
   for (int i = 0; i < G; ++i) {
     for (int j = 0; j < G; ++j) {
-      const double product = row.values[static_cast<std::size_t>(i)] *
-                             column.values[static_cast<std::size_t>(j)];
+      const double product =
+          row.values[static_cast<std::size_t>(i)] * column.values[static_cast<std::size_t>(j)];
       const double a = m.values[static_cast<std::size_t>(i) * G + j];
       r.at(i, j) = product == 0 ? 0.0 : a / product;
     }
@@ -64,7 +64,8 @@ CovarianceFile read_tape(const std::string& path, const ReadOptions& options) {
                    " (MF1/MT451) are not in increasing energy");
       }
     } else if (m.boundaries != out.boundaries) {
-      io_failure(path + ": MAT " + std::to_string(m.MAT) + " has another group structure than "
+      io_failure(path + ": MAT " + std::to_string(m.MAT) +
+                 " has another group structure than "
                  "the first material; covtool reads tapes of one group structure");
     }
     if (!out.material(m.MAT)) out.materials.push_back({m.MAT, m.ZA, m.AWR});
@@ -96,8 +97,10 @@ CovarianceFile read_tape(const std::string& path, const ReadOptions& options) {
         const CrossSections* row = out.cross_section(c.MAT, c.MT);
         const CrossSections* column = out.cross_section(c.MAT1, c.MT1);
         if (!row || !column) {
-          io_failure(path + ", line " + std::to_string(matrix.line) + ": --absolute needs the MF3 "
-                     "cross sections of MAT " + std::to_string(row ? c.MAT1 : c.MAT) + ", MT " +
+          io_failure(path + ", line " + std::to_string(matrix.line) +
+                     ": --absolute needs the MF3 "
+                     "cross sections of MAT " +
+                     std::to_string(row ? c.MAT1 : c.MAT) + ", MT " +
                      std::to_string(row ? c.MT1 : c.MT) + ", which the tape does not hold");
         }
         c.covariance = relative(matrix, *row, *column, G);
@@ -110,8 +113,9 @@ CovarianceFile read_tape(const std::string& path, const ReadOptions& options) {
     }
   }
   if (covregrid_tape && !options.correlation) {
-    out.notes.push_back("covregrid's tape (unit cross sections): read as relative covariances "
-                        "(MODE 3); --correlation reads a MODE 4 tape");
+    out.notes.push_back(
+        "covregrid's tape (unit cross sections): read as relative covariances "
+        "(MODE 3); --correlation reads a MODE 4 tape");
   }
   for (int MF : passed) {
     out.notes.push_back("the sections of MF " + std::to_string(MF) + " are not read");

@@ -74,8 +74,8 @@ void through_reader(SharedReader reader, const std::string& path, const TextOut&
       what += (what.empty() ? "" : "; ") + code;
     }
     if (what.empty()) what = "the reader stopped";
-    io_failure(path + ", record " + std::to_string(record()) + ": not a valid " + name +
-               " file (" + what + ")");
+    io_failure(path + ", record " + std::to_string(record()) + ": not a valid " + name + " file (" +
+               what + ")");
   }
 }
 

@@ -40,11 +40,20 @@ std::string escaped(std::string_view text) {
   out.reserve(text.size());
   for (char c : text) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      default:
+        out += c;
     }
   }
   return out;
@@ -74,12 +83,18 @@ std::string case_anchor(const Case& c) { return "case-" + std::to_string(c.numbe
 std::string_view class_words(const probe::Diagnosis& d) {
   if (d.unreal) return "unreal: a correlation clearly above 1";
   switch (d.classification) {
-    case probe::Classification::PositiveDefinite: return "positive definite";
-    case probe::Classification::NegativeDefinite: return "negative definite";
-    case probe::Classification::PositiveSemiDefinite: return "positive semi-definite";
-    case probe::Classification::NegativeSemiDefinite: return "negative semi-definite";
-    case probe::Classification::Indefinite: return "indefinite";
-    case probe::Classification::Unclassified: break;
+    case probe::Classification::PositiveDefinite:
+      return "positive definite";
+    case probe::Classification::NegativeDefinite:
+      return "negative definite";
+    case probe::Classification::PositiveSemiDefinite:
+      return "positive semi-definite";
+    case probe::Classification::NegativeSemiDefinite:
+      return "negative semi-definite";
+    case probe::Classification::Indefinite:
+      return "indefinite";
+    case probe::Classification::Unclassified:
+      break;
   }
   return "not classified";
 }
@@ -101,7 +116,8 @@ void write_summary(std::string& html, const CovarianceFile& file) {
     html += "<tr><th class=\"text\">" + std::string(name) + "</th>" + cell(value, true) + "</tr>\n";
   };
   html += "<table>\n";
-  row("kind", escaped(kind_name(file.kind)) + (file.holds.empty() ? "" : ": " + escaped(file.holds)));
+  row("kind",
+      escaped(kind_name(file.kind)) + (file.holds.empty() ? "" : ": " + escaped(file.holds)));
   if (!file.title.empty()) row("title", escaped(file.title));
   std::string materials;
   for (const Material& m : file.materials) {
@@ -112,11 +128,12 @@ void write_summary(std::string& html, const CovarianceFile& file) {
     if (m.AWR != 0) materials += ", AWR " + formatted_field(kAWR, {m.AWR});
   }
   if (!materials.empty()) row("material", materials);
-  row("groups", std::to_string(file.groups()) + ", " + energy(file.boundaries.front()) +
-                    " eV to " + energy(file.boundaries.back()) + " eV");
+  row("groups", std::to_string(file.groups()) + ", " + energy(file.boundaries.front()) + " eV to " +
+                    energy(file.boundaries.back()) + " eV");
   row("cases", std::to_string(file.cases.size()));
   html += "</table>\n";
-  for (const std::string& note : file.notes) html += "<p class=\"note\">" + escaped(note) + "</p>\n";
+  for (const std::string& note : file.notes)
+    html += "<p class=\"note\">" + escaped(note) + "</p>\n";
 }
 
 void write_groups(std::string& html, const CovarianceFile& file) {
@@ -137,15 +154,15 @@ struct CaseFacts {
 };
 
 void write_case_table(std::string& html, const std::vector<CaseFacts>& facts) {
-  html += "<h2 id=\"cases\">Cases</h2>\n<table>\n"
-          "<tr><th>case</th><th class=\"text\">reactions</th><th>max |corr|</th>"
-          "<th>smallest eigenvalue<br>(% of trace)</th><th>largest eigenvalue<br>(% of trace)</th>"
-          "<th>eigenvalues<br>+ / &minus; / 0</th><th class=\"text\">class</th></tr>\n";
+  html +=
+      "<h2 id=\"cases\">Cases</h2>\n<table>\n"
+      "<tr><th>case</th><th class=\"text\">reactions</th><th>max |corr|</th>"
+      "<th>smallest eigenvalue<br>(% of trace)</th><th>largest eigenvalue<br>(% of trace)</th>"
+      "<th>eigenvalues<br>+ / &minus; / 0</th><th class=\"text\">class</th></tr>\n";
   for (const CaseFacts& f : facts) {
     const Case& c = *f.c;
-    html += "<tr>" + cell(std::to_string(c.number)) +
-            "<td class=\"text name\"><a href=\"#" + case_anchor(c) + "\">" +
-            escaped(case_title(c)) + "</a></td>";
+    html += "<tr>" + cell(std::to_string(c.number)) + "<td class=\"text name\"><a href=\"#" +
+            case_anchor(c) + "\">" + escaped(case_title(c)) + "</a></td>";
     html += cell(c.correlation.empty() ? "" : correlation_text(largest_magnitude(c.correlation)));
     if (f.diagnosis && !f.diagnosis->unreal) {
       auto [low, high] = extreme_percentages(*f.diagnosis);
@@ -167,8 +184,8 @@ void write_diagnosis(std::string& html, const probe::Diagnosis& d) {
     html += "<tr><th class=\"text\">" + std::string(name) + "</th>" + cell(value) + "</tr>\n";
   };
   if (!d.warnings.empty()) {
-    row("correlations above 1.0001", std::to_string(d.warnings.size()) +
-                                         (d.unreal ? "" : ", each rescaled to &plusmn;1"));
+    row("correlations above 1.0001",
+        std::to_string(d.warnings.size()) + (d.unreal ? "" : ", each rescaled to &plusmn;1"));
   }
   if (!d.unreal) {
     auto [low, high] = extreme_percentages(d);
@@ -233,11 +250,12 @@ std::string report_html(const CovarianceFile& file) {
     facts.push_back(std::move(f));
   }
   const std::string name = escaped(file_name(file.path));
-  std::string html = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
-                     "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
-                     "<meta name=\"generator\" content=\"" +
-                     escaped(version_line("covtool")) + "\">\n<title>" + name +
-                     ": covariance report</title>\n<style>" + kStyle + "</style>\n</head>\n<body>\n";
+  std::string html =
+      "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+      "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
+      "<meta name=\"generator\" content=\"" +
+      escaped(version_line("covtool")) + "\">\n<title>" + name +
+      ": covariance report</title>\n<style>" + kStyle + "</style>\n</head>\n<body>\n";
   html += "<h1>" + name + "</h1>\n";
   write_summary(html, file);
   write_groups(html, file);

@@ -108,7 +108,8 @@ class BoxerWriter {
         if (a > 0) above.push_back(m.at(a - 1, b));
       }
       Lists coded;
-      code_stretch(row, first_row_of_box ? std::span<const double>() : std::span<const double>(above),
+      code_stretch(row,
+                   first_row_of_box ? std::span<const double>() : std::span<const double>(above),
                    coded);
       if (!in_box.controls.empty() &&
           (in_box.values.size() + coded.values.size() > readers::kBoxerMaxValues ||
@@ -145,9 +146,9 @@ class BoxerWriter {
   void box(Keys k, const Lists& lists, int LCONT, int NROW, int NCOL) {
     static const Layout kHeader("(I1,A3,8A4,2(I5,I4),2(I4,I3),3I4)");
     static constexpr std::string_view kLayouts[] = {
-        "(80I1)", "(40I2)", "(26I3)", "(20I4)", "(16I5)", "(13I6)", "(11F7.4)",
-        "(10F8.5)", "(1P8E9.2)", "(1P8E10.3)", "(1P7E11.4)", "(1P6E12.5)", "(1P6E13.6)",
-        "(1P5E14.7)"};
+        "(80I1)",     "(40I2)",     "(26I3)",     "(20I4)",    "(16I5)",
+        "(13I6)",     "(11F7.4)",   "(10F8.5)",   "(1P8E9.2)", "(1P8E10.3)",
+        "(1P7E11.4)", "(1P6E12.5)", "(1P6E13.6)", "(1P5E14.7)"};
     const int NVF = value_code(k.ITYPE);
     const int NCF = control_code(lists.controls);
     const int NVAL = static_cast<int>(lists.values.size());
@@ -183,7 +184,8 @@ void check_writable(const CovarianceFile& file, const BoxerOptions& options) {
     io_failure("--digits " + std::to_string(options.digits) + ": 3 to 8 expected");
   }
   if (file.groups() + 1 > kMostRows) {
-    cannot_write(file, "BOXER", "a box holds at most " + std::to_string(kMostRows) + " rows, and the " +
+    cannot_write(file, "BOXER",
+                 "a box holds at most " + std::to_string(kMostRows) + " rows, and the " +
                      std::to_string(file.groups()) + " groups have " +
                      std::to_string(file.groups() + 1) + " boundaries");
   }

@@ -61,8 +61,8 @@ void write_tape(const CovarianceFile& file, TextOut& out) {
     for (const auto& [MT, cases] : sections) {
       tape.at({MAT, 3, MT});
       const CrossSections* x = file.cross_section(MAT, MT);
-      tape.write(endf::WideList{ZA, 0, 0, 0, 0,
-                                x ? x->values : std::vector<double>(static_cast<std::size_t>(G), 1.0)});
+      tape.write(endf::WideList{
+          ZA, 0, 0, 0, 0, x ? x->values : std::vector<double>(static_cast<std::size_t>(G), 1.0)});
       tape.send();
     }
     tape.fend();

@@ -21,9 +21,7 @@ inline std::string line(std::string_view body, std::string_view tail) {
 }
 
 // A SEND, FEND, MEND or TEND line, or any line with blank columns 1-66.
-inline std::string blank_line(std::string_view tail) {
-  return line("", tail);
-}
+inline std::string blank_line(std::string_view tail) { return line("", tail); }
 
 inline std::vector<std::string> lines_of(const std::string& text) {
   std::vector<std::string> lines;

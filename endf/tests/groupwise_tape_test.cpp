@@ -73,7 +73,8 @@ TEST(GroupwiseTape, CovregridsFormRowsFromJ1AndRowsNotGivenAreZero) {
 }
 
 TEST(GroupwiseTape, TheErrorrTapeOfU238) {
-  GroupwiseTape tape = read_text(cov::testing::source_file("examples/u238-lanl30/u238-lanl30.errorr"));
+  GroupwiseTape tape =
+      read_text(cov::testing::source_file("examples/u238-lanl30/u238-lanl30.errorr"));
   ASSERT_EQ(tape.materials.size(), 1u);
   const GroupwiseMaterial& m = tape.materials[0];
   EXPECT_EQ(m.MAT, 9237);
@@ -106,14 +107,18 @@ TEST(GroupwiseTape, RefusedTapesNameTheLineAndWhatWasExpected) {
     std::string with;
     std::string message;
   } table[] = {
-      {1, line(" 2.60560+ 4 5.55000+ 1          0          0          2          0", "2631 1451    1"),
+      {1,
+       line(" 2.60560+ 4 5.55000+ 1          0          0          2          0", "2631 1451    1"),
        "tape, line 2: MF1/MT451 of a group-wise tape has N1 = -11 (this one 2)"},
-      {14, line(" 0.00000+ 0 0.00000+ 0          1          2          1          1", "263133  1    8"),
+      {14,
+       line(" 0.00000+ 0 0.00000+ 0          1          2          1          1", "263133  1    8"),
        "tape, line 15: a row of MF33/MT1 subsection MT1 1 expected: row N2 after 1 up to 2"},
       {13, line(" 4.000000-2 1.000000-2", "263133  2    7"),
-       "tape, line 14: a data line of MAT 2631, MF 33, MT 1 expected, not of MAT 2631, MF 33, MT 2"},
+       "tape, line 14: a data line of MAT 2631, MF 33, MT 1 expected, not of MAT 2631, MF 33, MT "
+       "2"},
       {8, "", "tape, line 9: the SEND line of MAT 2631, MF 3, MT 1 expected"},
-      {6, line(" 0.00000+ 0 0.00000+ 0          0          0          3          0", "2631 3  1    1"),
+      {6,
+       line(" 0.00000+ 0 0.00000+ 0          0          0          3          0", "2631 3  1    1"),
        "tape, line 7: a LIST of NG = 2 group values in MF3/MT1 expected, not NPL = 3"},
       {13, line(" 4.00000x-2 1.000000-2", "263133  1    7"), "invalid"},
   };

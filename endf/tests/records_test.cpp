@@ -35,9 +35,7 @@ struct SplitCase {
   char s;
   int e;
 };
-std::ostream& operator<<(std::ostream& o, const SplitCase& c) {
-  return o << c.x;
-}
+std::ostream& operator<<(std::ostream& o, const SplitCase& c) { return o << c.x; }
 
 class CxfpSplit : public ::testing::TestWithParam<SplitCase> {};
 
@@ -78,9 +76,7 @@ struct FieldCase {
   float x;
   const char* field;
 };
-std::ostream& operator<<(std::ostream& o, const FieldCase& c) {
-  return o << c.x;
-}
+std::ostream& operator<<(std::ostream& o, const FieldCase& c) { return o << c.x; }
 
 class DataLineField : public ::testing::TestWithParam<FieldCase> {};
 
@@ -142,9 +138,7 @@ struct ContFieldCase {
   float C1;
   const char* field;
 };
-std::ostream& operator<<(std::ostream& o, const ContFieldCase& c) {
-  return o << c.C1;
-}
+std::ostream& operator<<(std::ostream& o, const ContFieldCase& c) { return o << c.C1; }
 
 class ContLineField : public ::testing::TestWithParam<ContFieldCase> {};
 
@@ -184,9 +178,7 @@ struct ClosingCase {
   int MAT, MF, MT;
   const char* tail;
 };
-std::ostream& operator<<(std::ostream& o, const ClosingCase& c) {
-  return o << c.tail;
-}
+std::ostream& operator<<(std::ostream& o, const ClosingCase& c) { return o << c.tail; }
 
 class ContioClosing : public ::testing::TestWithParam<ClosingCase> {};
 

@@ -47,9 +47,7 @@ struct Case {
   std::string expected;
 };
 
-void PrintTo(const Case& c, std::ostream* os) {
-  *os << c.name;
-}
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 std::string lines(std::initializer_list<std::string> parts) {
   std::string all;

@@ -420,9 +420,7 @@ struct StopCase {
   std::string listing;
 };
 
-void PrintTo(const StopCase& c, std::ostream* os) {
-  *os << c.name;
-}
+void PrintTo(const StopCase& c, std::ostream* os) { *os << c.name; }
 
 class BoxerStops : public testing::TestWithParam<StopCase> {};
 

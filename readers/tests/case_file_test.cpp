@@ -32,7 +32,8 @@ TEST(CaseFile, LinesAsWrittenAndReadBack) {
 }
 
 TEST(CaseFile, RefusesAnotherHeaderAndAnUnknownInputKind) {
-  const std::string header = "  CASE   MAT         ZA    MT   MT1  MODE   IGM  INPUT          TITLE\n";
+  const std::string header =
+      "  CASE   MAT         ZA    MT   MT1  MODE   IGM  INPUT          TITLE\n";
   struct Bad {
     std::string text, message;
   } table[] = {

@@ -174,9 +174,7 @@ const std::string k9228 = "       9228";
 
 enum class Form { Text, Binary };
 
-void PrintTo(Form f, std::ostream* os) {
-  *os << (f == Form::Text ? "Text" : "Binary");
-}
+void PrintTo(Form f, std::ostream* os) { *os << (f == Form::Text ? "Text" : "Binary"); }
 
 // The file of one run, with the listing and the reader's state, as a program holds them.
 struct Unit {
@@ -200,9 +198,7 @@ struct Unit {
 constexpr float kUntouched = -7.0f;
 using Words = FilledWords<kUntouched>;
 
-std::vector<float> untouched(std::size_t n) {
-  return std::vector<float>(n, kUntouched);
-}
+std::vector<float> untouched(std::size_t n) { return std::vector<float>(n, kUntouched); }
 
 struct Keys {
   int MAT, MT, MAT1, MT1;
@@ -313,9 +309,7 @@ void expect_sample_case(const SampleCase& c, const Result& r) {
   EXPECT_EQ(r.listing, c.listing);
 }
 
-std::string sample(Form form) {
-  return form == Form::Text ? kSampleText : sample_binary();
-}
+std::string sample(Form form) { return form == Form::Text ? kSampleText : sample_binary(); }
 
 class RegridSample : public ::testing::TestWithParam<Form> {};
 
@@ -977,9 +971,7 @@ ProbeResult probe_request(Unit& unit, Keys k, int NG = 3, int NCAS = 1) {
   return r;
 }
 
-std::vector<double> widened(const std::vector<float>& v) {
-  return {v.begin(), v.end()};
-}
+std::vector<double> widened(const std::vector<float>& v) { return {v.begin(), v.end()}; }
 
 TEST(CoverxProbe, ReadsSelfCovariancesInDoublePrecision) {
   struct Case {

@@ -23,9 +23,7 @@ struct KindCase {
   std::string head;
   FileKind kind;
 };
-void PrintTo(const KindCase& c, std::ostream* os) {
-  *os << c.name;
-}
+void PrintTo(const KindCase& c, std::ostream* os) { *os << c.name; }
 
 class GuessFileKind : public ::testing::TestWithParam<KindCase> {};
 

@@ -1,3 +1,5 @@
+#include "records/binary.hpp"
+
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -6,9 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "records/binary.hpp"
-#include "records/stop.hpp"
 #include "record_bytes.hpp"
+#include "records/stop.hpp"
 
 namespace cov {
 namespace {
@@ -41,8 +42,11 @@ TEST(BinaryRecords, IntegersRealsAndTextWithoutPadding) {
 // An array of 4-byte reals is written as its elements one by one are,
 // special values included.
 TEST(BinaryRecords, ArraysOfRealsAsTheirElementsOneByOne) {
-  const std::vector<float> v = {1.5f, -0.0f, std::bit_cast<float>(0x7F800001u),
-                                std::bit_cast<float>(0x7FC00002u), std::bit_cast<float>(0x00000001u),
+  const std::vector<float> v = {1.5f,
+                                -0.0f,
+                                std::bit_cast<float>(0x7F800001u),
+                                std::bit_cast<float>(0x7FC00002u),
+                                std::bit_cast<float>(0x00000001u),
                                 -std::numeric_limits<float>::infinity()};
   BinaryOut array, items;
   array.write_record({7, std::span<const float>(v), 8});
@@ -105,8 +109,9 @@ TEST(BinaryRecords, DamagedFilesEndTheRunWithADiagnostic) {
     in->read_record({a, b, c});
     ADD_FAILURE();
   } catch (const Stop& s) {
-    EXPECT_EQ(s.text(),
-              "the record holds 8 bytes, fewer than its items need on unit 20 (cova.lib), record 1");
+    EXPECT_EQ(
+        s.text(),
+        "the record holds 8 bytes, fewer than its items need on unit 20 (cova.lib), record 1");
   }
 }
 

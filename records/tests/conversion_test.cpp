@@ -148,7 +148,8 @@ TEST(ExactConversion, RandomTextsReadAsFromChars) {
     std::snprintf(buf, sizeof buf, forms[made % 9], static_cast<double>(v));
     expect_reads_as_from_chars(buf, fast, failures);
     const char* last = std::to_chars(buf, buf + sizeof buf, v).ptr;  // the shortest form
-    expect_reads_as_from_chars(std::string(buf, static_cast<std::size_t>(last - buf)), fast, failures);
+    expect_reads_as_from_chars(std::string(buf, static_cast<std::size_t>(last - buf)), fast,
+                               failures);
     ++made;
   }
   EXPECT_GT(fast, made);  // the fast path takes most of them
@@ -163,9 +164,9 @@ TEST(ExactConversion, HardTextsReadAsFromChars) {
       "1.17549435E-38", "1.1754942E-38", "3.40282347E+38", "3.4028234E+38", "1.4E-45", "1E-45",
       "1.0E-22", "1E22", "9.99999E+22", "1.0E-23", "1E23", "-0.0", "0", "0.0E+99", "0E-99",
       // Long significands: 19 digits (taken), 20 and more (declined).
-      "0.1234567890123456789", "1234567890123456789", "0.12345678901234567890",
-      "9007199254740993", "9007199254740993E-10", "1.00000005960464477539", "000000000000000001.5",
-      ".5", "5.", "-.25E+3", "7.5e-1"};
+      "0.1234567890123456789", "1234567890123456789", "0.12345678901234567890", "9007199254740993",
+      "9007199254740993E-10", "1.00000005960464477539", "000000000000000001.5", ".5", "5.",
+      "-.25E+3", "7.5e-1"};
   // The exact midpoints of random neighbours, written in full.
   std::mt19937 gen(9);
   for (int i = 0; i < 20000; ++i) {

@@ -68,10 +68,20 @@ TEST(FreeFormRead, ArrayElementsReadAsSingleItems) {
   }
   // Repeats, a tab, a null value, a comma opening the next record: each with
   // the number of items it stands for.
-  for (auto [token, items] : {std::pair{"2*0.25", 2}, {"1.5\t", 1}, {"1E+05,", 1}, {",", 1},
-                              {"4", 1}, {"\n,8", 1}, {"3*-2.5e-1", 3}, {"2*", 2},
-                              {"1.25E+00\n", 1}, {"3*", 3}, {"1.5E+003", 1}, {"2.5E+0", 1},
-                              {"1.2345678901E-05", 1}, {"1.5x", 0}}) {
+  for (auto [token, items] : {std::pair{"2*0.25", 2},
+                              {"1.5\t", 1},
+                              {"1E+05,", 1},
+                              {",", 1},
+                              {"4", 1},
+                              {"\n,8", 1},
+                              {"3*-2.5e-1", 3},
+                              {"2*", 2},
+                              {"1.25E+00\n", 1},
+                              {"3*", 3},
+                              {"1.5E+003", 1},
+                              {"2.5E+0", 1},
+                              {"1.2345678901E-05", 1},
+                              {"1.5x", 0}}) {
     if (items == 0) break;  // (a bad token would end the read; none here)
     text += std::string(token) + " ";
     count += static_cast<std::size_t>(items);
@@ -137,11 +147,11 @@ TEST(FreeFormRead, CommaOpeningARecordAfterAValueIsItsSeparator) {
   for (const Case& c : {
            Case{"0.04 0.01\n, 0.01 0.09\n", {0.04f, 0.01f, 0.01f, 0.09f}},
            Case{"1\n\n   \n  ,2 3 4\n", {1, 2, 3, 4}},  // blank records change nothing
-           Case{"1 \n , , 3 4\n", {1, 9, 3, 4}},      // the second comma is a null
-           Case{"1,\n,3 4 5\n", {1, 9, 3, 4}},        // follows the comma ending record 1
+           Case{"1 \n , , 3 4\n", {1, 9, 3, 4}},        // the second comma is a null
+           Case{"1,\n,3 4 5\n", {1, 9, 3, 4}},          // follows the comma ending record 1
            Case{"1 ,\n,3 4 5\n", {1, 9, 3, 4}},
-           Case{"2*\n,3 4\n", {9, 9, 3, 4}},          // r* is a value position too
-           Case{",2 3 4\n", {9, 2, 3, 4}},             // opens the read
+           Case{"2*\n,3 4\n", {9, 9, 3, 4}},  // r* is a value position too
+           Case{",2 3 4\n", {9, 2, 3, 4}},    // opens the read
            Case{"\n,2 3 4\n", {9, 2, 3, 4}},
            Case{"1 2\n,/\n", {1, 2, 9, 9}},
        }) {
@@ -203,21 +213,27 @@ TEST(FreeFormRead, FailuresNameUnitRecordAndWhatWasExpected) {
     const char* message;
   };
   for (const Case& c : {
-           Case{"1 2\n", "end of input on unit 5 (standard input) after record 1: expected 3 "
-                         "values in free form"},
-           Case{"1 2.5 3\n", "invalid integer '2.5' on unit 5 (standard input), record 1, "
-                             "column 3"},
+           Case{"1 2\n",
+                "end of input on unit 5 (standard input) after record 1: expected 3 "
+                "values in free form"},
+           Case{"1 2.5 3\n",
+                "invalid integer '2.5' on unit 5 (standard input), record 1, "
+                "column 3"},
            Case{"1 x 3\n", "invalid integer 'x' on unit 5 (standard input), record 1, column 3"},
-           Case{"1 0*4 3\n", "invalid repeat count '0*4' on unit 5 (standard input), record 1, "
-                             "column 3"},
-           Case{"1 3000000000 3\n", "invalid integer '3000000000' on unit 5 (standard input), "
-                                    "record 1, column 3"},
+           Case{"1 0*4 3\n",
+                "invalid repeat count '0*4' on unit 5 (standard input), record 1, "
+                "column 3"},
+           Case{"1 3000000000 3\n",
+                "invalid integer '3000000000' on unit 5 (standard input), "
+                "record 1, column 3"},
            // More copies than any list takes: refused, not cut short.
-           Case{"1\n 2000000000*1.0\n", "invalid repeat count (at most 100000000) '2000000000*1.0' "
-                                     "on unit 5 (standard input), record 2, column 2"},
-           Case{"99999999999999999999999*1\n", "invalid repeat count (at most 100000000) "
-                                             "'99999999999999999999999*1' on unit 5 (standard "
-                                             "input), record 1, column 1"},
+           Case{"1\n 2000000000*1.0\n",
+                "invalid repeat count (at most 100000000) '2000000000*1.0' "
+                "on unit 5 (standard input), record 2, column 2"},
+           Case{"99999999999999999999999*1\n",
+                "invalid repeat count (at most 100000000) "
+                "'99999999999999999999999*1' on unit 5 (standard "
+                "input), record 1, column 1"},
        }) {
     auto in = TextIn::from_memory(c.deck, "standard input", 5);
     int a = 0, b = 0, d = 0;

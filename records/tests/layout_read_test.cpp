@@ -4,11 +4,11 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <ostream>
+#include <random>
 #include <span>
 #include <string>
-#include <cstdio>
-#include <random>
 #include <vector>
 
 #include "records/items.hpp"
@@ -301,11 +301,15 @@ TEST(FixedColumnRead, PassedFieldsFailExactlyWhereReadFieldsFail) {
       }
     }
   }
-  for (const char* edge : {"3.4028234E+38", "3.4028235E+38", "3.4028236E+38", "3.40282E+38",
-                           "3.40283E+38", "9.99999E+37", "1.00000E+38", "9.9999999E+37",
-                           "1.0E+38", "1.0E-38", "1.0E-45", "1.0E-46", "0.0E+99", "1.5e+05",
-                           "1.5E+5", "1.5E+005", "1.5E+05x", "1.E+05", ".5E+05", "1.5D+05",
-                           "1.5-05", "1 .5E+05", "1.5 E+05", "--1.5E+05", "1.5E--5", "1.5E", ""}) {
+  for (const char* edge : {"3.4028234E+38", "3.4028235E+38", "3.4028236E+38",
+                           "3.40282E+38",   "3.40283E+38",   "9.99999E+37",
+                           "1.00000E+38",   "9.9999999E+37", "1.0E+38",
+                           "1.0E-38",       "1.0E-45",       "1.0E-46",
+                           "0.0E+99",       "1.5e+05",       "1.5E+5",
+                           "1.5E+005",      "1.5E+05x",      "1.E+05",
+                           ".5E+05",        "1.5D+05",       "1.5-05",
+                           "1 .5E+05",      "1.5 E+05",      "--1.5E+05",
+                           "1.5E--5",       "1.5E",          ""}) {
     fields.push_back(edge);
   }
   const std::string alphabet = "019.+-EeD x";
@@ -313,7 +317,8 @@ TEST(FixedColumnRead, PassedFieldsFailExactlyWhereReadFieldsFail) {
     for (std::size_t code = 0, all = static_cast<std::size_t>(std::pow(alphabet.size(), n));
          code < all; ++code) {
       std::string f;
-      for (std::size_t k = 0, c = code; k < n; ++k, c /= alphabet.size()) f += alphabet[c % alphabet.size()];
+      for (std::size_t k = 0, c = code; k < n; ++k, c /= alphabet.size())
+        f += alphabet[c % alphabet.size()];
       fields.push_back(f);
     }
   }

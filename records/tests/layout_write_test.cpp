@@ -5,8 +5,8 @@
 #include <cmath>
 #include <limits>
 #include <ostream>
-#include <stdexcept>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,26 +56,20 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"(1PE10.3)", {-123400}, "-1.234E+05"},
         WriteCase{"(1PE10.3)", {0.01234}, " 1.234E-02"},
         WriteCase{"(1PE13.5)", {12.34567}, "  1.23457E+01"},
-        WriteCase{"(1PE10.2)", {1.0}, "  1.00E+00"},
-        WriteCase{"(1PE10.3)", {0.0}, " 0.000E+00"},
+        WriteCase{"(1PE10.2)", {1.0}, "  1.00E+00"}, WriteCase{"(1PE10.3)", {0.0}, " 0.000E+00"},
         WriteCase{"(1PE10.3)", {-0.000123}, "-1.230E-04"},
         WriteCase{"(1PE10.3)", {1.0e10}, " 1.000E+10"},
         WriteCase{"(1PE10.3)", {9.9996}, " 1.000E+01"},  // rounding carries into the exponent
         WriteCase{"(1PE9.3)", {-1.0}, "*********"},
-        WriteCase{"(E10.4)", {1.2345}, "0.1235E+01"},   // no scale factor: 0.dddd
-        WriteCase{"(E9.4)", {1.2345}, ".1235E+01"},     // the optional zero dropped
-        WriteCase{"(F8.3)", {0.5}, "   0.500"},
-        WriteCase{"(F4.3)", {0.5}, ".500"},
-        WriteCase{"(F8.3)", {-0.0001}, "  -0.000"},
-        WriteCase{"(F8.3)", {50.0}, "  50.000"},
-        WriteCase{"(F8.3)", {100000.0}, "********"},
-        WriteCase{"(F9.6)", {5.0}, " 5.000000"},
+        WriteCase{"(E10.4)", {1.2345}, "0.1235E+01"},  // no scale factor: 0.dddd
+        WriteCase{"(E9.4)", {1.2345}, ".1235E+01"},    // the optional zero dropped
+        WriteCase{"(F8.3)", {0.5}, "   0.500"}, WriteCase{"(F4.3)", {0.5}, ".500"},
+        WriteCase{"(F8.3)", {-0.0001}, "  -0.000"}, WriteCase{"(F8.3)", {50.0}, "  50.000"},
+        WriteCase{"(F8.3)", {100000.0}, "********"}, WriteCase{"(F9.6)", {5.0}, " 5.000000"},
         WriteCase{"(F7.4)", {-1.23456}, "-1.2346"},
         // Halfway cases: 0.125 and 0.375 are exact binary values; ties go to even.
-        WriteCase{"(F5.2)", {0.125}, " 0.12"},
-        WriteCase{"(F5.2)", {0.375}, " 0.38"},
-        WriteCase{"(1PE9.1)", {2.5}, "  2.5E+00"},
-        WriteCase{"(1PE8.0)", {2.5}, "  2.E+00"}));
+        WriteCase{"(F5.2)", {0.125}, " 0.12"}, WriteCase{"(F5.2)", {0.375}, " 0.38"},
+        WriteCase{"(1PE9.1)", {2.5}, "  2.5E+00"}, WriteCase{"(1PE8.0)", {2.5}, "  2.E+00"}));
 
 TEST(LayoutWrite, ValuesWithoutDigitsAsTheFortranRuntimeWritesThem) {
   float inf = std::numeric_limits<float>::infinity();
@@ -196,8 +190,9 @@ TEST(ExponentField, SingleValuesRoundExactlyLikeTheExactConversion) {
     bits ^= bits << 5;
     return bits;
   };
-  std::vector<float> values = {0.125f, 0.375f, 2.5f, 1.5f, 9.5f, 9.9999995e-3f, 999999.5f,
-                               1.0e-45f, 3.4028235e38f, 1.17549435e-38f, 12.34567f, 0.000123f};
+  std::vector<float> values = {0.125f,        0.375f,          2.5f,      1.5f,
+                               9.5f,          9.9999995e-3f,   999999.5f, 1.0e-45f,
+                               3.4028235e38f, 1.17549435e-38f, 12.34567f, 0.000123f};
   for (int k = 0; k < 300000; ++k) {
     float f = std::bit_cast<float>(next());
     if (std::isfinite(f)) values.push_back(f);
@@ -209,7 +204,8 @@ TEST(ExponentField, SingleValuesRoundExactlyLikeTheExactConversion) {
       std::string fast, exact;
       format_expo(fast, f, 13, d, 1, true);
       format_expo(exact, f, 13, d, 1, false);
-      if (fast != exact && ++mismatches < 10) ADD_FAILURE() << f << " d=" << d << ": " << fast << " vs " << exact;
+      if (fast != exact && ++mismatches < 10)
+        ADD_FAILURE() << f << " d=" << d << ": " << fast << " vs " << exact;
     }
   }
   EXPECT_EQ(mismatches, 0);

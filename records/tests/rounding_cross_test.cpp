@@ -86,7 +86,8 @@ TEST(ExactRounding, FourByteRealsMatchTheCLibrary) {
       }
       if (flat != expected) {
         ++failures;
-        ADD_FAILURE() << "values from " << i << ":\n got      " << flat << "\n expected " << expected;
+        ADD_FAILURE() << "values from " << i << ":\n got      " << flat << "\n expected "
+                      << expected;
       }
     }
   }

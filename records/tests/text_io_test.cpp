@@ -129,7 +129,8 @@ TEST(TextOut, FlushWritesBehindWhatStdioHoldsAndReportsAFullDevice) {
   std::string expected = "kept by stdio\n";
   {
     TextOut out(f, "cova.new", 10);
-    for (std::size_t n : {std::size_t{0}, std::size_t{5}, kChunk - 1, 4 * kChunk + 3, std::size_t{7}}) {
+    for (std::size_t n :
+         {std::size_t{0}, std::size_t{5}, kChunk - 1, 4 * kChunk + 3, std::size_t{7}}) {
       out.put(line(n, 'q'));
       expected += line(n, 'q') + "\n";
     }

@@ -40,7 +40,8 @@ TEST(CaseList, PairsEveryReactionWithItselfAndTheOnesAfterIt) {
   auto b = list_bench({1, 2, 18});
   expand_case_list(b->s.cases, b->listing);
   ASSERT_EQ(b->s.cases.NCAS, 6);
-  const std::vector<std::pair<int, int>> expected = {{1, 1}, {1, 2}, {1, 18}, {2, 2}, {2, 18}, {18, 18}};
+  const std::vector<std::pair<int, int>> expected = {{1, 1}, {1, 2},  {1, 18},
+                                                     {2, 2}, {2, 18}, {18, 18}};
   for (std::size_t k = 0; k < expected.size(); ++k) {
     EXPECT_EQ(b->s.cases.MTS[k], expected[k].first) << "case " << k + 1;
     EXPECT_EQ(b->s.cases.MTS2[k], expected[k].second) << "case " << k + 1;
@@ -67,8 +68,9 @@ TEST(CaseList, FortyFiveReactionsStopWithCode103BeforeTheListIsStored) {
   ASSERT_TRUE(stop);
   EXPECT_EQ(stop->kind(), Stop::Kind::Code);
   EXPECT_EQ(stop->code(), 103);
-  EXPECT_EQ(b->listing.text(), lines({"", " *** error message from readin ***",
-                                      " number of MT/MT2 exceeded.", " maxmt=  1000   NCAS=  1035"}));
+  EXPECT_EQ(b->listing.text(),
+            lines({"", " *** error message from readin ***", " number of MT/MT2 exceeded.",
+                   " maxmt=  1000   NCAS=  1035"}));
   EXPECT_EQ(b->s.cases.MTS2[1], 2);
   EXPECT_EQ(b->s.cases.MTS[0], 0);
 }
@@ -82,8 +84,8 @@ const std::string kTitleLine = "1" + std::string(30, ' ') + kTitle + std::string
 // (MATD 9228, AWR 233.0, MT 1, MT2 0) and the ITYP card, then `data`.
 std::unique_ptr<Bench> card_bench(int IGO, int ITYP, const std::string& data, int IPRT = 0,
                                   int IDEBUG = 0) {
-  auto b = std::make_unique<Bench>(lines({kTitle, " 9228 233.0 1 0", " 0.0 " + std::to_string(ITYP)}) +
-                                   data);
+  auto b = std::make_unique<Bench>(
+      lines({kTitle, " 9228 233.0 1 0", " 0.0 " + std::to_string(ITYP)}) + data);
   b->s.controls.IGO = IGO;
   b->s.controls.IGM = 1;
   b->s.controls.IBOX = 2;
@@ -151,7 +153,8 @@ TEST(Readit, Ityp0EntryCardSetsBothMirrorElementsAndEndsAtAZeroValue) {
 }
 
 TEST(Readit, Ityp0DiagonalGivesTheDeviations) {
-  Read r = read_case(2, 0, lines({"   1   1  4.00E-02   2   2  9.00E-02   1   2  6.00E-03   0   0  0.00E+00"}));
+  Read r = read_case(
+      2, 0, lines({"   1   1  4.00E-02   2   2  9.00E-02   1   2  6.00E-03   0   0  0.00E+00"}));
   EXPECT_EQ(r.std1(1), std::sqrt(0.04f));
   EXPECT_EQ(r.std2(2), std::sqrt(0.09f));
   EXPECT_EQ(r.corr(1, 2), correlation(0.006f, r.std1(1), r.std2(2)));
@@ -179,9 +182,9 @@ TEST(Readit, Ityp1SkipsDiagonalEntriesAndMirrorsTheOthers) {
 }
 
 TEST(Readit, Ityp2GivesANonSymmetricMatrixOfTheEntriesOnly) {
-  Read r = read_case(2, 2,
-                     lines({"    10.00000    20.00000", "     5.00000    40.00000",
-                            "  1  2 0.500  0  0 0.000"}));
+  Read r = read_case(
+      2, 2,
+      lines({"    10.00000    20.00000", "     5.00000    40.00000", "  1  2 0.500  0  0 0.000"}));
   EXPECT_EQ(r.std1(1), percent(10.0f));
   EXPECT_EQ(r.std2(1), percent(5.0f));
   EXPECT_EQ(r.std2(2), percent(40.0f));
@@ -190,11 +193,12 @@ TEST(Readit, Ityp2GivesANonSymmetricMatrixOfTheEntriesOnly) {
   EXPECT_EQ(r.cov(1, 1), 0.0f);
   EXPECT_EQ(r.cov(2, 2), 0.0f);
   EXPECT_EQ(r.corr(2, 1), 0.0f);
-  EXPECT_EQ(r.b->listing.text(),
-            lines({" N=           1", kTitleLine, "", "", "", "", "0 INPUT UNCERTAINTIES", "", "",
-                   "  1.000E+01 2.000E+01", "0 DEVIAZIONI STANDARD INPUT - VARIABILE  COLONNA", "",
-                   "", "", "  5.000E+00 4.000E+01", "0 CORRELATIONS", "", "",
-                   "   1   2  5.00E-01   0   0  0.00E+00" + kNoEntries + kNoEntries.substr(0, 18)}));
+  EXPECT_EQ(
+      r.b->listing.text(),
+      lines({" N=           1", kTitleLine, "", "", "", "", "0 INPUT UNCERTAINTIES", "", "",
+             "  1.000E+01 2.000E+01", "0 DEVIAZIONI STANDARD INPUT - VARIABILE  COLONNA", "", "",
+             "", "  5.000E+00 4.000E+01", "0 CORRELATIONS", "", "",
+             "   1   2  5.00E-01   0   0  0.00E+00" + kNoEntries + kNoEntries.substr(0, 18)}));
 }
 
 TEST(Readit, Ityp3ReadsTheMatrixColumnByColumnAndListsItWithIprt) {
@@ -207,25 +211,37 @@ TEST(Readit, Ityp3ReadsTheMatrixColumnByColumnAndListsItWithIprt) {
   const std::string blanks6 = repeat(std::string(13, ' '), 6);
   // 0.01 / (0.3 x 0.2) = 0.16667 and 0.02 / (0.2 x 0.3) = 0.33333; the diagonal
   // quotients are 1 within a unit of the last place and print as 1.00000E+00.
-  EXPECT_EQ(r.b->listing.text(),
-            lines({" N=           1", kTitleLine, "", "", "", "",
-                   "0INPUT RELATIVE COVARIANCE MATRIX ", "", "", "",
-                   "0 Col.   Col.  1      Col.  2",
-                   "     1  4.00000E-02  2.00000E-02",
-                   "     2  1.00000E-02  9.00000E-02",
-                   "0INPUT CORRELATION MATRIX ", "", "", "",
-                   "0 Col.   Col.  1      Col.  2",
-                   "     1  1.00000E+00  3.33333E-01",
-                   "     2  1.66667E-01  1.00000E+00",
-                   "0 INPUT UNCERTAINTIES", "", "",
-                   "         1  2.00000E-01  2.00000E-01" + blanks6,
-                   "         2  3.00000E-01  3.00000E-01" + blanks6}));
+  EXPECT_EQ(r.b->listing.text(), lines({" N=           1",
+                                        kTitleLine,
+                                        "",
+                                        "",
+                                        "",
+                                        "",
+                                        "0INPUT RELATIVE COVARIANCE MATRIX ",
+                                        "",
+                                        "",
+                                        "",
+                                        "0 Col.   Col.  1      Col.  2",
+                                        "     1  4.00000E-02  2.00000E-02",
+                                        "     2  1.00000E-02  9.00000E-02",
+                                        "0INPUT CORRELATION MATRIX ",
+                                        "",
+                                        "",
+                                        "",
+                                        "0 Col.   Col.  1      Col.  2",
+                                        "     1  1.00000E+00  3.33333E-01",
+                                        "     2  1.66667E-01  1.00000E+00",
+                                        "0 INPUT UNCERTAINTIES",
+                                        "",
+                                        "",
+                                        "         1  2.00000E-01  2.00000E-01" + blanks6,
+                                        "         2  3.00000E-01  3.00000E-01" + blanks6}));
 }
 
 TEST(Readit, Ityp4ReadsPercentDeviationsAndTheFixedColumnMatrix) {
-  Read r = read_case(2, 4,
-                     lines({" 20 30", " 20", " 30", "  4.00000E-02  1.00000E-02  2.00000E-02  9.00000E-02"}),
-                     0, 1);
+  Read r = read_case(
+      2, 4, lines({" 20 30", " 20", " 30", "  4.00000E-02  1.00000E-02  2.00000E-02  9.00000E-02"}),
+      0, 1);
   EXPECT_EQ(r.std1(1), percent(20.0f));
   EXPECT_EQ(r.std2(1), percent(20.0f));
   EXPECT_EQ(r.std2(2), percent(30.0f));
@@ -252,7 +268,8 @@ TEST(Readit, Ityp5BuildsCovariancesFromCorrelations) {
 
 TEST(Readit, ZeroDeviationsGiveZeroCorrelationsInTheirRowAndColumn) {
   // STD1(2) = 0 clears row 2, STD2(1) = 0 clears column 1.
-  Read r = read_case(2, 4, lines({" 10 0", " 0 20", "  1.00000E-02  2.00000E-02  3.00000E-02  4.00000E-02"}));
+  Read r = read_case(
+      2, 4, lines({" 10 0", " 0 20", "  1.00000E-02  2.00000E-02  3.00000E-02  4.00000E-02"}));
   EXPECT_EQ(r.corr(1, 1), 0.0f);
   EXPECT_EQ(r.corr(2, 1), 0.0f);
   EXPECT_EQ(r.corr(2, 2), 0.0f);
@@ -262,7 +279,8 @@ TEST(Readit, ZeroDeviationsGiveZeroCorrelationsInTheirRowAndColumn) {
 TEST(Readit, EntryInputEndsAfter2000Cards) {
   std::string data;
   // Four entries per card, none of them zero: only the card limit ends the input.
-  const std::string card = "   1   1  1.00E-02   1   1  1.00E-02   1   1  1.00E-02   1   1  1.00E-02\n";
+  const std::string card =
+      "   1   1  1.00E-02   1   1  1.00E-02   1   1  1.00E-02   1   1  1.00E-02\n";
   for (int n = 1; n <= 2000; ++n) data += card;
   data += "   2   2  4.00E-02   0   0  0.00E+00\n";
   Read r = read_case(2, 0, data);
@@ -280,7 +298,8 @@ TEST(Readit, RefusesACardLayoutOutside0To5) {
     EXPECT_EQ(stop->kind(), Stop::Kind::Text);
     EXPECT_EQ(stop->text().rfind("INPUT ERROR:", 0), 0u) << stop->text();
     EXPECT_NE(stop->text().find("case 1"), std::string::npos) << stop->text();
-    EXPECT_NE(stop->text().find("ITYP = " + std::to_string(ITYP)), std::string::npos) << stop->text();
+    EXPECT_NE(stop->text().find("ITYP = " + std::to_string(ITYP)), std::string::npos)
+        << stop->text();
   }
 }
 
@@ -291,9 +310,7 @@ struct EntryErrorCase {
   int card, group;
 };
 
-void PrintTo(const EntryErrorCase& c, std::ostream* os) {
-  *os << c.name;
-}
+void PrintTo(const EntryErrorCase& c, std::ostream* os) { *os << c.name; }
 
 class EntryGroups : public ::testing::TestWithParam<EntryErrorCase> {};
 
@@ -311,23 +328,22 @@ TEST_P(EntryGroups, OutsideOneToIGOAreRefused) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cards, EntryGroups,
-    ::testing::Values(EntryErrorCase{"Ityp0RowZero", 0, "   0   1  1.00E-02\n", 1, 0},
-                      EntryErrorCase{"Ityp0ColumnAboveIGO", 0,
-                                     "   1   1  1.00E-02   1   3  1.00E-02\n", 1, 3},
-                      EntryErrorCase{"Ityp1ColumnAboveIGO", 1,
-                                     "    10.00000    20.00000\n  1  3 0.500\n", 1, 3},
-                      EntryErrorCase{"Ityp2NegativeRow", 2,
-                                     "    10.00000    20.00000\n    10.00000    20.00000\n"
-                                     " -1  2 0.500\n",
-                                     1, -1}),
+    ::testing::Values(
+        EntryErrorCase{"Ityp0RowZero", 0, "   0   1  1.00E-02\n", 1, 0},
+        EntryErrorCase{"Ityp0ColumnAboveIGO", 0, "   1   1  1.00E-02   1   3  1.00E-02\n", 1, 3},
+        EntryErrorCase{"Ityp1ColumnAboveIGO", 1, "    10.00000    20.00000\n  1  3 0.500\n", 1, 3},
+        EntryErrorCase{"Ityp2NegativeRow", 2,
+                       "    10.00000    20.00000\n    10.00000    20.00000\n"
+                       " -1  2 0.500\n",
+                       1, -1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Readit, EndOfTheDeckInsideACaseEndsTheInput) {
   const std::vector<std::pair<int, std::string>> cases = {
-      {0, ""},                               // no entry card
-      {1, "    10.00000\n"},                 // the deviations need a second card? no: IGO = 2 fits one
-      {3, " 0.04 0.01 0.02\n"},              // three of the four matrix values
-      {5, " 10 20\n 30 40\n 1 0.5\n"}};      // half of the correlations
+      {0, ""},                           // no entry card
+      {1, "    10.00000\n"},             // the deviations need a second card? no: IGO = 2 fits one
+      {3, " 0.04 0.01 0.02\n"},          // three of the four matrix values
+      {5, " 10 20\n 30 40\n 1 0.5\n"}};  // half of the correlations
   for (const auto& [ITYP, data] : cases) {
     auto stop = read_case_stop(2, ITYP, data);
     ASSERT_TRUE(stop) << ITYP;

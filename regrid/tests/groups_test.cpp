@@ -60,7 +60,8 @@ std::unique_ptr<Bench> readin_bench(const std::string& deck, int IGO, int IGM, i
   return b;
 }
 
-std::unique_ptr<Bench> lethargy_bench(const std::vector<double>& in, const std::vector<double>& out) {
+std::unique_ptr<Bench> lethargy_bench(const std::vector<double>& in,
+                                      const std::vector<double>& out) {
   return readin_bench(free_list(in) + free_list(out), static_cast<int>(in.size()) - 1,
                       static_cast<int>(out.size()) - 1, 0);
 }
@@ -111,9 +112,7 @@ struct GridCase {
   std::vector<int> warnings;  // union groups warned about, in order
 };
 
-void PrintTo(const GridCase& c, std::ostream* os) {
-  *os << c.name;
-}
+void PrintTo(const GridCase& c, std::ostream* os) { *os << c.name; }
 
 class UnionGrid : public ::testing::TestWithParam<GridCase> {};
 
@@ -125,10 +124,13 @@ TEST_P(UnionGrid, MapsEveryUnionGroupToItsInputAndOutputGroups) {
   ASSERT_EQ(v.NUB, static_cast<int>(c.unions.size()));
   EXPECT_EQ(v.NU, v.NUB - 1);
   for (int k = 1; k <= v.NUB; ++k)
-    EXPECT_EQ(at(b->s.grid.XU, k), energy_of(c.unions[static_cast<std::size_t>(k - 1)])) << "XU " << k;
+    EXPECT_EQ(at(b->s.grid.XU, k), energy_of(c.unions[static_cast<std::size_t>(k - 1)]))
+        << "XU " << k;
   EXPECT_EQ(v.IST, c.IST);
-  for (int k = 1; k <= v.NU; ++k) EXPECT_EQ(at(b->s.grid.IG, k), c.IG[static_cast<std::size_t>(k - 1)]) << "IG " << k;
-  for (int i = 1; i <= v.IGM; ++i) EXPECT_EQ(at(b->s.grid.IC, i), c.IC[static_cast<std::size_t>(i - 1)]) << "IC " << i;
+  for (int k = 1; k <= v.NU; ++k)
+    EXPECT_EQ(at(b->s.grid.IG, k), c.IG[static_cast<std::size_t>(k - 1)]) << "IG " << k;
+  for (int i = 1; i <= v.IGM; ++i)
+    EXPECT_EQ(at(b->s.grid.IC, i), c.IC[static_cast<std::size_t>(i - 1)]) << "IC " << i;
   std::string expected;
   for (int g : c.warnings) expected += warning(g);
   EXPECT_EQ(b->listing.text(), expected);
@@ -142,22 +144,46 @@ INSTANTIATE_TEST_SUITE_P(
         GridCase{"Identical", {0, 1, 2}, {0, 1, 2}, {0, 1, 2}, 1, {1, 2}, {1, 1}, {}},
         // The output starts below the top of the input: union group 1 belongs
         // to no output group and IST = 2; no warning.
-        GridCase{"OutputStartsBelowTheInput", {-1, 0, 1, 2}, {0, 1, 2}, {-1, 0, 1, 2}, 2,
-                 {1, 2, 3}, {1, 1}, {}},
+        GridCase{"OutputStartsBelowTheInput",
+                 {-1, 0, 1, 2},
+                 {0, 1, 2},
+                 {-1, 0, 1, 2},
+                 2,
+                 {1, 2, 3},
+                 {1, 1},
+                 {}},
         // The output reaches above the input: the union group above gets IG = 1
         // and one warning.
-        GridCase{"OutputAboveTheInput", {0, 1, 2}, {-1, 0, 1, 2}, {-1, 0, 1, 2}, 1, {1, 1, 2},
-                 {1, 1, 1}, {1}},
+        GridCase{"OutputAboveTheInput",
+                 {0, 1, 2},
+                 {-1, 0, 1, 2},
+                 {-1, 0, 1, 2},
+                 1,
+                 {1, 1, 2},
+                 {1, 1, 1},
+                 {1}},
         // The output reaches below the input: union groups 3 and 4 are below
         // it, each warned about while the group before it is handled; union
         // group 3 has IG = -IGO, the last one IG = +IGO. Output group 2 is made
         // of union groups 2 and 3.
-        GridCase{"OutputBelowTheInput", {0, 1, 2}, {0, 1, 3, 4}, {0, 1, 2, 3, 4}, 1,
-                 {1, 2, -2, 2}, {1, 2, 1}, {3, 4}},
+        GridCase{"OutputBelowTheInput",
+                 {0, 1, 2},
+                 {0, 1, 3, 4},
+                 {0, 1, 2, 3, 4},
+                 1,
+                 {1, 2, -2, 2},
+                 {1, 2, 1},
+                 {3, 4}},
         // Interleaved boundaries reaching past both ends; lethargy 1 is in both
         // lists and stored once (3 + 4 - 1 boundaries).
-        GridCase{"InterleavedWithACommonBoundary", {0, 1, 2}, {-0.5, 0.5, 1, 3},
-                 {-0.5, 0, 0.5, 1, 2, 3}, 1, {1, 1, 1, 2, 2}, {2, 1, 2}, {1, 5}}),
+        GridCase{"InterleavedWithACommonBoundary",
+                 {0, 1, 2},
+                 {-0.5, 0.5, 1, 3},
+                 {-0.5, 0, 0.5, 1, 2, 3},
+                 1,
+                 {1, 1, 1, 2, 2},
+                 {2, 1, 2},
+                 {1, 5}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Readin, LethargyCardsGiveDecreasingEnergies) {
@@ -175,7 +201,8 @@ TEST(Readin, LethargyCardsGiveDecreasingEnergies) {
 
 TEST(Readin, OutputEnergiesAreOneFreeFormReadOverSeveralCards) {
   // IGM = 3: four output energies on two cards, the rest of the last card ignored.
-  auto b = energy_bench({1.0e7f, 1.0e5f, 1.0e3f}, lines({" 1.0E+07 1.0E+06", " 1.0E+05 1.0E+03 99"}), 3);
+  auto b =
+      energy_bench({1.0e7f, 1.0e5f, 1.0e3f}, lines({" 1.0E+07 1.0E+06", " 1.0E+05 1.0E+03 99"}), 3);
   b->readin();
   EXPECT_EQ(at(b->s.grid.XF, 2), 1.0e6f);
   EXPECT_EQ(at(b->s.grid.XF, 4), 1.0e3f);
@@ -221,9 +248,7 @@ struct OrderCase {
   const char* text;  // the stop text, or empty when the structures pass
 };
 
-void PrintTo(const OrderCase& c, std::ostream* os) {
-  *os << c.name;
-}
+void PrintTo(const OrderCase& c, std::ostream* os) { *os << c.name; }
 
 class OrderCheck : public ::testing::TestWithParam<OrderCase> {};
 
@@ -244,17 +269,42 @@ TEST_P(OrderCheck, StopsWithTheTextOfTheFirstFailingList) {
 INSTANTIATE_TEST_SUITE_P(
     Lists, OrderCheck,
     ::testing::Values(
-        OrderCase{"InputEnergiesIncrease", 1, {1e7f, 1e3f, 1e5f}, " 1E7 1E3\n", 2, 1,
+        OrderCase{"InputEnergiesIncrease",
+                  1,
+                  {1e7f, 1e3f, 1e5f},
+                  " 1E7 1E3\n",
+                  2,
+                  1,
                   "INPUT ENERGIES NOT IN DECREASING ORDER"},
-        OrderCase{"OutputEnergiesIncrease", 1, {1e7f, 1e5f, 1e3f}, " 1E7 1E3 1E5\n", 2, 2,
+        OrderCase{"OutputEnergiesIncrease",
+                  1,
+                  {1e7f, 1e5f, 1e3f},
+                  " 1E7 1E3 1E5\n",
+                  2,
+                  2,
                   "OUTPUT ENERGIES NOT IN DECREASING ORDER"},
         // Both lists are wrong: the input check comes first.
-        OrderCase{"InputCheckedBeforeOutput", 1, {1e7f, 1e5f, 1e6f}, " 1E3 1E7\n", 2, 1,
+        OrderCase{"InputCheckedBeforeOutput",
+                  1,
+                  {1e7f, 1e5f, 1e6f},
+                  " 1E3 1E7\n",
+                  2,
+                  1,
                   "INPUT ENERGIES NOT IN DECREASING ORDER"},
         OrderCase{"EqualEnergiesPass", 1, {1e7f, 1e5f, 1e5f, 1e3f}, " 1E7 1E7 1E3\n", 3, 2, ""},
-        OrderCase{"InputLethargiesDecrease", 0, {}, " 0 2 1\n 0 2\n", 2, 1,
+        OrderCase{"InputLethargiesDecrease",
+                  0,
+                  {},
+                  " 0 2 1\n 0 2\n",
+                  2,
+                  1,
                   "INPUT LETHARGIES NOT IN INCREASING ORDER"},
-        OrderCase{"OutputLethargiesDecrease", 0, {}, " 0 1 2\n 0 2 1\n", 2, 2,
+        OrderCase{"OutputLethargiesDecrease",
+                  0,
+                  {},
+                  " 0 1 2\n 0 2 1\n",
+                  2,
+                  2,
                   "INPUT LETHARGIES NOT IN INCREASING ORDER"},
         OrderCase{"EqualLethargiesPass", 0, {}, " 0 1 1 2\n 0 0 2\n", 3, 2, ""}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -355,12 +405,13 @@ TEST(Readin, DebugListingShowsTheStructuresAndWhereCollapsingStarts) {
   b->readin();
   const std::string blank(13, ' ');
   // wot8 with four slots: i in I10, then 13 columns per slot, eight slots.
-  EXPECT_EQ(b->listing.text(),
-            lines({"1     GRP. INPUT ENERGY IN. LETHARGY OUTP. ENERGY OUT. LETHARGY",
-                   "         1  1.00000E+07  0.00000E+00  1.00000E+07  0.00000E+00" + repeat(blank, 4),
-                   "         2  3.67879E+06  1.00000E+00  1.35335E+06  2.00000E+00" + repeat(blank, 4),
-                   "         3  1.35335E+06  2.00000E+00" + repeat(blank, 6),
-                   "0 COLLAPSING STARTS AT UNION GROUP      1"}));
+  EXPECT_EQ(
+      b->listing.text(),
+      lines({"1     GRP. INPUT ENERGY IN. LETHARGY OUTP. ENERGY OUT. LETHARGY",
+             "         1  1.00000E+07  0.00000E+00  1.00000E+07  0.00000E+00" + repeat(blank, 4),
+             "         2  3.67879E+06  1.00000E+00  1.35335E+06  2.00000E+00" + repeat(blank, 4),
+             "         3  1.35335E+06  2.00000E+00" + repeat(blank, 6),
+             "0 COLLAPSING STARTS AT UNION GROUP      1"}));
 }
 
 struct HeaderCase {

@@ -55,9 +55,7 @@ constexpr std::array<std::string_view, 11> kE = {"  0.00000E+00", "  1.00000E+00
 constexpr std::string_view kHeading1 = "0 Col.   Col.  1";
 
 // Row i of a one-column listing whose value is v.
-std::string r(int i, int v) {
-  return std::string(kI6[i]) + std::string(kE[v]);
-}
+std::string r(int i, int v) { return std::string(kI6[i]) + std::string(kE[v]); }
 
 // --- wot: row compression ----------------------------------------------------
 
@@ -67,9 +65,7 @@ struct RowsCase {
   std::string listing;
 };
 
-void PrintTo(const RowsCase& c, std::ostream* os) {
-  *os << c.name;
-}
+void PrintTo(const RowsCase& c, std::ostream* os) { *os << c.name; }
 
 class WotRowsTest : public ::testing::TestWithParam<RowsCase> {};
 

@@ -212,9 +212,7 @@ struct ResetCase {
   bool enabled;
 };
 
-void PrintTo(const ResetCase& c, std::ostream* os) {
-  *os << c.name;
-}
+void PrintTo(const ResetCase& c, std::ostream* os) { *os << c.name; }
 
 class ThresholdReset : public ::testing::TestWithParam<ResetCase> {};
 

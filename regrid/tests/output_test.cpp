@@ -81,9 +81,7 @@ struct ModeCase {
   std::string c2_data;  // empty: no record at all
 };
 
-void PrintTo(const ModeCase& c, std::ostream* os) {
-  *os << "MODE " << c.MODE;
-}
+void PrintTo(const ModeCase& c, std::ostream* os) { *os << "MODE " << c.MODE; }
 
 class OutputModes : public ::testing::TestWithParam<ModeCase> {};
 

@@ -25,7 +25,9 @@ void throw_on(cairo_status_t status, const char* step) {
   }
 }
 
-void set_colour(cairo_t* cr, Rgb c) { cairo_set_source_rgb(cr, c.r / 255.0, c.g / 255.0, c.b / 255.0); }
+void set_colour(cairo_t* cr, Rgb c) {
+  cairo_set_source_rgb(cr, c.r / 255.0, c.g / 255.0, c.b / 255.0);
+}
 
 cairo_surface_t* make_surface(const Page& page, std::string* bytes) {
   switch (page.format) {
@@ -132,7 +134,8 @@ void Canvas::titles(const std::string& title, const std::string& subtitle, doubl
   text(page_.width / 2.0, 50 * u, subtitle, {.size = 12 * u, .h = Align::Centre});
 }
 
-void Canvas::raster(const Rect& r, int width, int height, const std::vector<std::uint32_t>& pixels) {
+void Canvas::raster(const Rect& r, int width, int height,
+                    const std::vector<std::uint32_t>& pixels) {
   cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
   throw_on(cairo_surface_status(image), "raster");
   cairo_surface_flush(image);
@@ -140,7 +143,8 @@ void Canvas::raster(const Rect& r, int width, int height, const std::vector<std:
   int stride = cairo_image_surface_get_stride(image);
   for (int row = 0; row < height; ++row) {
     std::memcpy(data + static_cast<std::size_t>(row) * stride,
-                pixels.data() + static_cast<std::size_t>(row) * width, sizeof(std::uint32_t) * width);
+                pixels.data() + static_cast<std::size_t>(row) * width,
+                sizeof(std::uint32_t) * width);
   }
   cairo_surface_mark_dirty(image);
 

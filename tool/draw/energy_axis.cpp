@@ -51,7 +51,8 @@ int EnergyAxis::group_at(double fraction) const {
 
 double EnergyAxis::narrowest() const {
   double least = 1;
-  for (std::size_t k = 1; k < edges_.size(); ++k) least = std::min(least, edges_[k] - edges_[k - 1]);
+  for (std::size_t k = 1; k < edges_.size(); ++k)
+    least = std::min(least, edges_[k] - edges_[k - 1]);
   return least;
 }
 

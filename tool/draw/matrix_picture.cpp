@@ -60,8 +60,8 @@ void draw_cells(Canvas& canvas, const MatrixPicture& picture, const MatrixFrame&
 void draw_bar(Canvas& canvas, const MatrixPicture& picture, const MatrixFrame& f,
               const Page& page) {
   const double u = unit_of(page);
-  int height = page.format == Format::Png ? static_cast<int>(std::lround(f.bar.height))
-                                          : kVectorBarRaster;
+  int height =
+      page.format == Format::Png ? static_cast<int>(std::lround(f.bar.height)) : kVectorBarRaster;
   std::vector<std::uint32_t> pixels(height);
   for (int y = 0; y < height; ++y) {
     double value = f.high - (y + 0.5) / height * (f.high - f.low);

@@ -93,7 +93,8 @@ TEST(BoxerWriter, AMaterialThatIsOnlyAPartnerGetsABoundaryBoxOfItsOwn) {
   f.cases.resize(1);
   f.cases[0].MAT1 = 2600;
   const std::string text = boxer_text(f, {});
-  EXPECT_NE(text.find("\n0 TEST                               2600   0    0   0"), std::string::npos)
+  EXPECT_NE(text.find("\n0 TEST                               2600   0    0   0"),
+            std::string::npos)
       << text;
   CovarianceFile back = read_boxer(scratch.write("partner.boxer", text));
   ASSERT_EQ(back.cases.size(), 1u);
@@ -118,8 +119,7 @@ TEST(Writers, RefuseAValueThatIsNotAFiniteNumber) {
   EXPECT_EQ(message([&] { boxer_text(f, {}); }), "small: cannot be written as BOXER: " + why);
   EXPECT_EQ(message([&] { coverx_bytes(f, CoverxForm::Binary); }),
             "small: cannot be written as COVERX: " + why);
-  EXPECT_EQ(message([&] { tape_text(f); }),
-            "small: cannot be written as an ENDF-6 tape: " + why);
+  EXPECT_EQ(message([&] { tape_text(f); }), "small: cannot be written as an ENDF-6 tape: " + why);
 }
 
 // Every value the writer put in a box comes back through the shared reader.
@@ -275,7 +275,8 @@ TEST(Recognise, EveryKindFromItsContentAndNothingElse) {
   EXPECT_EQ(recognise(top + "/examples/files/fe56-6g.coverx.bin"), FileKind::CoverxBinary);
   EXPECT_EQ(recognise(top + "/examples/u238-lanl30/u238-lanl30.errorr"), FileKind::EndfTape);
   // The name says nothing: a BOXER file called like a tape is BOXER.
-  const std::string boxer = cov::testing::source_file("examples/u238-lanl30/u238-lanl30-corr.boxer");
+  const std::string boxer =
+      cov::testing::source_file("examples/u238-lanl30/u238-lanl30-corr.boxer");
   EXPECT_EQ(recognise(scratch.write("x.errorr", boxer)), FileKind::Boxer);
   EXPECT_EQ(recognise(top + "/README.md"), std::nullopt);
   EXPECT_EQ(recognise(scratch.write("empty", "")), std::nullopt);

@@ -95,9 +95,9 @@ TEST(CovtoolPlot, SeveralCasesGiveOnePictureEachAndSayWhich) {
             "fe-mat2631-mt1-mt2.svg: MAT 2631  MT 1 / MT 2\n"
             "fe-mat2631-mt2-mt2.svg: MAT 2631  MT 2 / MT 2\n"
             "fe-mat2631-mt102-mt102.svg: MAT 2631  MT 102 / MT 102\n");
-  EXPECT_EQ(names_in(f), (std::vector<std::string>{
-                             "fe-mat2631-mt1-mt1.svg", "fe-mat2631-mt1-mt2.svg",
-                             "fe-mat2631-mt102-mt102.svg", "fe-mat2631-mt2-mt2.svg"}));
+  EXPECT_EQ(names_in(f),
+            (std::vector<std::string>{"fe-mat2631-mt1-mt1.svg", "fe-mat2631-mt1-mt2.svg",
+                                      "fe-mat2631-mt102-mt102.svg", "fe-mat2631-mt2-mt2.svg"}));
   EXPECT_EQ(read_file(f / "fe-mat2631-mt2-mt2.svg").substr(0, 5), "<?xml");
 
   // The cases among some reactions.
@@ -118,7 +118,8 @@ TEST(CovtoolPlot, FormatFromTheExtensionSizeFromTheOptions) {
   EXPECT_EQ(pdf.substr(0, 5), "%PDF-");
   EXPECT_NE(pdf.find("/MediaBox [ 0 0 600 450 ]"), std::string::npos);
 
-  run = covtool(f, "plot " + kFe56 + " --what std --mt 1,2,102 -o std.png --width 640 --height 480");
+  run =
+      covtool(f, "plot " + kFe56 + " --what std --mt 1,2,102 -o std.png --width 640 --height 480");
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "std.png: MAT 2631  relative standard deviations\n");
   Image curves(read_file(f / "std.png"));
@@ -137,8 +138,10 @@ TEST(CovtoolPlot, BadInputIsOneLineAStatusAndNoFile) {
       {"--mt 1/102 -o keep.png", 1, "fe56-6g.boxer: no case MT 1 / MT 102"},
       {"--mt 5 -o keep.png", 1, "fe56-6g.boxer: no case MT 5 / MT 5"},
       {"--what std --mt 1,5 -o keep.png", 1, "fe56-6g.boxer: no deviations of MAT 2631 MT 5"},
-      {"-o keep.jpg", 2, "keep.jpg: the picture's format comes from the extension: .png, .svg or .pdf"},
-      {"-o missing/keep.png", 2, "cannot create a temporary file for missing/keep-mat2631-mt1-mt1.png: No such file"},
+      {"-o keep.jpg", 2,
+       "keep.jpg: the picture's format comes from the extension: .png, .svg or .pdf"},
+      {"-o missing/keep.png", 2,
+       "cannot create a temporary file for missing/keep-mat2631-mt1-mt1.png: No such file"},
       {"-o keep.png --width 20", 2, "the page must be 200 to 10000 wide and high, not 20 x 700"},
       {"--mt 1/2/3 -o keep.png", 2, "--mt 1/2/3: a pair is two reaction numbers A/B, given alone"},
       {"--mt 1/2 --mt 102 -o keep.png", 2, "a pair is two reaction numbers A/B, given alone"},
@@ -161,7 +164,9 @@ TEST(CovtoolPlot, BadInputIsOneLineAStatusAndNoFile) {
 // for pixel, and the text within the smoothing of another font renderer.
 TEST(CovtoolPlot, TheReadmePictureIsCurrent) {
   Folder f;
-  ToolRun run = covtool(f, "plot '" + kTop + "/examples/u238-lanl30/u238-lanl30-corr.boxer' --mt 2/2 -o u238-mt2-correlation.png");
+  ToolRun run = covtool(
+      f, "plot '" + kTop +
+             "/examples/u238-lanl30/u238-lanl30-corr.boxer' --mt 2/2 -o u238-mt2-correlation.png");
   ASSERT_EQ(run.status, 0) << run.err;
   Image now(read_file(f / "u238-mt2-correlation.png"));
   Image committed(read_file(kTop + "/docs/u238-mt2-correlation.png"));

@@ -3,6 +3,7 @@
 // round trips through the formats, and covregrid's libraries exported value
 // for value.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <bit>
@@ -12,7 +13,6 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
 #include "run_program.hpp"
@@ -76,29 +76,33 @@ TEST(CovtoolInfo, TheBundledFe56BoxerFile) {
   EXPECT_EQ(run.err, "");
   const std::string path = kTop + "/examples/files/fe56-6g.boxer";
   EXPECT_EQ(run.out,
-            path + ": BOXER, relative covariances\n"
-                   " title: FE-56 EXAMPLE BOUNDARIES (EV)\n"
-                   " material  2631\n"
-                   "   6 groups,  1.000E-05 eV to  2.000E+07 eV\n"
-                   "     4 cases\n"
-                   "  CASE   MAT    MT  MAT1   MT1          ROW STD       COLUMN STD       "
-                   "COVARIANCE      CORRELATION  SYMMETRIC  MAX|CORR|\n"
-                   "     1  2631     1  2631     1           stored           stored           "
-                   "stored  from-covariance        yes     1.0000\n"
-                   "     2  2631     1  2631     2           stored           stored           "
-                   "stored  from-covariance          -     0.3000\n"
-                   "     3  2631     2  2631     2           stored           stored           "
-                   "stored  from-covariance        yes     1.0000\n"
-                   "     4  2631   102  2631   102           stored           stored           "
-                   "stored  from-covariance        yes     1.0000\n");
+            path +
+                ": BOXER, relative covariances\n"
+                " title: FE-56 EXAMPLE BOUNDARIES (EV)\n"
+                " material  2631\n"
+                "   6 groups,  1.000E-05 eV to  2.000E+07 eV\n"
+                "     4 cases\n"
+                "  CASE   MAT    MT  MAT1   MT1          ROW STD       COLUMN STD       "
+                "COVARIANCE      CORRELATION  SYMMETRIC  MAX|CORR|\n"
+                "     1  2631     1  2631     1           stored           stored           "
+                "stored  from-covariance        yes     1.0000\n"
+                "     2  2631     1  2631     2           stored           stored           "
+                "stored  from-covariance          -     0.3000\n"
+                "     3  2631     2  2631     2           stored           stored           "
+                "stored  from-covariance        yes     1.0000\n"
+                "     4  2631   102  2631   102           stored           stored           "
+                "stored  from-covariance        yes     1.0000\n");
 }
 
 TEST(CovtoolExport, CsvFilesHaveOneHeaderLineAndTheValuesOfTheFile) {
   Folder f;
-  ASSERT_EQ(covtool(f, "export '" + kTop + "/examples/files/fe56-6g.boxer' -o out --format csv").status, 0);
+  ASSERT_EQ(
+      covtool(f, "export '" + kTop + "/examples/files/fe56-6g.boxer' -o out --format csv").status,
+      0);
   // The boundary box, increasing energy; MT 1's deviation box (-2 -2 -1 -1
   // over 1E-2, 2E-2, 3E-2, 5E-2) and the first row of its symmetric box.
-  EXPECT_EQ(read_file(f / "out/groups.csv"), "energy_eV\n1e-05\n10\n1000\n1e+05\n1e+06\n1e+07\n2e+07\n");
+  EXPECT_EQ(read_file(f / "out/groups.csv"),
+            "energy_eV\n1e-05\n10\n1000\n1e+05\n1e+06\n1e+07\n2e+07\n");
   EXPECT_EQ(read_file(f / "out/case1_2631_1_2631_1_rowstd.csv"),
             "relative_std\n0.01\n0.01\n0.02\n0.02\n0.03\n0.05\n");
   const std::string relcov = read_file(f / "out/case1_2631_1_2631_1_relcov.csv");
@@ -106,10 +110,12 @@ TEST(CovtoolExport, CsvFilesHaveOneHeaderLineAndTheValuesOfTheFile) {
             "1,2,3,4,5,6\n1e-04,5e-05,4e-05,2e-05,3e-05,5e-05\n");
   EXPECT_EQ(lines(relcov), 7);
   const std::string index = read_file(f / "out/index.csv");
-  EXPECT_EQ(index.substr(0, index.find('\n')),
-            "case,MAT,MT,MAT1,MT1,row_std,row_std_from,column_std,column_std_from,relcov,relcov_from,"
-            "corr,corr_from");
-  EXPECT_NE(index.find("\n4,2631,102,2631,102,case4_2631_102_2631_102_rowstd.csv,stored,"), std::string::npos);
+  EXPECT_EQ(
+      index.substr(0, index.find('\n')),
+      "case,MAT,MT,MAT1,MT1,row_std,row_std_from,column_std,column_std_from,relcov,relcov_from,"
+      "corr,corr_from");
+  EXPECT_NE(index.find("\n4,2631,102,2631,102,case4_2631_102_2631_102_rowstd.csv,stored,"),
+            std::string::npos);
   EXPECT_EQ(lines(index), 5);
 }
 
@@ -119,7 +125,8 @@ TEST(CovtoolErrors, OneLineNamingTheFileTheRecordAndWhatWasExpected) {
   // words goes past row NROW (the reader's stop 10).
   std::string damaged = source_file("examples/files/fe56-6g.boxer");
   const std::string words = " -1 -1 -1 -1 -1 -1 -2 -1  2 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1";
-  damaged.replace(damaged.find(words), words.size(), " -1 -1 -1 -1 -1 -1 -2 -1  2 -1 -1 -1 -1 -1 -1 -1 -1 -1 -9");
+  damaged.replace(damaged.find(words), words.size(),
+                  " -1 -1 -1 -1 -1 -1 -2 -1  2 -1 -1 -1 -1 -1 -1 -1 -1 -1 -9");
   write_file(f / "damaged.boxer", damaged);
   write_file(f / "notes.txt", "not a covariance file\n");
   struct Bad {
@@ -203,7 +210,9 @@ TEST(CovtoolRoundTrip, BoxerToBoxerKeepsEveryValue) {
   ASSERT_EQ(covtool(f, "export '" + kBoxer + "' -o original").status, 0);
   for (std::string digits : {"8", "4"}) {
     SCOPED_TRACE(digits + " digits");
-    ASSERT_EQ(covtool(f, "convert '" + kBoxer + "' --to boxer --digits " + digits + " -o copy").status, 0);
+    ASSERT_EQ(
+        covtool(f, "convert '" + kBoxer + "' --to boxer --digits " + digits + " -o copy").status,
+        0);
     ASSERT_EQ(covtool(f, "export copy -o copied" + digits).status, 0);
     expect_same_exports(f, "original", "copied" + digits);
   }
@@ -237,8 +246,11 @@ TEST(CovtoolRoundTrip, CovregridRegridsTheErrorrTapeAsTheOtherCodesBoxerFile) {
   auto reference = run_program(COVREGRID, deck, read_file(kBoxer));
   ASSERT_EQ(reference.status, 0);
   Folder f;
-  ASSERT_EQ(covtool(f, "convert '" + kTop + "/examples/u238-lanl30/u238-lanl30.errorr' "
-                       "--mt 1,2,4,16,17,18,102 --to boxer -o converted").status, 0);
+  ASSERT_EQ(covtool(f, "convert '" + kTop +
+                           "/examples/u238-lanl30/u238-lanl30.errorr' "
+                           "--mt 1,2,4,16,17,18,102 --to boxer -o converted")
+                .status,
+            0);
   auto run = run_program(COVREGRID, deck, read_file(f / "converted"));
   ASSERT_EQ(run.status, 0) << run.errors;
   write_file(f / "reference.lib", reference.file("cova.new"));
@@ -282,7 +294,8 @@ TEST(CovtoolRoundTrip, CovprobeChecksTheConvertedLibraryOfACovregridRun) {
     // The seven self-covariances, each with its eigenvalues and verdict.
     std::istringstream listing(probe.listing);
     int checked = 0;
-    for (std::string line; std::getline(listing, line);) checked += line.rfind(" This matrix is", 0) == 0;
+    for (std::string line; std::getline(listing, line);)
+      checked += line.rfind(" This matrix is", 0) == 0;
     EXPECT_EQ(checked, 7) << probe.listing;
   }
 }
@@ -291,7 +304,8 @@ TEST(CovtoolExport, EveryModeOfALibraryValueForValue) {
   for (int MODE : {0, 1, 2}) {
     SCOPED_TRACE("MODE " + std::to_string(MODE));
     std::string deck = source_file("examples/files/boxer.deck");
-    deck.replace(deck.find(" 6 4 3 0 1 0 1 0 0"), 18, " 6 4 3 0 1 0 " + std::to_string(MODE) + " 0 0");
+    deck.replace(deck.find(" 6 4 3 0 1 0 1 0 0"), 18,
+                 " 6 4 3 0 1 0 " + std::to_string(MODE) + " 0 0");
     auto made = run_program(COVREGRID, deck, source_file("examples/files/fe56-6g.boxer"));
     ASSERT_EQ(made.status, 0);
     Folder f;
@@ -310,7 +324,8 @@ TEST(CovtoolExport, EveryModeOfALibraryValueForValue) {
       const std::string& values = records[2 * n + 1];
       const std::string name = "out/case" + std::to_string(n) + "_";
       const std::size_t matrix_at = MODE == 0 ? 0 : 2 * G;
-      std::vector<double> m = npy_values(read_file(f / (name + (MODE == 2 ? "corr.npy" : "relcov.npy"))));
+      std::vector<double> m =
+          npy_values(read_file(f / (name + (MODE == 2 ? "corr.npy" : "relcov.npy"))));
       ASSERT_EQ(m.size(), 16u);
       for (int i = 1; i <= G; ++i) {
         for (int j = 1; j <= G; ++j) {

@@ -45,7 +45,8 @@ std::vector<std::string> table_row(const std::string& html, const std::string& t
   std::string row = html.substr(at, end - at);
   static const std::regex kCell("<td[^>]*>([^<]*)</td>");
   std::vector<std::string> cells;
-  for (std::sregex_iterator m(row.begin(), row.end(), kCell), e; m != e; ++m) cells.push_back((*m)[1]);
+  for (std::sregex_iterator m(row.begin(), row.end(), kCell), e; m != e; ++m)
+    cells.push_back((*m)[1]);
   return cells;  // max |corr|, smallest, largest, inertia, class
 }
 
@@ -68,7 +69,8 @@ TEST(CovtoolReport, OnePageForTheWholeFile) {
 
   // 14 cases: each linked from the table, each with its map and curves.
   EXPECT_NE(html.find("<td class=\"text\">BOXER: relative covariances</td>"), std::string::npos);
-  EXPECT_NE(html.find("<td class=\"text\">30, 1.390E-04 eV to 1.700E+07 eV</td>"), std::string::npos);
+  EXPECT_NE(html.find("<td class=\"text\">30, 1.390E-04 eV to 1.700E+07 eV</td>"),
+            std::string::npos);
   for (int n = 1; n <= 14; ++n) {
     std::string id = "case-" + std::to_string(n);
     EXPECT_EQ(count(html, "href=\"#" + id + "\""), 1) << id;
@@ -83,8 +85,8 @@ TEST(CovtoolReport, OnePageForTheWholeFile) {
 // The listed numbers of covprobe's own run on the same file, per reaction:
 // the smallest and largest eigenvalue as listed, the inertia and the class.
 std::map<int, std::vector<std::string>> covprobe_diagnostics() {
-  cov::testing::ProgramRun probe = run_program(
-      COVPROBE, read_file(kU238 + "probe.deck"), read_file(kU238 + "u238-lanl30-relcov.boxer"));
+  cov::testing::ProgramRun probe = run_program(COVPROBE, read_file(kU238 + "probe.deck"),
+                                               read_file(kU238 + "u238-lanl30-relcov.boxer"));
   EXPECT_EQ(probe.status, 0) << probe.errors;
   std::map<int, std::vector<std::string>> listed;
   static const std::regex kCase(R"(MT +(\d+)/MT +\d+ \))");
@@ -112,10 +114,10 @@ std::map<int, std::vector<std::string>> covprobe_diagnostics() {
     std::smatch inertia, kind;
     std::regex_search(block, inertia, kInertia);
     std::regex_search(block, kind, kClass);
-    listed[MT] = {smallest, largest,
-                  std::string(inertia[1]) + " / " + std::string(inertia[2]) + " / " +
-                      std::string(inertia[3]),
-                  kind[1]};
+    listed[MT] = {
+        smallest, largest,
+        std::string(inertia[1]) + " / " + std::string(inertia[2]) + " / " + std::string(inertia[3]),
+        kind[1]};
     at = end == std::string::npos ? listing.size() : end;
   }
   return listed;
@@ -151,11 +153,13 @@ TEST(CovtoolReport, OpensInABrowser) {
   ASSERT_EQ(run.status, 0) << run.err;
   const std::string browser = std::string("timeout 120 '") + CHROMIUM +
                               "' --headless --no-sandbox --disable-gpu --hide-scrollbars "
-                              "--user-data-dir='" + (f / "profile") + "' ";
+                              "--user-data-dir='" +
+                              (f / "profile") + "' ";
   const std::string page = "'file://" + (f / "report.html") + "'";
-  ASSERT_EQ(std::system((browser + "--dump-dom " + page + " > '" + (f / "dom.html") +
-                         "' 2> /dev/null").c_str()),
-            0);
+  ASSERT_EQ(
+      std::system(
+          (browser + "--dump-dom " + page + " > '" + (f / "dom.html") + "' 2> /dev/null").c_str()),
+      0);
   std::string dom = read_file(f / "dom.html");
   EXPECT_NE(dom.find("<h2 id=\"cases\">Cases</h2>"), std::string::npos);
   std::string html = read_file(f / "report.html");
@@ -165,7 +169,8 @@ TEST(CovtoolReport, OpensInABrowser) {
   EXPECT_LT(dom.find("<section class=\"case\" id=\"case-1\">"), dom.find("<svg "));
 
   ASSERT_EQ(std::system((browser + "--window-size=1300,1500 --screenshot='" + (f / "shot.png") +
-                         "' " + page + " > /dev/null 2>&1").c_str()),
+                         "' " + page + " > /dev/null 2>&1")
+                            .c_str()),
             0);
   Image shot(read_file(f / "shot.png"));
   int header = 0, plus_one = 0;

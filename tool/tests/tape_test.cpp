@@ -58,7 +58,8 @@ TEST(ErrorrTape, ToBoxerGivesTheOtherCodesBoxesInOrderWithinFourDigits) {
   BoxerOptions four;
   four.digits = 4;
   const std::string ours = boxer_text(seven_reactions(kExample + "u238-lanl30.errorr"), four);
-  const std::string theirs = cov::testing::source_file("examples/u238-lanl30/u238-lanl30-relcov.boxer");
+  const std::string theirs =
+      cov::testing::source_file("examples/u238-lanl30/u238-lanl30-relcov.boxer");
   // Boundaries; per reaction its cross sections, deviations and
   // self-covariance; the cross-covariances; no null matrix.
   EXPECT_EQ(box_keys(ours), box_keys(theirs));
@@ -92,8 +93,10 @@ TEST(ErrorrTape, TheStandardFormReadsBackWithinSevenDigits) {
   // Every line 80 columns; each section numbered from 1.
   std::istringstream lines(text);
   for (std::string line; std::getline(lines, line);) ASSERT_EQ(line.size(), 80u) << line;
-  EXPECT_NE(text.find(" 9.223800+4 2.360060+2          0          0        -11          09237 1451    1\n"),
-            std::string::npos);
+  EXPECT_NE(
+      text.find(
+          " 9.223800+4 2.360060+2          0          0        -11          09237 1451    1\n"),
+      std::string::npos);
   CovarianceFile back = read_covariance_file(scratch.write("u238.endf", text));
   EXPECT_EQ(back.materials[0].ZA, 92238.0);
   EXPECT_EQ(back.materials[0].AWR, 236.006);

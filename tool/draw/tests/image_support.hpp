@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cairo.h>
+
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
@@ -47,8 +48,9 @@ class Image {
     if (px < 0 || py < 0 || px >= width() || py >= height()) {
       throw std::out_of_range("pixel outside the picture");
     }
-    const unsigned char* row = cairo_image_surface_get_data(surface_) +
-                               static_cast<std::size_t>(py) * cairo_image_surface_get_stride(surface_);
+    const unsigned char* row =
+        cairo_image_surface_get_data(surface_) +
+        static_cast<std::size_t>(py) * cairo_image_surface_get_stride(surface_);
     std::uint32_t v;
     std::memcpy(&v, row + 4 * static_cast<std::size_t>(px), 4);
     return {static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 8),

@@ -69,13 +69,13 @@ TEST(InlineSvg, PicturesOnOnePageShareTheirGlyphs) {
   };
   int own = 0, earlier = 0;
   check_references(second, own, earlier);
-  EXPECT_GT(own, 0);      // glyphs only the curves use ("x", "y", "z")
+  EXPECT_GT(own, 0);       // glyphs only the curves use ("x", "y", "z")
   EXPECT_GT(earlier, 10);  // digits and letters of the map's page
 
   cov::testing::ScratchFolder folder;
   std::string page_file = folder / "page.xhtml";
-  cov::testing::write_file(page_file, "<html xmlns=\"http://www.w3.org/1999/xhtml\"><body>" + first +
-                                          second + "</body></html>\n");
+  cov::testing::write_file(page_file, "<html xmlns=\"http://www.w3.org/1999/xhtml\"><body>" +
+                                          first + second + "</body></html>\n");
   EXPECT_EQ(std::system(("xmllint --noout '" + page_file + "'").c_str()), 0);
 }
 

@@ -17,9 +17,9 @@
 namespace cov::draw {
 namespace {
 
+using cov::testing::ScratchFolder;
 using testing::distance;
 using testing::Image;
-using cov::testing::ScratchFolder;
 
 const Rgb kWhite{255, 255, 255};
 const Rgb kPlusOne{103, 0, 31};
@@ -166,8 +166,9 @@ TEST(MatrixPicture, SvgIsWellFormedAndRendersToTheSamePixels) {
 
   std::string svg = folder / "map.svg", png = folder / "map.png";
   ASSERT_EQ(std::system(("xmllint --noout '" + svg + "'").c_str()), 0);
-  ASSERT_EQ(std::system(("rsvg-convert -w 800 -h 700 -b white -o '" + png + "' '" + svg + "'").c_str()),
-            0);
+  ASSERT_EQ(
+      std::system(("rsvg-convert -w 800 -h 700 -b white -o '" + png + "' '" + svg + "'").c_str()),
+      0);
   Image rendered(cov::testing::read_file(png));
   ASSERT_EQ(rendered.width(), 800);
   ASSERT_EQ(rendered.height(), 700);
@@ -256,7 +257,8 @@ TEST(Pictures, UndrawableDataIsRefusedWithItsReason) {
       EXPECT_THROW(render(picture, Page{}), std::invalid_argument);
     }
   }
-  EXPECT_EQ(check(Page{Format::Png, 100, 700}), "the page must be 200 to 10000 wide and high, not 100 x 700");
+  EXPECT_EQ(check(Page{Format::Png, 100, 700}),
+            "the page must be 200 to 10000 wide and high, not 100 x 700");
   EXPECT_THROW(render(correlation_picture(), Page{Format::Svg, 800, 20000}), std::invalid_argument);
   CurvePicture curves;
   curves.energies = ok;
