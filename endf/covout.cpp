@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "records/column_major.hpp"
-#include "records/stop.hpp"
+#include "runtime/stop.hpp"
 
 namespace cov::endf {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "records/layout.hpp"
-#include "records/stop.hpp"
+#include "runtime/stop.hpp"
 
 namespace cov::endf {
 

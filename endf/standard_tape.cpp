@@ -7,7 +7,7 @@
 #include <string>
 
 #include "records/layout.hpp"
-#include "records/stop.hpp"
+#include "runtime/stop.hpp"
 
 namespace cov::endf {
 

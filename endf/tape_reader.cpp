@@ -5,7 +5,7 @@
 #include <span>
 
 #include "records/layout.hpp"
-#include "records/stop.hpp"
+#include "runtime/stop.hpp"
 
 namespace cov::endf {
 

@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "fuzz/support.hpp"
-#include "records/stop.hpp"
 #include "records/text_io.hpp"
+#include "runtime/stop.hpp"
 
 namespace {
 

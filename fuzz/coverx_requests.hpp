@@ -21,8 +21,8 @@
 #include "fuzz/support.hpp"
 #include "readers/coverx.hpp"
 #include "records/binary.hpp"
-#include "records/stop.hpp"
 #include "records/text_io.hpp"
+#include "runtime/stop.hpp"
 
 namespace cov::fuzz {
 

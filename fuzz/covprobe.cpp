@@ -9,8 +9,8 @@
 
 #include "fuzz/support.hpp"
 #include "probe/driver.hpp"
-#include "records/stop.hpp"
 #include "records/text_io.hpp"
+#include "runtime/stop.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace cov::fuzz;

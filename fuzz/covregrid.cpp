@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "fuzz/support.hpp"
-#include "records/stop.hpp"
 #include "records/text_io.hpp"
 #include "regrid/driver.hpp"
 #include "regrid/state.hpp"
+#include "runtime/stop.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace cov::fuzz;

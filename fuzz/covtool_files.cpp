@@ -12,7 +12,7 @@
 #include <string>
 
 #include "fuzz/support.hpp"
-#include "records/stop.hpp"
+#include "runtime/stop.hpp"
 #include "tool/input.hpp"
 #include "tool/write_boxer.hpp"
 #include "tool/write_coverx.hpp"

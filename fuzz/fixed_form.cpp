@@ -12,8 +12,8 @@
 
 #include "fuzz/support.hpp"
 #include "records/layout.hpp"
-#include "records/stop.hpp"
 #include "records/text_io.hpp"
+#include "runtime/stop.hpp"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "records/stop.hpp"
+#include "runtime/stop.hpp"
 
 namespace cov::fuzz {
 

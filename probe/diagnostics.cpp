@@ -8,7 +8,7 @@
 #include "probe/eigenvalues.hpp"
 #include "records/column_major.hpp"
 #include "records/layout.hpp"
-#include "records/stop.hpp"
+#include "runtime/stop.hpp"
 
 namespace cov::probe {
 

@@ -15,10 +15,10 @@
 #include "probe/eigenvalues.hpp"
 #include "probe/workers.hpp"
 #include "readers/file_kind.hpp"
-#include "records/activity.hpp"
 #include "records/layout.hpp"
 #include "records/messages.hpp"
-#include "records/stop.hpp"
+#include "runtime/activity.hpp"
+#include "runtime/stop.hpp"
 
 namespace cov::probe {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "records/stop.hpp"
+#include "runtime/stop.hpp"
 
 // LAPACK, Fortran calling convention: every argument by reference, and the
 // lengths of the two character arguments passed by value at the end.

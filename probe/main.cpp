@@ -4,12 +4,12 @@
 #include <string>
 
 #include "probe/driver.hpp"
-#include "records/activity.hpp"
-#include "records/command_line.hpp"
-#include "records/program.hpp"
 #include "records/source.hpp"
-#include "records/standard_streams.hpp"
 #include "records/text_io.hpp"
+#include "runtime/activity.hpp"
+#include "runtime/command_line.hpp"
+#include "runtime/program.hpp"
+#include "runtime/standard_streams.hpp"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "records/column_major.hpp"
 #include "records/layout.hpp"
 #include "records/messages.hpp"
-#include "records/stop.hpp"
+#include "runtime/stop.hpp"
 
 namespace cov::readers {
 

@@ -3,7 +3,7 @@
 #include <array>
 
 #include "records/layout.hpp"
-#include "records/stop.hpp"
+#include "runtime/stop.hpp"
 
 namespace cov::readers {
 

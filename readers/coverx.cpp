@@ -10,7 +10,7 @@
 #include "readers/coverx_checks.hpp"
 #include "readers/coverx_file.hpp"
 #include "records/layout.hpp"
-#include "records/stop.hpp"
+#include "runtime/stop.hpp"
 
 namespace cov::readers {
 

@@ -8,7 +8,7 @@
 #include "readers/coverx.hpp"
 #include "records/layout.hpp"
 #include "records/messages.hpp"
-#include "records/stop.hpp"
+#include "runtime/stop.hpp"
 
 namespace cov::readers::coverx {
 

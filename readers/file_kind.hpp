@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "records/stop.hpp"
+#include "runtime/stop.hpp"
 
 namespace cov::readers {
 

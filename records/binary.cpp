@@ -5,9 +5,9 @@
 #include <stdexcept>
 
 #include "records/items.hpp"
-#include "records/stop.hpp"
 #include "records/text_io.hpp"
 #include "records/write_through.hpp"
+#include "runtime/stop.hpp"
 
 namespace cov {
 

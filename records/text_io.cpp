@@ -3,8 +3,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "records/stop.hpp"
 #include "records/write_through.hpp"
+#include "runtime/stop.hpp"
 
 namespace cov {
 

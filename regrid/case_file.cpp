@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "records/source.hpp"
-#include "records/stop.hpp"
+#include "runtime/stop.hpp"
 
 namespace cov::regrid {
 

@@ -10,9 +10,9 @@
 #include <memory>
 
 #include "readers/case_file.hpp"
-#include "records/atomic_file.hpp"
-#include "records/output_target.hpp"
 #include "records/text_io.hpp"
+#include "runtime/atomic_file.hpp"
+#include "runtime/output_target.hpp"
 
 namespace cov::regrid {
 

@@ -13,8 +13,8 @@
 #include "records/column_major.hpp"
 #include "records/layout.hpp"
 #include "records/messages.hpp"
-#include "records/stop.hpp"
 #include "regrid/listing.hpp"
+#include "runtime/stop.hpp"
 
 namespace cov::regrid {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "readers/file_kind.hpp"
-#include "records/stop.hpp"
+#include "runtime/stop.hpp"
 
 namespace cov::regrid {
 

@@ -8,11 +8,7 @@
 #include <vector>
 
 #include "endf/covout.hpp"
-#include "records/activity.hpp"
-#include "records/folder_lock.hpp"
 #include "records/layout.hpp"
-#include "records/output_target.hpp"
-#include "records/stop.hpp"
 #include "regrid/case_file.hpp"
 #include "regrid/cases.hpp"
 #include "regrid/covfile.hpp"
@@ -23,6 +19,10 @@
 #include "regrid/mesa.hpp"
 #include "regrid/output.hpp"
 #include "regrid/pool.hpp"
+#include "runtime/activity.hpp"
+#include "runtime/folder_lock.hpp"
+#include "runtime/output_target.hpp"
+#include "runtime/stop.hpp"
 
 namespace cov::regrid {
 

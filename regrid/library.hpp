@@ -8,10 +8,10 @@
 #include <memory>
 #include <string>
 
-#include "records/atomic_file.hpp"
 #include "records/binary.hpp"
-#include "records/output_target.hpp"
 #include "records/text_io.hpp"
+#include "runtime/atomic_file.hpp"
+#include "runtime/output_target.hpp"
 
 namespace cov::regrid {
 

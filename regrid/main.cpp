@@ -6,13 +6,13 @@
 #include <cstdio>
 #include <memory>
 
-#include "records/activity.hpp"
-#include "records/command_line.hpp"
-#include "records/program.hpp"
-#include "records/standard_streams.hpp"
-#include "records/temporary_files.hpp"
 #include "records/text_io.hpp"
 #include "regrid/driver.hpp"
+#include "runtime/activity.hpp"
+#include "runtime/command_line.hpp"
+#include "runtime/program.hpp"
+#include "runtime/standard_streams.hpp"
+#include "runtime/temporary_files.hpp"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <string>
 
-#include "records/stop.hpp"
 #include "regrid/state.hpp"
+#include "runtime/stop.hpp"
 
 namespace cov::regrid {
 

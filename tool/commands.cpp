@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <memory>
 
-#include "records/stop.hpp"
 #include "records/text_io.hpp"
+#include "runtime/stop.hpp"
 #include "tool/export.hpp"
 #include "tool/info.hpp"
 #include "tool/output_file.hpp"

@@ -1,6 +1,6 @@
 // The subcommands of covtool. Each adds itself to the program's argument
 // parser and returns what runs it; main runs the one the command line chose.
-// A command that fails ends with a Stop (records/stop.hpp): one line on
+// A command that fails ends with a Stop (runtime/stop.hpp): one line on
 // standard error; status 2 for a bad file or a bad command line, 1 for a
 // request that the file cannot answer (no such case).
 #pragma once

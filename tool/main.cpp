@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <vector>
 
-#include "records/command_line.hpp"
-#include "records/program.hpp"
-#include "records/standard_streams.hpp"
-#include "records/temporary_files.hpp"
+#include "runtime/command_line.hpp"
+#include "runtime/program.hpp"
+#include "runtime/standard_streams.hpp"
+#include "runtime/temporary_files.hpp"
 #include "tool/commands.hpp"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "records/output_target.hpp"
-#include "records/stop.hpp"
+#include "runtime/output_target.hpp"
+#include "runtime/stop.hpp"
 
 namespace cov::tool {
 

@@ -1,5 +1,5 @@
 // Every file covtool writes goes through a temporary file beside it and a
-// rename (records/atomic_file.hpp): a command that fails or is interrupted
+// rename (runtime/atomic_file.hpp): a command that fails or is interrupted
 // leaves no partial file, and an earlier file of that name stays as it was
 // until the new one is complete. The files of one command are all written
 // first and then put in place, in the order they were added.
@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "records/atomic_file.hpp"
+#include "runtime/atomic_file.hpp"
 
 namespace cov::tool {
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "records/stop.hpp"
+#include "runtime/stop.hpp"
 #include "tool/commands.hpp"
 #include "tool/output_file.hpp"
 #include "tool/plot.hpp"

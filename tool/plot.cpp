@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "records/stop.hpp"
+#include "runtime/stop.hpp"
 #include "tool/output_file.hpp"
 
 namespace cov::tool {

@@ -7,7 +7,7 @@
 #include <tuple>
 
 #include "readers/boxer.hpp"
-#include "records/stop.hpp"
+#include "runtime/stop.hpp"
 #include "tool/input.hpp"
 #include "tool/reader_stop.hpp"
 #include "tool/text.hpp"

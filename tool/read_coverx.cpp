@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "readers/coverx.hpp"
-#include "records/stop.hpp"
+#include "runtime/stop.hpp"
 #include "tool/input.hpp"
 #include "tool/reader_stop.hpp"
 

@@ -10,7 +10,7 @@
 
 #include "readers/case_file.hpp"
 #include "records/binary.hpp"
-#include "records/stop.hpp"
+#include "runtime/stop.hpp"
 #include "tool/input.hpp"
 #include "tool/text.hpp"
 

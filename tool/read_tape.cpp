@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "endf/groupwise_tape.hpp"
-#include "records/stop.hpp"
+#include "runtime/stop.hpp"
 #include "tool/input.hpp"
 #include "tool/text.hpp"
 

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "records/source.hpp"
-#include "records/stop.hpp"
+#include "runtime/stop.hpp"
 #include "tool/input.hpp"
 
 namespace cov::tool {

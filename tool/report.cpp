@@ -6,7 +6,7 @@
 
 #include "probe/eigenvalues.hpp"
 #include "records/formatted.hpp"
-#include "records/program.hpp"
+#include "runtime/program.hpp"
 #include "tool/draw/inline_svg.hpp"
 #include "tool/draw/picture.hpp"
 #include "tool/pictures.hpp"

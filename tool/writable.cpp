@@ -1,6 +1,6 @@
 #include "tool/writable.hpp"
 
-#include "records/stop.hpp"
+#include "runtime/stop.hpp"
 
 namespace cov::tool {
 

@@ -5,8 +5,8 @@
 
 #include "readers/boxer.hpp"
 #include "records/layout.hpp"
-#include "records/stop.hpp"
 #include "records/text_io.hpp"
+#include "runtime/stop.hpp"
 #include "tool/writable.hpp"
 
 namespace cov::tool {

@@ -6,8 +6,8 @@
 #include "readers/coverx.hpp"
 #include "records/binary.hpp"
 #include "records/layout.hpp"
-#include "records/stop.hpp"
 #include "records/text_io.hpp"
+#include "runtime/stop.hpp"
 #include "tool/writable.hpp"
 
 namespace cov::tool {

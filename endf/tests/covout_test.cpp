@@ -11,7 +11,7 @@
 
 #include "endf/tests/endf_lines.hpp"
 #include "endf/tests/tape_reader.hpp"
-#include "records/stop.hpp"
+#include "runtime/stop.hpp"
 
 namespace cov::endf {
 namespace {

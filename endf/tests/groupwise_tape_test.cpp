@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "endf/tests/endf_lines.hpp"
-#include "records/stop.hpp"
 #include "run_program.hpp"
+#include "runtime/stop.hpp"
 
 namespace cov::endf {
 namespace {

@@ -8,7 +8,7 @@
 #include <limits>
 
 #include "endf/tests/endf_lines.hpp"
-#include "records/stop.hpp"
+#include "runtime/stop.hpp"
 
 namespace cov::endf {
 namespace {

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "probe/eigenvalues.hpp"
-#include "records/stop.hpp"
 #include "records/text_io.hpp"
+#include "runtime/stop.hpp"
 
 // The eigenvalue routine itself, for the conventional call the checker must match.
 extern "C" void dgeev_(const char* JOBVL, const char* JOBVR, const int* N, double* A,

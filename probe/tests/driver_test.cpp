@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "probe/diagnostics.hpp"
-#include "records/stop.hpp"
 #include "records/text_io.hpp"
+#include "runtime/stop.hpp"
 
 namespace cov::probe {
 namespace {

@@ -14,8 +14,8 @@
 
 #include "readers/tests/filled_words.hpp"
 #include "records/layout.hpp"
-#include "records/stop.hpp"
 #include "records/text_io.hpp"
+#include "runtime/stop.hpp"
 
 namespace cov::readers {
 namespace {

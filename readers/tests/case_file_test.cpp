@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "records/stop.hpp"
+#include "runtime/stop.hpp"
 
 namespace cov::readers {
 namespace {

@@ -20,8 +20,8 @@
 #include "readers/tests/filled_words.hpp"
 #include "records/binary.hpp"
 #include "records/layout.hpp"
-#include "records/stop.hpp"
 #include "records/text_io.hpp"
+#include "runtime/stop.hpp"
 
 namespace cov::readers {
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "record_bytes.hpp"
-#include "records/stop.hpp"
+#include "runtime/stop.hpp"
 
 namespace cov {
 namespace {

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "records/layout.hpp"
-#include "records/stop.hpp"
 #include "records/text_io.hpp"
+#include "runtime/stop.hpp"
 
 namespace cov {
 namespace {

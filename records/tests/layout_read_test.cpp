@@ -14,8 +14,8 @@
 #include "records/items.hpp"
 #include "records/layout.hpp"
 #include "records/numbers.hpp"
-#include "records/stop.hpp"
 #include "records/text_io.hpp"
+#include "runtime/stop.hpp"
 
 namespace cov {
 namespace {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "records/stop.hpp"
+#include "runtime/stop.hpp"
 
 namespace cov {
 namespace {

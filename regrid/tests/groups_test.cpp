@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "records/command_line.hpp"
 #include "regrid/output.hpp"
 #include "regrid_fixture.hpp"
+#include "runtime/command_line.hpp"
 
 namespace cov::regrid {
 namespace {

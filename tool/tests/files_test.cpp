@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "records/stop.hpp"
 #include "run_program.hpp"
+#include "runtime/stop.hpp"
 #include "scratch_folder.hpp"
 #include "tool/export.hpp"
 #include "tool/input.hpp"

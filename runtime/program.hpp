@@ -1,6 +1,6 @@
 // What the programs do around their run: the one place where a stop becomes a
 // message on standard error and an exit status, the version line, the cores
-// they may use. Their command line: records/command_line.hpp.
+// they may use. Their command line: runtime/command_line.hpp.
 #pragma once
 
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "records/standard_streams.hpp"
+#include "runtime/standard_streams.hpp"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "records/temporary_files.hpp"
+#include "runtime/temporary_files.hpp"
 
 #include <pthread.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "records/output_target.hpp"
+#include "runtime/output_target.hpp"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,7 +9,7 @@
 #include <cstring>
 #include <memory>
 
-#include "records/stop.hpp"
+#include "runtime/stop.hpp"
 
 namespace cov {
 

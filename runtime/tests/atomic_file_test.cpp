@@ -1,7 +1,7 @@
 // Output files written through temporary files: any number of them may be
 // open for writing and waiting for their commit at once, and a signal then
 // removes every one of them.
-#include "records/atomic_file.hpp"
+#include "runtime/atomic_file.hpp"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "records/output_target.hpp"
-#include "records/temporary_files.hpp"
+#include "runtime/output_target.hpp"
+#include "runtime/temporary_files.hpp"
 #include "scratch_folder.hpp"
 
 namespace cov {

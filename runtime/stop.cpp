@@ -1,4 +1,4 @@
-#include "records/stop.hpp"
+#include "runtime/stop.hpp"
 
 namespace cov {
 

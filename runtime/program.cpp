@@ -1,4 +1,4 @@
-#include "records/program.hpp"
+#include "runtime/program.hpp"
 
 #include <sched.h>
 
@@ -8,9 +8,9 @@
 #include <string>
 #include <thread>
 
-#include "records/activity.hpp"
-#include "records/stop.hpp"
-#include "records/version.hpp"
+#include "runtime/activity.hpp"
+#include "runtime/stop.hpp"
+#include "runtime/version.hpp"
 
 namespace cov {
 

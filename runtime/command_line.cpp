@@ -1,4 +1,4 @@
-#include "records/command_line.hpp"
+#include "runtime/command_line.hpp"
 
 #include <unistd.h>
 
@@ -11,8 +11,8 @@
 #include <sstream>
 #include <string>
 
-#include "records/program.hpp"
-#include "records/version.hpp"
+#include "runtime/program.hpp"
+#include "runtime/version.hpp"
 
 namespace cov {
 

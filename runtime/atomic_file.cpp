@@ -1,4 +1,4 @@
-#include "records/atomic_file.hpp"
+#include "runtime/atomic_file.hpp"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,8 +7,8 @@
 #include <cstring>
 #include <vector>
 
-#include "records/stop.hpp"
-#include "records/temporary_files.hpp"
+#include "runtime/stop.hpp"
+#include "runtime/temporary_files.hpp"
 
 namespace cov {
 

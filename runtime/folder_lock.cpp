@@ -1,4 +1,4 @@
-#include "records/folder_lock.hpp"
+#include "runtime/folder_lock.hpp"
 
 #include <fcntl.h>
 #include <sys/file.h>

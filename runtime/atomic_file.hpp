@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <string>
 
-#include "records/output_target.hpp"
+#include "runtime/output_target.hpp"
 
 namespace cov {
 
