@@ -1,4 +1,4 @@
-// The BOXER reader (readers/boxer.*) on a fuzzed file, with a few requests
+// The BOXER reader (formats/boxer.*) on a fuzzed file, with a few requests
 // one after another on the same file and state, as a run makes them.
 //
 // Input: byte 0 chooses the reader (bit 0: covprobe's, otherwise
@@ -8,7 +8,7 @@
 // bytes each). covprobe's reader stores with the row count of the box it
 // finds, always into the program's matrix store, so it takes neither. The
 // rest of the input is the file.
-#include "readers/boxer.hpp"
+#include "formats/boxer.hpp"
 
 #include <cstdint>
 #include <exception>
@@ -47,18 +47,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   auto file = cov::TextIn::from_memory(std::string(f.rest()), "cova.lib", 20);
   cov::TextOut listing("standard output", 6);
-  cov::readers::BoxerState state;
-  const cov::readers::BoxerIo io{*file, listing};
+  cov::formats::BoxerState state;
+  const cov::formats::BoxerIo io{*file, listing};
   // covprobe's matrix store and the order it passes on.
   std::vector<double> store(40000);
   try {
     for (const Request& r : list) {
-      const cov::readers::BoxerRequest keys{r.ITYPE, r.MAT, r.MT, r.MAT1, r.MT1};
+      const cov::formats::BoxerRequest keys{r.ITYPE, r.MAT, r.MT, r.MAT1, r.MT1};
       if (probe) {
-        cov::readers::boxr_probe(state, io, keys, std::span<double>(store));
+        cov::formats::boxr_probe(state, io, keys, std::span<double>(store));
       } else {
         std::vector<float> out(static_cast<std::size_t>(r.room));
-        cov::readers::boxr_regrid(state, io, keys, {out, r.NDIM});
+        cov::formats::boxr_regrid(state, io, keys, {out, r.NDIM});
       }
     }
     cov::fuzz::note_end("boxer", nullptr);

@@ -1,4 +1,4 @@
-// The COVERX reader (readers/coverx.*) on a fuzzed file, with a few requests
+// The COVERX reader (formats/coverx.*) on a fuzzed file, with a few requests
 // one after another on the same file and state, as a run makes them. Shared
 // by the text and the binary targets.
 //
@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "formats/coverx.hpp"
 #include "fuzz/support.hpp"
-#include "readers/coverx.hpp"
 #include "records/binary.hpp"
 #include "records/text_io.hpp"
 #include "runtime/stop.hpp"
@@ -47,29 +47,29 @@ inline void coverx_requests(const std::uint8_t* data, std::size_t size, bool bin
     text = TextIn::from_memory(std::string(f.rest()), "cova.lib", 20);
   }
   TextOut listing("standard output", 6);
-  readers::CoverxState state;
+  formats::CoverxState state;
   const std::size_t ng = static_cast<std::size_t>(NG);
   try {
-    const readers::CoverxIo io{binary ? readers::CoverxFile(*bin) : readers::CoverxFile(*text),
+    const formats::CoverxIo io{binary ? formats::CoverxFile(*bin) : formats::CoverxFile(*text),
                                listing};
     // A request without a case list (NCAS = 0) gives the caller its list.
     auto request = [&](const Request& r) {
-      return readers::CoverxRequest{r.MAT, r.MT, r.MAT1, r.MT1, NG, NCAS == 0};
+      return formats::CoverxRequest{r.MAT, r.MT, r.MAT1, r.MT1, NG, NCAS == 0};
     };
-    auto take = [&](const readers::CoverxResult& result, bool listed) {
+    auto take = [&](const formats::CoverxResult& result, bool listed) {
       if (listed) NCAS = static_cast<int>(result.reactions.size());
     };
     if (probe) {
       std::vector<double> EB(ng + 1), SD1(ng), SD2(ng), CV(ng * ng);
       for (const Request& r : list) {
-        const readers::CoverxRequest rq = request(r);
-        take(readers::rdcvx_probe(state, io, rq, {EB, SD1, SD2, CV}), rq.list_reactions);
+        const formats::CoverxRequest rq = request(r);
+        take(formats::rdcvx_probe(state, io, rq, {EB, SD1, SD2, CV}), rq.list_reactions);
       }
     } else {
       std::vector<float> EB(ng + 1), SD1(ng), SD2(ng), CV(ng * ng);
       for (const Request& r : list) {
-        const readers::CoverxRequest rq = request(r);
-        take(readers::rdcvx_regrid(state, io, rq, {EB, SD1, SD2, CV}), rq.list_reactions);
+        const formats::CoverxRequest rq = request(r);
+        take(formats::rdcvx_regrid(state, io, rq, {EB, SD1, SD2, CV}), rq.list_reactions);
       }
     }
     note_end("coverx", nullptr);

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "formats/file_kind.hpp"
 #include "probe/diagnostics.hpp"
 #include "probe/eigenvalues.hpp"
 #include "probe/workers.hpp"
-#include "readers/file_kind.hpp"
 #include "records/layout.hpp"
 #include "records/messages.hpp"
 #include "runtime/activity.hpp"
@@ -92,15 +92,15 @@ void preparation_read(ProbeState& s) {
   std::span<double> scratch(s.scratch);
   switch (s.IBOX) {
     case kBoxerInput:
-      s.IGO = readers::boxr_probe(s.boxer, {*s.file, s.listing},
+      s.IGO = formats::boxr_probe(s.boxer, {*s.file, s.listing},
                                   {0, s.MATD, 0, 0, 0, s.limit.boxer()}, scratch)
                   .NROW -
               1;
       break;
     case kCoverxInput: {
       const bool list = s.NCAS == 0;
-      const readers::CoverxResult r = readers::rdcvx_probe(
-          s.coverx, {readers::CoverxFile(*s.file), s.listing},
+      const formats::CoverxResult r = formats::rdcvx_probe(
+          s.coverx, {formats::CoverxFile(*s.file), s.listing},
           {s.MAT, 0, 0, 0, s.IGO, list, s.limit.coverx()}, {scratch, scratch, scratch, scratch});
       if (list) take_reactions(s, r.reactions);
       break;
@@ -141,7 +141,7 @@ bool read_case(ProbeState& s, int MT, TextOut& lines, std::vector<double>& COV, 
   if (s.IBOX == kBoxerInput) {
     // The row count of the box is the order of the matrix.
     const std::size_t room = static_cast<std::size_t>(most) * static_cast<std::size_t>(most);
-    s.IGO = readers::boxr_probe(s.boxer, {*s.file, lines},
+    s.IGO = formats::boxr_probe(s.boxer, {*s.file, lines},
                                 {3, s.MATD, MT, s.MATD, MT, s.limit.boxer()}, {COV, room})
                 .NROW;
     hold_order(COV, s.IGO, most, fill);
@@ -150,9 +150,9 @@ bool read_case(ProbeState& s, int MT, TextOut& lines, std::vector<double>& COV, 
   // The file's group count is IGO, checked by the preparation read.
   hold_order(COV, s.IGO, most, fill);
   std::span<double> scratch(s.scratch);
-  readers::CoverxRequest request{s.MAT, MT, s.MAT, MT, s.IGO};
+  formats::CoverxRequest request{s.MAT, MT, s.MAT, MT, s.IGO};
   request.max_groups = s.limit.coverx();
-  if (readers::rdcvx_probe(s.coverx, {readers::CoverxFile(*s.file), lines}, request,
+  if (formats::rdcvx_probe(s.coverx, {formats::CoverxFile(*s.file), lines}, request,
                            {scratch, scratch, scratch, COV})
           .stored) {
     return true;
@@ -293,8 +293,8 @@ void covprobe(ProbeState& s) {
     preparation_read(s);
   } catch (Stop& stopped) {
     // The first read of the file: say when it looks like another kind than IBOX reads.
-    readers::hint_file_kind(stopped, covariance_file_path(s), s.file->name(), s.IBOX,
-                            readers::Readers::Probe);
+    formats::hint_file_kind(stopped, covariance_file_path(s), s.file->name(), s.IBOX,
+                            formats::Readers::Probe);
     throw;
   }
   check_case_count(s);

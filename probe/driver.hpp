@@ -9,11 +9,11 @@
 #include <utility>
 #include <vector>
 
+#include "formats/boxer.hpp"
+#include "formats/coverx.hpp"
+#include "formats/group_limit.hpp"
 #include "probe/diagnostics.hpp"
 #include "probe/eigenvalues.hpp"
-#include "readers/boxer.hpp"
-#include "readers/coverx.hpp"
-#include "readers/group_limit.hpp"
 #include "records/text_io.hpp"
 
 namespace cov::probe {
@@ -43,7 +43,7 @@ struct ProbeState {
 
   // The group limit of the run (--max-groups): of the readers, and of the
   // order of the matrices.
-  readers::GroupLimit limit;
+  formats::GroupLimit limit;
   int max_order() const { return limit.max_groups.value_or(kMaxOrder); }
 
   // The matrix of the current case, column by column with leading dimension
@@ -54,8 +54,8 @@ struct ProbeState {
   std::vector<double> COV;
   std::vector<double> scratch = std::vector<double>(kScratchStore);
 
-  readers::BoxerState boxer;
-  readers::CoverxState coverx;
+  formats::BoxerState boxer;
+  formats::CoverxState coverx;
 
   // Threads that analyse the matrices (--jobs); 1: every case is read,
   // analysed and listed in turn, in this thread.

@@ -16,7 +16,7 @@ CaseFile::~CaseFile() {
   text_.reset();
 }
 
-void CaseFile::begin() { readers::write_case_header(*text_); }
+void CaseFile::begin() { formats::write_case_header(*text_); }
 
 void CaseFile::position_for_append() {
   const OutputTarget& t = file_.target();
@@ -34,8 +34,8 @@ void CaseFile::position_for_append() {
   }
 }
 
-void CaseFile::write(const readers::CaseLine& line) {
-  if (writing_) readers::write_case_line(*text_, line);
+void CaseFile::write(const formats::CaseLine& line) {
+  if (writing_) formats::write_case_line(*text_, line);
 }
 
 void CaseFile::commit() {

@@ -1,6 +1,6 @@
 // The case file "cova.new.cases" beside a binary library (MODE 0 to 2): the
 // material and reactions of each case of the library, whose records do not
-// say them (layout in readers/case_file.hpp). It is written through a
+// say them (layout in formats/case_file.hpp). It is written through a
 // temporary file like the library, under the run's lock, and put in place
 // with it; appending to the library appends to it. A library appended to that
 // has no case file (made before there were case files, or copied alone) gets
@@ -9,7 +9,7 @@
 
 #include <memory>
 
-#include "readers/case_file.hpp"
+#include "formats/case_file.hpp"
 #include "records/text_io.hpp"
 #include "runtime/atomic_file.hpp"
 #include "runtime/output_target.hpp"
@@ -26,7 +26,7 @@ class CaseFile {
   // Appending: the earlier case file is copied; without one nothing is
   // written for this run.
   void position_for_append();
-  void write(const readers::CaseLine& line);
+  void write(const formats::CaseLine& line);
   // Puts the case file in place (the library was); leaves the earlier one as
   // it was when the run writes none.
   void commit();

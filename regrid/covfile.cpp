@@ -5,7 +5,7 @@
 #include <span>
 #include <string>
 
-#include "readers/file_kind.hpp"
+#include "formats/file_kind.hpp"
 #include "runtime/stop.hpp"
 
 namespace cov::regrid {
@@ -15,14 +15,14 @@ namespace {
 // A vector or matrix of the case must have the groups of the run.
 // What a message calls the box of a request: "the matrix of MAT 9228, MT
 // 1/102 on cova.lib".
-std::string box_named(const char* what, const readers::BoxerRequest& r, const TextIn& file) {
+std::string box_named(const char* what, const formats::BoxerRequest& r, const TextIn& file) {
   std::string keys = "MAT " + std::to_string(r.MAT) + ", MT " + std::to_string(r.MT);
   if (r.MT1 != 0) keys += "/" + std::to_string(r.MT1);
   return "the " + std::string(what) + " of " + keys + " on " + file.name();
 }
 
 // A vector (cols 1) or a matrix of the case must have the IGO groups of the run.
-void check_shape(const readers::BoxerFound& f, int cols, int IGO, const std::string& box) {
+void check_shape(const formats::BoxerFound& f, int cols, int IGO, const std::string& box) {
   if (f.NROW == IGO && f.ncol == cols) return;
   stop("INPUT ERROR: " + box + " is " + std::to_string(f.NROW) + " x " + std::to_string(f.ncol) +
        "; IGO = " + std::to_string(IGO) + " needs " + std::to_string(IGO) + " x " +
@@ -32,7 +32,7 @@ void check_shape(const readers::BoxerFound& f, int cols, int IGO, const std::str
 }  // namespace
 
 CovarianceFile::CovarianceFile(const std::string& path, const std::string& name, int IBOX, int unit,
-                               readers::GroupLimit limit)
+                               formats::GroupLimit limit)
     : path_(path), name_(name), IBOX_(IBOX), limit_(limit) {
   if (IBOX == -1) {
     binary_ = BinaryIn::open(path, unit, name);
@@ -41,8 +41,8 @@ CovarianceFile::CovarianceFile(const std::string& path, const std::string& name,
   }
 }
 
-readers::CoverxIo CovarianceFile::coverx_io(TextOut& listing) {
-  return {IBOX_ == -1 ? readers::CoverxFile(*binary_) : readers::CoverxFile(*text_), listing};
+formats::CoverxIo CovarianceFile::coverx_io(TextOut& listing) {
+  return {IBOX_ == -1 ? formats::CoverxFile(*binary_) : formats::CoverxFile(*text_), listing};
 }
 
 void CovarianceFile::read_boundaries(const Material& material, CaseList& cases, int IGO,
@@ -50,7 +50,7 @@ void CovarianceFile::read_boundaries(const Material& material, CaseList& cases, 
   try {
     read_file_boundaries(material, cases, IGO, X, listing);
   } catch (Stop& s) {
-    readers::hint_file_kind(s, path_, name_, IBOX_, readers::Readers::Regrid);
+    formats::hint_file_kind(s, path_, name_, IBOX_, formats::Readers::Regrid);
     throw;
   }
 }
@@ -58,7 +58,7 @@ void CovarianceFile::read_boundaries(const Material& material, CaseList& cases, 
 void CovarianceFile::read_file_boundaries(const Material& material, CaseList& cases, int IGO,
                                           std::span<float> X, TextOut& listing) {
   if (IBOX_ == 0) {
-    const std::optional<readers::BoxerFound> found = readers::boxr_regrid(
+    const std::optional<formats::BoxerFound> found = formats::boxr_regrid(
         boxer_, {*text_, listing}, {0, material.MATD, 0, 0, 0, limit_.boxer()}, {X, IGO + 1});
     if (!found) {
       stop("INPUT ERROR: no group boundaries of MAT " + std::to_string(material.MATD) + " on " +
@@ -77,7 +77,7 @@ void CovarianceFile::read_file_boundaries(const Material& material, CaseList& ca
   const std::size_t igo = static_cast<std::size_t>(IGO);
   std::vector<float> held(2 * igo + igo * igo);
   std::span<float> scratch(held);
-  const readers::CoverxResult r = readers::rdcvx_regrid(
+  const formats::CoverxResult r = formats::rdcvx_regrid(
       coverx_, coverx_io(listing), {material.MATZA, 0, 0, 0, IGO, cases.NCAS == 0, limit_.coverx()},
       {X, scratch.subspan(0, igo), scratch.subspan(igo, igo), scratch.subspan(2 * igo, igo * igo)});
   if (cases.NCAS != 0) return;
@@ -90,12 +90,12 @@ void CovarianceFile::read_file_boundaries(const Material& material, CaseList& ca
 
 bool CovarianceFile::read_boxer_case(const Material& material, int IGO, InputCase& c,
                                      TextOut& listing) {
-  const readers::BoxerIo io{*text_, listing};
+  const formats::BoxerIo io{*text_, listing};
   const int MATD = material.MATD;
   auto deviations = [&](int MT, std::vector<float>& into) {
-    const readers::BoxerRequest request{2, MATD, MT, 0, 0, limit_.boxer()};
-    const std::optional<readers::BoxerFound> f =
-        readers::boxr_regrid(boxer_, io, request, {into, IGO});
+    const formats::BoxerRequest request{2, MATD, MT, 0, 0, limit_.boxer()};
+    const std::optional<formats::BoxerFound> f =
+        formats::boxr_regrid(boxer_, io, request, {into, IGO});
     if (!f) {
       std::ranges::fill(into, 0.0f);  // as the reader's message says: zero assumed
     } else {
@@ -108,9 +108,9 @@ bool CovarianceFile::read_boxer_case(const Material& material, int IGO, InputCas
   } else {
     std::copy_n(c.STD1.begin(), IGO, c.STD2.begin());
   }
-  const readers::BoxerRequest request{3, MATD, c.MT, MATD, c.MT1, limit_.boxer()};
-  const std::optional<readers::BoxerFound> f =
-      readers::boxr_regrid(boxer_, io, request, {c.COV, IGO});
+  const formats::BoxerRequest request{3, MATD, c.MT, MATD, c.MT1, limit_.boxer()};
+  const std::optional<formats::BoxerFound> f =
+      formats::boxr_regrid(boxer_, io, request, {c.COV, IGO});
   if (f) check_shape(*f, IGO, IGO, box_named("matrix", request, *text_));
   return f.has_value();
 }
@@ -119,9 +119,9 @@ bool CovarianceFile::read_case(const Material& material, int IGO, InputCase& c, 
   if (IBOX_ == 0) return read_boxer_case(material, IGO, c, listing);
   // The request returns the boundaries again; X keeps those read first.
   scratch_.assign(static_cast<std::size_t>(IGO) + 1, 0);
-  readers::CoverxRequest request{material.MATZA, c.MT, material.MATZA, c.MT1, IGO};
+  formats::CoverxRequest request{material.MATZA, c.MT, material.MATZA, c.MT1, IGO};
   request.max_groups = limit_.coverx();
-  return readers::rdcvx_regrid(coverx_, coverx_io(listing), request,
+  return formats::rdcvx_regrid(coverx_, coverx_io(listing), request,
                                {scratch_, c.STD1, c.STD2, c.COV})
       .stored;
 }

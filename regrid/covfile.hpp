@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "readers/boxer.hpp"
-#include "readers/coverx.hpp"
-#include "readers/group_limit.hpp"
+#include "formats/boxer.hpp"
+#include "formats/coverx.hpp"
+#include "formats/group_limit.hpp"
 #include "records/binary.hpp"
 #include "records/text_io.hpp"
 #include "regrid/state.hpp"
@@ -25,7 +25,7 @@ class CovarianceFile {
   // Messages call the file `name`. A file with more groups than `limit`
   // allows ends the run with the reader's message.
   CovarianceFile(const std::string& path, const std::string& name, int IBOX, int unit,
-                 readers::GroupLimit limit = {});
+                 formats::GroupLimit limit = {});
 
   // The IGO + 1 input boundaries of the material into X. A COVERX run with
   // NCAS = 0 also takes the material's reactions into MTS2 and NCAS. These
@@ -41,17 +41,17 @@ class CovarianceFile {
 
  private:
   bool read_boxer_case(const Material& material, int IGO, InputCase& c, TextOut& listing);
-  readers::CoverxIo coverx_io(TextOut& listing);
+  formats::CoverxIo coverx_io(TextOut& listing);
   void read_file_boundaries(const Material& material, CaseList& cases, int IGO, std::span<float> X,
                             TextOut& listing);
 
   std::string path_, name_;
   int IBOX_;
-  readers::GroupLimit limit_;
+  formats::GroupLimit limit_;
   std::unique_ptr<TextIn> text_;
   std::unique_ptr<BinaryIn> binary_;
-  readers::BoxerState boxer_;
-  readers::CoverxState coverx_;
+  formats::BoxerState boxer_;
+  formats::CoverxState coverx_;
   std::vector<float> scratch_;  // what a COVERX request returns besides what is asked for
 };
 

@@ -165,7 +165,7 @@ Controls read_controls(TextIn& deck, int& NCAS) {
 
 }  // namespace
 
-long long pool_words(const readers::GroupLimit& limit) {
+long long pool_words(const formats::GroupLimit& limit) {
   if (!limit.max_groups) return kPoolWords;
   // The arrays of IGO = IGM = N: 4N^2 + 15N + 10 words in the first batch
   // (first_batch), and for NU = 2N + 1 union groups NU^2 + 2NU in the second;
@@ -177,7 +177,7 @@ long long pool_words(const readers::GroupLimit& limit) {
 }
 
 void covregrid(RegridState& s, const RunUnits& units, const RunFiles& files,
-               const readers::GroupLimit& limit) {
+               const formats::GroupLimit& limit) {
   TextIn& deck = units.deck;
   TextOut& L = units.listing;
   Material& e = s.material;
@@ -290,7 +290,7 @@ void covregrid(RegridState& s, const RunUnits& units, const RunFiles& files,
     if (library.binary()) write_case(*library.binary(), v, ICAS, s.input.TIT2, s.output);
     if (case_file) {
       case_file->write({ICAS, e.MATD, e.ZA, cases.MTS[k], cases.MTS2[k], v.MODE, v.IGM,
-                        std::string(readers::case_input_kind(v.IBOX)), s.TIT});
+                        std::string(formats::case_input_kind(v.IBOX)), s.TIT});
     }
     if (tape) {
       const std::size_t NCAS = static_cast<std::size_t>(cases.NCAS);

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "readers/group_limit.hpp"
+#include "formats/group_limit.hpp"
 #include "records/text_io.hpp"
 #include "regrid/state.hpp"
 
@@ -47,16 +47,16 @@ struct RunFiles {
 // The words of the pool: 1,000,000, or, for a run that allows N groups, at
 // least as many as the header, the table and the nineteen arrays take when
 // IGO and IGM are N and the union grid has all their 2N + 2 boundaries.
-long long pool_words(const readers::GroupLimit& limit);
+long long pool_words(const formats::GroupLimit& limit);
 
 // Runs covregrid into `s`, reading the deck and listing on `units`, with the
 // files of `files` and the group limit `limit` (--max-groups). A fatal
 // condition ends it with a cov::Stop; the library is replaced only when the
 // run reaches its normal end.
 void covregrid(RegridState& s, const RunUnits& units, const RunFiles& files,
-               const readers::GroupLimit& limit = {});
+               const formats::GroupLimit& limit = {});
 inline void covregrid(RegridState& s, const RunUnits& units, const std::string& folder,
-                      const readers::GroupLimit& limit = {}) {
+                      const formats::GroupLimit& limit = {}) {
   covregrid(s, units, RunFiles::in(folder), limit);
 }
 

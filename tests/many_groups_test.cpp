@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "readers/boxer.hpp"
+#include "formats/boxer.hpp"
 #include "records/layout.hpp"
 #include "records/text_io.hpp"
 #include "run_program.hpp"
@@ -148,9 +148,9 @@ constexpr int kFine = 40;  // fine groups per group
 std::vector<float> lanl30_boundaries() {
   auto file = cov::TextIn::from_memory(source_file(kU238), "cova.lib", 20);
   cov::TextOut listing;
-  cov::readers::BoxerState state;
+  cov::formats::BoxerState state;
   std::vector<float> X(31);
-  cov::readers::boxr_regrid(state, {*file, listing}, {0, 9237, 0, 0, 0}, {X, 31});
+  cov::formats::boxr_regrid(state, {*file, listing}, {0, 9237, 0, 0, 0}, {X, 31});
   return X;
 }
 

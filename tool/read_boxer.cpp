@@ -6,7 +6,7 @@
 #include <memory>
 #include <tuple>
 
-#include "readers/boxer.hpp"
+#include "formats/boxer.hpp"
 #include "runtime/stop.hpp"
 #include "tool/input.hpp"
 #include "tool/reader_stop.hpp"
@@ -16,9 +16,9 @@ namespace cov::tool {
 
 namespace {
 
-[[noreturn]] void box_failure(const std::string& path, const readers::BoxerItem& item,
+[[noreturn]] void box_failure(const std::string& path, const formats::BoxerItem& item,
                               const std::string& what) {
-  const readers::BoxerHeader& h = item.header;
+  const formats::BoxerHeader& h = item.header;
   io_failure(path + ", record " + std::to_string(item.record) + " (box ITYPE " +
              std::to_string(h.ITYPE) + ", MAT " + std::to_string(h.MAT) + ", MT " +
              std::to_string(h.MT) + ", MAT1 " + std::to_string(h.MAT1) + ", MT1 " +
@@ -34,9 +34,9 @@ using Pair = std::tuple<int, int, int, int>;
 
 // The boxes of the file as far as the model needs them.
 struct Boxes {
-  std::vector<readers::BoxerItem> boundaries;
-  std::vector<readers::BoxerItem> vectors;   // ITYPE 1 and 2
-  std::vector<readers::BoxerItem> matrices;  // ITYPE 3 and 4
+  std::vector<formats::BoxerItem> boundaries;
+  std::vector<formats::BoxerItem> vectors;   // ITYPE 1 and 2
+  std::vector<formats::BoxerItem> matrices;  // ITYPE 3 and 4
   std::map<int, int> other;                  // ITYPE: count
   std::string first_label;
   bool any = false;
@@ -45,12 +45,12 @@ struct Boxes {
 Boxes read_boxes(const std::string& path) {
   auto file = TextIn::open(path, 20, path);
   TextOut listing("listing", 6);
-  auto state = std::make_unique<readers::BoxerState>();
+  auto state = std::make_unique<formats::BoxerState>();
   Boxes boxes;
   through_reader(
       SharedReader::Boxer, path, listing, [&] { return file->record_number(); },
       [&] {
-        readers::boxer_items(*state, {*file, listing}, [&](const readers::BoxerItem& item) {
+        formats::boxer_items(*state, {*file, listing}, [&](const formats::BoxerItem& item) {
           if (!boxes.any) boxes.first_label = item.header.label;
           boxes.any = true;
           switch (item.header.ITYPE) {
@@ -91,7 +91,7 @@ CovarianceFile read_boxer(const std::string& path) {
                "begins with one");
   }
 
-  for (const readers::BoxerItem& b : boxes.boundaries) {
+  for (const formats::BoxerItem& b : boxes.boundaries) {
     if (b.shape.ncol != 1 || b.shape.NROW < 2) {
       box_failure(path, b, "a boundary vector of at least 2 values (NCOL = 1) expected");
     }
@@ -111,7 +111,7 @@ CovarianceFile read_boxer(const std::string& path) {
   const int G = out.groups();
 
   std::map<Key, std::vector<double>> deviations;
-  for (const readers::BoxerItem& v : boxes.vectors) {
+  for (const formats::BoxerItem& v : boxes.vectors) {
     if (v.shape.ncol != 1 || v.shape.NROW != G) {
       box_failure(path, v, "a vector of " + std::to_string(G) + " values (NCOL = 1) expected");
     }
@@ -126,13 +126,13 @@ CovarianceFile read_boxer(const std::string& path) {
 
   std::map<Pair, std::size_t> case_of;
   bool any_covariance = false, any_correlation = false;
-  for (const readers::BoxerItem& m : boxes.matrices) {
+  for (const formats::BoxerItem& m : boxes.matrices) {
     if (m.shape.NROW != G || m.shape.ncol != G) {
       box_failure(
           path, m,
           "a matrix of " + std::to_string(G) + " x " + std::to_string(G) + " groups expected");
     }
-    const readers::BoxerHeader& h = m.header;
+    const formats::BoxerHeader& h = m.header;
     const Pair key{h.MAT, h.MT, h.MAT1, h.MT1};
     auto [at, added] = case_of.try_emplace(key, out.cases.size());
     if (added) {

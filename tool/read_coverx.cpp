@@ -6,7 +6,7 @@
 #include <map>
 #include <memory>
 
-#include "readers/coverx.hpp"
+#include "formats/coverx.hpp"
 #include "runtime/stop.hpp"
 #include "tool/input.hpp"
 #include "tool/reader_stop.hpp"
@@ -37,18 +37,18 @@ CovarianceFile read_coverx(const std::string& path, bool binary) {
   } else {
     text = TextIn::open(path, 20, path);
   }
-  readers::CoverxFile file = binary ? readers::CoverxFile(*records) : readers::CoverxFile(*text);
+  formats::CoverxFile file = binary ? formats::CoverxFile(*records) : formats::CoverxFile(*text);
   TextOut listing("listing", 6);
-  auto state = std::make_unique<readers::CoverxState>();
+  auto state = std::make_unique<formats::CoverxState>();
 
   CovarianceFile out;
   out.path = path;
   out.kind = binary ? FileKind::CoverxBinary : FileKind::CoverxText;
   out.holds = "relative covariances";
-  readers::CoverxContents contents;
+  formats::CoverxContents contents;
   auto record = [&]() -> long { return binary ? records->record_number() : text->record_number(); };
   through_reader(SharedReader::Coverx, path, listing, record, [&] {
-    contents = readers::coverx_contents(*state, file, listing, [&](const readers::CoverxMatrix& m) {
+    contents = formats::coverx_contents(*state, file, listing, [&](const formats::CoverxMatrix& m) {
       Case c;
       c.number = static_cast<int>(out.cases.size()) + 1;
       c.MAT = m.MAT;
@@ -77,12 +77,12 @@ CovarianceFile read_coverx(const std::string& path, bool binary) {
 
   // The deviations of a reaction are those of its last pair, as the reader
   // takes them.
-  std::map<std::pair<int, int>, const readers::CoverxPair*> pair_of;
-  for (const readers::CoverxPair& p : contents.pairs) {
+  std::map<std::pair<int, int>, const formats::CoverxPair*> pair_of;
+  for (const formats::CoverxPair& p : contents.pairs) {
     if (!out.material(p.MAT)) out.materials.push_back({p.MAT, 0, 0});
     pair_of[{p.MAT, p.MT}] = &p;
   }
-  for (const readers::CoverxPair& p : contents.pairs) {
+  for (const formats::CoverxPair& p : contents.pairs) {
     if (pair_of[{p.MAT, p.MT}] == &p && real_cross_sections(p.first)) {
       out.cross_sections.push_back({p.MAT, p.MT, reversed(p.first)});
     }

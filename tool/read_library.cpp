@@ -8,7 +8,7 @@
 #include <memory>
 #include <system_error>
 
-#include "readers/case_file.hpp"
+#include "formats/case_file.hpp"
 #include "records/binary.hpp"
 #include "runtime/stop.hpp"
 #include "tool/input.hpp"
@@ -83,14 +83,14 @@ void apply_case_file(CovarianceFile& out, const std::vector<int>& ICAS,
     return;
   }
   auto in = TextIn::open(cases_path, 11, cases_path);
-  std::vector<readers::CaseLine> lines = readers::read_case_file(*in);
+  std::vector<formats::CaseLine> lines = formats::read_case_file(*in);
   if (lines.size() != out.cases.size()) {
     io_failure(cases_path + ": " + std::to_string(lines.size()) + " cases listed, " +
                std::to_string(out.cases.size()) + " in " + out.path +
                " expected (a case file of another library?)");
   }
   for (std::size_t k = 0; k < lines.size(); ++k) {
-    const readers::CaseLine& line = lines[k];
+    const formats::CaseLine& line = lines[k];
     Case& c = out.cases[k];
     if (line.CASE != ICAS[k] || line.MODE != c.mode || line.IGM != out.groups()) {
       io_failure(cases_path + ", line " + std::to_string(k + 2) + ": case " +

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <span>
 
-#include "readers/boxer.hpp"
+#include "formats/boxer.hpp"
 #include "records/layout.hpp"
 #include "records/text_io.hpp"
 #include "runtime/stop.hpp"
@@ -45,8 +45,8 @@ void code_stretch(std::span<const double> e, std::span<const double> above, List
 }
 
 bool fits_one_box(const Lists& lists) {
-  return lists.values.size() <= static_cast<std::size_t>(readers::kBoxerMaxValues) &&
-         lists.controls.size() <= static_cast<std::size_t>(readers::kBoxerMaxControls);
+  return lists.values.size() <= static_cast<std::size_t>(formats::kBoxerMaxValues) &&
+         lists.controls.size() <= static_cast<std::size_t>(formats::kBoxerMaxControls);
 }
 
 class BoxerWriter {
@@ -78,8 +78,8 @@ class BoxerWriter {
       std::size_t covered = 0;
       for (int w : coded.controls) {
         const bool value = w < 0;
-        if (in_box.controls.size() + 1 > static_cast<std::size_t>(readers::kBoxerMaxControls) ||
-            in_box.values.size() + value > static_cast<std::size_t>(readers::kBoxerMaxValues)) {
+        if (in_box.controls.size() + 1 > static_cast<std::size_t>(formats::kBoxerMaxControls) ||
+            in_box.values.size() + value > static_cast<std::size_t>(formats::kBoxerMaxValues)) {
           break;
         }
         if (value) in_box.values.push_back(coded.values[in_box.values.size()]);
@@ -112,8 +112,8 @@ class BoxerWriter {
                    first_row_of_box ? std::span<const double>() : std::span<const double>(above),
                    coded);
       if (!in_box.controls.empty() &&
-          (in_box.values.size() + coded.values.size() > readers::kBoxerMaxValues ||
-           in_box.controls.size() + coded.controls.size() > readers::kBoxerMaxControls)) {
+          (in_box.values.size() + coded.values.size() > formats::kBoxerMaxValues ||
+           in_box.controls.size() + coded.controls.size() > formats::kBoxerMaxControls)) {
         box(k, in_box, ++boxes, G, symmetric ? 0 : G);
         in_box = {};
         coded = {};
@@ -166,8 +166,8 @@ class BoxerWriter {
          std::to_string(k.MAT) + "/" + std::to_string(k.MT) + " " + std::to_string(k.MAT1) + "/" +
          std::to_string(k.MT1) + " takes " + std::to_string(coded.values.size()) + " values and " +
          std::to_string(coded.controls.size()) + " control words; a box holds at most " +
-         std::to_string(readers::kBoxerMaxValues) + " and " +
-         std::to_string(readers::kBoxerMaxControls) + ", and a row does not continue in the next");
+         std::to_string(formats::kBoxerMaxValues) + " and " +
+         std::to_string(formats::kBoxerMaxControls) + ", and a row does not continue in the next");
   }
 
   TextOut& out_;

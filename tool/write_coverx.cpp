@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <span>
 
-#include "readers/coverx.hpp"
+#include "formats/coverx.hpp"
 #include "records/binary.hpp"
 #include "records/layout.hpp"
 #include "records/text_io.hpp"
@@ -15,7 +15,7 @@ namespace cov::tool {
 namespace {
 
 // The values of one 9D record must fit covprobe's block storage.
-constexpr int kBlockValues = readers::kCoverxMaxBlockValuesProbe;
+constexpr int kBlockValues = formats::kCoverxMaxBlockValuesProbe;
 
 // One COVERX record in either form: under its layout as text, as one binary
 // record otherwise.
@@ -105,10 +105,10 @@ void check_writable(const CovarianceFile& file, const std::vector<Reaction>& pai
                      " values, fewer than the band of a group may need: not " +
                      std::to_string(file.groups()) + " groups");
   }
-  if (pairs.size() > static_cast<std::size_t>(readers::kCoverxMaxPairs)) {
+  if (pairs.size() > static_cast<std::size_t>(formats::kCoverxMaxPairs)) {
     cannot(file, "it holds at most 900 reactions, not " + std::to_string(pairs.size()));
   }
-  if (file.cases.size() > static_cast<std::size_t>(readers::kCoverxMaxMatrices)) {
+  if (file.cases.size() > static_cast<std::size_t>(formats::kCoverxMaxMatrices)) {
     cannot(file, "it holds at most 710 matrices, not " + std::to_string(file.cases.size()));
   }
   require_writable(file, "COVERX", Written::Covariance);
@@ -116,7 +116,7 @@ void check_writable(const CovarianceFile& file, const std::vector<Reaction>& pai
 
 // The title as description words of 6 characters.
 std::string description(const std::string& title) {
-  std::string words = title.substr(0, 6 * static_cast<std::size_t>(readers::kCoverxMaxWords));
+  std::string words = title.substr(0, 6 * static_cast<std::size_t>(formats::kCoverxMaxWords));
   words.resize((words.size() + 5) / 6 * 6, ' ');
   return words;
 }

@@ -41,7 +41,7 @@ fs::path test_folder() {
 }
 
 Outcome run_with_jobs(const std::string& deck, const std::optional<std::string>& cova, int jobs,
-                      readers::GroupLimit limit = {}) {
+                      formats::GroupLimit limit = {}) {
   fs::path dir = test_folder();
   if (cova) std::ofstream(dir / "cova.lib", std::ios::binary) << *cova;
   auto in = TextIn::from_memory(deck, "standard input", 5);
@@ -68,7 +68,7 @@ Outcome run_with_jobs(const std::string& deck, const std::optional<std::string>&
 // the matrices analysed at once must leave every line and stop as one job
 // does.
 Outcome run(const std::string& deck, const std::optional<std::string>& cova,
-            readers::GroupLimit limit = {}) {
+            formats::GroupLimit limit = {}) {
   Outcome one = run_with_jobs(deck, cova, 1, limit);
   Outcome three = run_with_jobs(deck, cova, 3, limit);
   EXPECT_EQ(three.listing, one.listing) << "three jobs";

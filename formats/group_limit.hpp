@@ -5,10 +5,10 @@
 
 #include <optional>
 
-#include "readers/boxer.hpp"
-#include "readers/coverx.hpp"
+#include "formats/boxer.hpp"
+#include "formats/coverx.hpp"
 
-namespace cov::readers {
+namespace cov::formats {
 
 struct GroupLimit {
   std::optional<int> max_groups;  // --max-groups
@@ -19,4 +19,4 @@ struct GroupLimit {
   int coverx() const { return max_groups.value_or(kCoverxMaxGroups); }
 };
 
-}  // namespace cov::readers
+}  // namespace cov::formats

@@ -1,6 +1,6 @@
-#include "readers/coverx_file.hpp"
+#include "formats/coverx_file.hpp"
 
-namespace cov::readers {
+namespace cov::formats {
 
 const void* CoverxFile::unit() const {
   if (text_) return text_;
@@ -29,4 +29,4 @@ void CoverxFile::read(const Layout& layout, std::initializer_list<In> items,
   }
 }
 
-}  // namespace cov::readers
+}  // namespace cov::formats

@@ -8,7 +8,7 @@
 
 #include "runtime/stop.hpp"
 
-namespace cov::readers {
+namespace cov::formats {
 
 enum class FileKind { Unknown, Boxer, CoverxText, CoverxBinary };
 
@@ -26,4 +26,4 @@ enum class Readers { Regrid, Probe };
 void hint_file_kind(Stop& s, const std::string& path, const std::string& name, int IBOX,
                     Readers program);
 
-}  // namespace cov::readers
+}  // namespace cov::formats

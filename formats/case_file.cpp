@@ -1,11 +1,11 @@
-#include "readers/case_file.hpp"
+#include "formats/case_file.hpp"
 
 #include <array>
 
 #include "records/layout.hpp"
 #include "runtime/stop.hpp"
 
-namespace cov::readers {
+namespace cov::formats {
 
 namespace {
 
@@ -80,4 +80,4 @@ std::vector<CaseLine> read_case_file(TextIn& in) {
   return lines;
 }
 
-}  // namespace cov::readers
+}  // namespace cov::formats

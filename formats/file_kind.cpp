@@ -1,10 +1,10 @@
-#include "readers/file_kind.hpp"
+#include "formats/file_kind.hpp"
 
 #include <cctype>
 #include <cstdint>
 #include <fstream>
 
-namespace cov::readers {
+namespace cov::formats {
 
 namespace {
 
@@ -91,4 +91,4 @@ void hint_file_kind(Stop& s, const std::string& path, const std::string& name, i
   s.add_hint(hint);
 }
 
-}  // namespace cov::readers
+}  // namespace cov::formats

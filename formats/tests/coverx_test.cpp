@@ -3,7 +3,7 @@
 // programs' variants, the label and limit checks with their messages, the band
 // unpacking, matrices in several blocks, and the refusal of files that do not
 // fit the caller's arrays.
-#include "readers/coverx.hpp"
+#include "formats/coverx.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -17,13 +17,13 @@
 #include <string_view>
 #include <vector>
 
-#include "readers/tests/filled_words.hpp"
+#include "formats/tests/filled_words.hpp"
 #include "records/binary.hpp"
 #include "records/layout.hpp"
 #include "records/text_io.hpp"
 #include "runtime/stop.hpp"
 
-namespace cov::readers {
+namespace cov::formats {
 namespace {
 
 using ::testing::FloatEq;
@@ -1074,4 +1074,4 @@ TEST(CoverxProbe, StopsOnAGroupCountOtherThanTheCallers) {
 }
 
 }  // namespace
-}  // namespace cov::readers
+}  // namespace cov::formats

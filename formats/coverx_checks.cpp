@@ -1,16 +1,16 @@
-#include "readers/coverx_checks.hpp"
+#include "formats/coverx_checks.hpp"
 
 #include <algorithm>
 #include <cctype>
 #include <initializer_list>
 #include <string>
 
-#include "readers/coverx.hpp"
+#include "formats/coverx.hpp"
 #include "records/layout.hpp"
 #include "records/messages.hpp"
 #include "runtime/stop.hpp"
 
-namespace cov::readers::coverx {
+namespace cov::formats::coverx {
 
 namespace {
 
@@ -176,4 +176,4 @@ void check_block_groups(TextOut& listing, const std::vector<int>& L, int ngroup,
   stop("inconsistent matrix blocks in COVERX");
 }
 
-}  // namespace cov::readers::coverx
+}  // namespace cov::formats::coverx

@@ -1,7 +1,7 @@
 // The BOXER reader on literal card images: the search, the layouts of the value
 // and control lines, the decoding of the control words, the reversal of the
 // group order, every stop, and the real carbon file in tests/data.
-#include "readers/boxer.hpp"
+#include "formats/boxer.hpp"
 
 #include <gtest/gtest.h>
 
@@ -12,12 +12,12 @@
 #include <string_view>
 #include <vector>
 
-#include "readers/tests/filled_words.hpp"
+#include "formats/tests/filled_words.hpp"
 #include "records/layout.hpp"
 #include "records/text_io.hpp"
 #include "runtime/stop.hpp"
 
-namespace cov::readers {
+namespace cov::formats {
 namespace {
 
 // A header card has 80 columns; a fixture that miscounts them does not compile.
@@ -801,7 +801,7 @@ TEST(BoxerProbe, AResultLargerThanOutIsNeverStored) {
 // The real carbon file (MAT 1306, 30 groups, boundaries in increasing energy)
 
 std::unique_ptr<TextIn> carbon_file() {
-  return TextIn::open(std::string(COV_SOURCE_DIR) + "/readers/tests/data/c12-lanl30.boxer", 20);
+  return TextIn::open(std::string(COV_SOURCE_DIR) + "/formats/tests/data/c12-lanl30.boxer", 20);
 }
 
 struct CarbonReader {
@@ -1050,4 +1050,4 @@ TEST(BoxerIndex, RequestsFindTheSameBoxesAndWriteTheSameAsWithoutIt) {
 }
 
 }  // namespace
-}  // namespace cov::readers
+}  // namespace cov::formats

@@ -20,7 +20,7 @@
 
 #include "records/text_io.hpp"
 
-namespace cov::readers {
+namespace cov::formats {
 
 inline constexpr int kBoxerMaxGroups = 200;
 inline constexpr int kBoxerMaxValues = 880;
@@ -176,4 +176,4 @@ void boxer_items(BoxerState& state, const BoxerIo& io,
 // The layouts of the value lines and of the control lines of a header.
 void setfor(int NVF, int NCF, TextOut& NOUT, std::string& FMTV, std::string& FMTC);
 
-}  // namespace cov::readers
+}  // namespace cov::formats

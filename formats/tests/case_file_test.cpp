@@ -1,12 +1,12 @@
 // The case file beside a binary library: its lines as written, read back, and
 // the lines it refuses.
-#include "readers/case_file.hpp"
+#include "formats/case_file.hpp"
 
 #include <gtest/gtest.h>
 
 #include "runtime/stop.hpp"
 
-namespace cov::readers {
+namespace cov::formats {
 namespace {
 
 TEST(CaseFile, LinesAsWrittenAndReadBack) {
@@ -55,4 +55,4 @@ TEST(CaseFile, RefusesAnotherHeaderAndAnUnknownInputKind) {
 }
 
 }  // namespace
-}  // namespace cov::readers
+}  // namespace cov::formats

@@ -1,5 +1,5 @@
 // What a covariance file looks like from its first bytes.
-#include "readers/file_kind.hpp"
+#include "formats/file_kind.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-namespace cov::readers {
+namespace cov::formats {
 namespace {
 
 std::string source_head(const std::string& relative) {
@@ -57,4 +57,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
-}  // namespace cov::readers
+}  // namespace cov::formats

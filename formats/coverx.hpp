@@ -10,11 +10,11 @@
 #include <span>
 #include <vector>
 
-#include "readers/coverx_file.hpp"
+#include "formats/coverx_file.hpp"
 #include "records/binary.hpp"
 #include "records/text_io.hpp"
 
-namespace cov::readers {
+namespace cov::formats {
 
 inline constexpr int kCoverxMaxGroups = 200;
 // A group count beyond any file's (covtool reads every file).
@@ -134,4 +134,4 @@ struct CoverxMatrix {
 CoverxContents coverx_contents(CoverxState& state, CoverxFile file, TextOut& listing,
                                const std::function<void(const CoverxMatrix&)>& each);
 
-}  // namespace cov::readers
+}  // namespace cov::formats

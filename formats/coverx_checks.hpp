@@ -7,10 +7,10 @@
 #include <string_view>
 #include <vector>
 
-#include "readers/coverx.hpp"
+#include "formats/coverx.hpp"
 #include "records/text_io.hpp"
 
-namespace cov::readers::coverx {
+namespace cov::formats::coverx {
 
 // Labels are accepted in the upper-case or the lower-case spelling, compared whole.
 bool label_is(std::string_view label, std::string_view upper);
@@ -40,4 +40,4 @@ void check_block_count(TextOut& listing, int nblock, int ngroup, int i);
 void check_band(TextOut& listing, int g, int b, int d, int ngroup, int i);
 void check_block_groups(TextOut& listing, const std::vector<int>& L, int ngroup, int i);
 
-}  // namespace cov::readers::coverx
+}  // namespace cov::formats::coverx

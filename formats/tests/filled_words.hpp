@@ -6,7 +6,7 @@
 #include <span>
 #include <vector>
 
-namespace cov::readers {
+namespace cov::formats {
 
 template <float Fill>
 struct FilledWords {
@@ -16,4 +16,4 @@ struct FilledWords {
   std::vector<float> words;
 };
 
-}  // namespace cov::readers
+}  // namespace cov::formats

@@ -1,4 +1,4 @@
-#include "readers/boxer.hpp"
+#include "formats/boxer.hpp"
 
 #include <algorithm>
 #include <cstdint>
@@ -9,7 +9,7 @@
 #include "records/messages.hpp"
 #include "runtime/stop.hpp"
 
-namespace cov::readers {
+namespace cov::formats {
 
 namespace {
 
@@ -505,4 +505,4 @@ void boxer_items(BoxerState& state, const BoxerIo& io,
   }
 }
 
-}  // namespace cov::readers
+}  // namespace cov::formats

@@ -1,4 +1,4 @@
-#include "readers/coverx.hpp"
+#include "formats/coverx.hpp"
 
 #include <algorithm>
 #include <cstddef>
@@ -7,12 +7,12 @@
 #include <string>
 #include <string_view>
 
-#include "readers/coverx_checks.hpp"
-#include "readers/coverx_file.hpp"
+#include "formats/coverx_checks.hpp"
+#include "formats/coverx_file.hpp"
 #include "records/layout.hpp"
 #include "runtime/stop.hpp"
 
-namespace cov::readers {
+namespace cov::formats {
 
 namespace {
 
@@ -526,4 +526,4 @@ CoverxContents coverx_contents(CoverxState& state, CoverxFile file, TextOut& lis
   return contents;
 }
 
-}  // namespace cov::readers
+}  // namespace cov::formats

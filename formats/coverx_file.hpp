@@ -12,7 +12,7 @@
 #include "records/layout.hpp"
 #include "records/text_io.hpp"
 
-namespace cov::readers {
+namespace cov::formats {
 
 // Where a record starts: the byte offset and the number of records before it.
 struct CoverxPos {
@@ -39,4 +39,4 @@ class CoverxFile {
   BinaryIn* binary_ = nullptr;
 };
 
-}  // namespace cov::readers
+}  // namespace cov::formats

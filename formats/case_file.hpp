@@ -14,7 +14,7 @@
 
 #include "records/text_io.hpp"
 
-namespace cov::readers {
+namespace cov::formats {
 
 struct CaseLine {
   int CASE = 0;
@@ -39,4 +39,4 @@ void write_case_line(TextOut& out, const CaseLine& line);
 // run with a message naming the file and the line.
 std::vector<CaseLine> read_case_file(TextIn& in);
 
-}  // namespace cov::readers
+}  // namespace cov::formats
