@@ -221,7 +221,7 @@ void covregrid(RegridState& s, const RunUnits& units, const RunFiles& files,
   if (text_library) tape.emplace(library.text(), v.NLIB != 0);
   // The case file names the material and reactions of a binary library's cases.
   std::optional<CaseFile> case_file;
-  if (v.MODE >= 0 && v.MODE <= 2) {
+  if (formats::library_mode(v.MODE)) {
     case_file.emplace(resolve_output(files.library + ".cases", files.library_name + ".cases"));
   }
 

@@ -1,5 +1,6 @@
 #include "regrid/output.hpp"
 
+#include "formats/library.hpp"
 #include "records/layout.hpp"
 #include "regrid/listing.hpp"
 
@@ -15,8 +16,8 @@ std::span<const float> first(const std::vector<float>& v, std::size_t n) {
 
 void write_header(BinaryOut& library, std::string_view TIT, const Grid& grid) {
   std::size_t boundaries = static_cast<std::size_t>(grid.IGM1);
-  library.write_record({TIT});
-  library.write_record({grid.IGM, first(grid.XF, boundaries), first(grid.XNL, boundaries)});
+  formats::write_library_header(
+      library, {TIT, grid.IGM, first(grid.XF, boundaries), first(grid.XNL, boundaries)});
 }
 
 void list_output(const OutputCase& out, int IGM, TextOut& L) {
@@ -28,20 +29,12 @@ void list_output(const OutputCase& out, int IGM, TextOut& L) {
 
 void write_case(BinaryOut& lib, const Controls& c, int ICAS, std::string_view TIT2,
                 const OutputCase& out) {
-  if (c.MODE < 0 || c.MODE > 2) return;
-  std::size_t n = static_cast<std::size_t>(c.IGM);
-  lib.write_record({ICAS, c.MODE, c.IGM, TIT2});
-  switch (c.MODE) {
-    case 0:
-      lib.write_record({first(out.NCOV, n * n)});
-      break;
-    case 1:
-      lib.write_record({first(out.NST1, n), first(out.NST2, n), first(out.NCOV, n * n)});
-      break;
-    case 2:
-      lib.write_record({first(out.NST1, n), first(out.NST2, n), first(out.NCOR, n * n)});
-      break;
-  }
+  if (!formats::library_mode(c.MODE)) return;
+  const std::size_t n = static_cast<std::size_t>(c.IGM);
+  const std::size_t deviations = c.MODE == 0 ? 0 : n;
+  formats::write_library_case(
+      lib, {ICAS, c.MODE, c.IGM, TIT2, first(out.NST1, deviations), first(out.NST2, deviations),
+            first(c.MODE == 2 ? out.NCOR : out.NCOV, n * n)});
 }
 
 }  // namespace cov::regrid

@@ -1,9 +1,10 @@
-// The result listing of a case and the binary covariance library: header
-// records H1 and H2, case records C1 and C2 of MODE 0, 1 and 2.
+// The result listing of a case, and a run's records of the binary covariance
+// library (formats/library.hpp).
 #pragma once
 
 #include <string_view>
 
+#include "formats/library.hpp"
 #include "records/binary.hpp"
 #include "records/text_io.hpp"
 #include "regrid/state.hpp"
@@ -12,7 +13,7 @@ namespace cov::regrid {
 
 // A run that starts a binary library (MODE 0 to 2, NLIB 0) writes its header.
 inline bool new_binary_library(const Controls& c) {
-  return c.MODE >= 0 && c.MODE <= 2 && c.NLIB == 0;
+  return formats::library_mode(c.MODE) && c.NLIB == 0;
 }
 
 // H1 (the run title) and H2 (the output group structure).

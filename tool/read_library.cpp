@@ -1,5 +1,4 @@
-// covregrid's binary library (MODE 0, 1 or 2) into the model: the title
-// record, the record of the output boundaries, and two records per case. The
+// covregrid's binary library (formats/library.hpp) into the model. The
 // records do not name the reactions; the case file beside the library does,
 // when there is one. The library holds the groups from the highest energy
 // down: every vector and matrix is reversed into the model's order.
@@ -9,7 +8,7 @@
 #include <system_error>
 
 #include "formats/case_file.hpp"
-#include "records/binary.hpp"
+#include "formats/library.hpp"
 #include "runtime/stop.hpp"
 #include "tool/input.hpp"
 #include "tool/text.hpp"
@@ -18,61 +17,21 @@ namespace cov::tool {
 
 namespace {
 
-std::vector<double> reversed(const std::vector<float>& v) {
+std::vector<double> reversed(std::span<const float> v) {
   return std::vector<double>(v.rbegin(), v.rend());
 }
 
 // An IGM x IGM matrix of the library, column by column, group 1 the highest.
-Matrix from_library(const std::vector<float>& words, std::size_t first, int IGM) {
+Matrix from_library(std::span<const float> words, int IGM) {
   Matrix m(IGM);
   const std::size_t n = static_cast<std::size_t>(IGM);
   for (std::size_t j = 0; j < n; ++j) {
     for (std::size_t i = 0; i < n; ++i) {
-      m.at(IGM - 1 - static_cast<int>(i), IGM - 1 - static_cast<int>(j)) = words[first + j * n + i];
+      m.at(IGM - 1 - static_cast<int>(i), IGM - 1 - static_cast<int>(j)) = words[j * n + i];
     }
   }
   return m;
 }
-
-class LibraryReader {
- public:
-  explicit LibraryReader(const std::string& path)
-      : path_(path), in_(BinaryIn::open(path, 10, path)) {
-    std::error_code ec;
-    size_ = std::filesystem::file_size(path, ec);
-  }
-
-  [[noreturn]] void fail(const std::string& what) const {
-    io_failure(path_ + ", record " + std::to_string(in_->record_number()) + ": " + what);
-  }
-
-  // The first integer of the next record, which stays to be read.
-  int peek_int(std::string_view expected) {
-    const std::uint64_t at = in_->offset();
-    const long record = in_->record_number();
-    int v = 0;
-    in_->read_required({v}, expected);
-    in_->seek(at, record);
-    return v;
-  }
-
-  // A group count the file has room for: IGM^2 reals must fit in it.
-  void check_groups(int IGM) {
-    const auto n = static_cast<std::uint64_t>(IGM);
-    if (IGM < 1 || n * n * 4 > size_) {
-      in_->read_record({});
-      fail("IGM = " + std::to_string(IGM) + " does not fit the file");
-    }
-  }
-
-  bool at_end() const { return in_->offset() >= size_; }
-  BinaryIn& in() { return *in_; }
-
- private:
-  std::string path_;
-  std::unique_ptr<BinaryIn> in_;
-  std::uint64_t size_ = 0;
-};
 
 void apply_case_file(CovarianceFile& out, const std::vector<int>& ICAS,
                      const std::string& cases_path) {
@@ -108,64 +67,38 @@ void apply_case_file(CovarianceFile& out, const std::vector<int>& ICAS,
 }  // namespace
 
 CovarianceFile read_library(const std::string& path, const std::string& cases_path) {
-  LibraryReader r(path);
-  BinaryIn& in = r.in();
+  formats::LibraryReader in(path);
+  const formats::LibraryHeader& header = in.header();
   CovarianceFile out;
   out.path = path;
   out.kind = FileKind::Library;
+  out.title = trimmed(header.TIT);
+  out.boundaries = reversed(header.XF);
 
-  std::string title(80, ' ');
-  in.read_required({title}, "the title record of a covariance library");
-  out.title = trimmed(title);
-  const int IGM = r.peek_int("the boundary record of a covariance library");
-  r.check_groups(IGM);
-  std::vector<float> XF(static_cast<std::size_t>(IGM) + 1), XNL(XF.size());
-  int header_IGM = 0;
-  in.read_required({header_IGM, std::span<float>(XF), std::span<float>(XNL)},
-                   "the boundary record of a covariance library");
-  out.boundaries = reversed(XF);
-  if (!std::is_sorted(out.boundaries.begin(), out.boundaries.end())) {
-    r.fail("output boundaries from the highest energy down expected");
-  }
-
-  const std::size_t G = static_cast<std::size_t>(IGM);
-  std::vector<float> words;
+  const int IGM = header.IGM;
   int first_mode = -1;
   bool mixed = false;
   std::vector<int> numbers;  // ICAS of each case record
-  while (!r.at_end()) {
-    int ICAS = 0, MODE = 0, case_IGM = 0;
-    std::string case_title(80, ' ');
-    in.read_required({ICAS, MODE, case_IGM, case_title}, "the first record of a case");
-    if (MODE < 0 || MODE > 2) r.fail("MODE 0, 1 or 2 expected, not " + std::to_string(MODE));
-    if (case_IGM != IGM) {
-      r.fail("IGM = " + std::to_string(IGM) + " (the boundary record's) expected, not " +
-             std::to_string(case_IGM));
-    }
-    words.assign((MODE == 0 ? 0 : 2 * G) + G * G, 0.0f);
-    in.read_required({std::span<float>(words)}, "the second record of a case");
+  for (formats::LibraryCase record; in.next(record);) {
     Case c;
     c.number = static_cast<int>(out.cases.size()) + 1;
-    c.mode = MODE;
-    c.title = trimmed(case_title);
-    if (MODE == 0) {
-      c.covariance = from_library(words, 0, IGM);
-      c.covariance_origin = Origin::Stored;
-    } else {
-      c.row = {reversed({words.begin(), words.begin() + G}), Origin::Stored};
-      c.column = {reversed({words.begin() + G, words.begin() + 2 * G}), Origin::Stored};
-      Matrix m = from_library(words, 2 * G, IGM);
-      if (MODE == 1) {
-        c.covariance = std::move(m);
-        c.covariance_origin = Origin::Stored;
-      } else {
-        c.correlation = std::move(m);
-        c.correlation_origin = Origin::Stored;
-      }
+    c.mode = record.MODE;
+    c.title = trimmed(record.TIT2);
+    Matrix m = from_library(record.matrix, IGM);
+    if (record.MODE != 0) {
+      c.row = {reversed(record.NST1), Origin::Stored};
+      c.column = {reversed(record.NST2), Origin::Stored};
     }
-    numbers.push_back(ICAS);
-    if (first_mode < 0) first_mode = MODE;
-    mixed = mixed || MODE != first_mode;
+    if (record.MODE == 2) {
+      c.correlation = std::move(m);
+      c.correlation_origin = Origin::Stored;
+    } else {
+      c.covariance = std::move(m);
+      c.covariance_origin = Origin::Stored;
+    }
+    numbers.push_back(record.ICAS);
+    if (first_mode < 0) first_mode = record.MODE;
+    mixed = mixed || record.MODE != first_mode;
     out.cases.push_back(std::move(c));
   }
   static constexpr const char* kHolds[] = {"MODE 0: relative covariances",
