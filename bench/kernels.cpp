@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "bench/model.hpp"
-#include "probe/eigenvalues.hpp"
+#include "linalg/eigen.hpp"
 #include "records/layout.hpp"
 #include "records/text_io.hpp"
 #include "regrid/groups.hpp"
@@ -190,7 +190,7 @@ void K4_Eigenvalues200(benchmark::State& state) {
   std::vector<double> A(original.size()), WR(kGroups), WI(kGroups);
   for (auto _ : state) {
     A = original;
-    cov::probe::eigenvalues(kGroups, A, WR, WI);
+    cov::linalg::general_eigenvalues(kGroups, A, WR, WI);
     benchmark::DoNotOptimize(WR.data());
   }
 }

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "probe/eigenvalues.hpp"
+#include "linalg/eigen.hpp"
 #include "records/column_major.hpp"
 #include "records/layout.hpp"
 #include "runtime/stop.hpp"
@@ -144,7 +144,7 @@ Diagnosis analyse(int N, std::span<double> COV, int max_order) {
   if (d.unreal) return d;
   d.WR.resize(static_cast<std::size_t>(N));
   d.WI.resize(static_cast<std::size_t>(N));
-  eigenvalues(N, matrix, d.WR, d.WI);
+  linalg::general_eigenvalues(N, matrix, d.WR, d.WI);
   d.inertia = count_inertia(d.WR);
   d.classification = classify(d.inertia, N);
   return d;

@@ -8,10 +8,13 @@
 #include <span>
 #include <vector>
 
-#include "probe/eigenvalues.hpp"
 #include "records/text_io.hpp"
 
 namespace cov::probe {
+
+// The largest order the checker handles (its matrix storage is 200 x 200)
+// unless the run allows more groups.
+inline constexpr int kMaxOrder = 200;
 
 // A coefficient of the correlation test above the warning threshold: pair
 // (I, J), I > J, counted from 1, and UCORR as computed (possibly not a number).

@@ -13,7 +13,6 @@
 
 #include "formats/file_kind.hpp"
 #include "probe/diagnostics.hpp"
-#include "probe/eigenvalues.hpp"
 #include "probe/workers.hpp"
 #include "records/layout.hpp"
 #include "records/messages.hpp"

@@ -13,7 +13,6 @@
 #include "formats/coverx.hpp"
 #include "formats/group_limit.hpp"
 #include "probe/diagnostics.hpp"
-#include "probe/eigenvalues.hpp"
 #include "records/text_io.hpp"
 
 namespace cov::probe {

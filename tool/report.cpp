@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string_view>
 
-#include "probe/eigenvalues.hpp"
+#include "probe/diagnostics.hpp"
 #include "records/formatted.hpp"
 #include "runtime/program.hpp"
 #include "tool/draw/inline_svg.hpp"

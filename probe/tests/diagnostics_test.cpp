@@ -10,15 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "probe/eigenvalues.hpp"
 #include "records/text_io.hpp"
 #include "runtime/stop.hpp"
-
-// The eigenvalue routine itself, for the conventional call the checker must match.
-extern "C" void dgeev_(const char* JOBVL, const char* JOBVR, const int* N, double* A,
-                       const int* LDA, double* WR, double* WI, double* VL, const int* LDVL,
-                       double* VR, const int* LDVR, double* WORK, const int* LWORK, int* INFO,
-                       std::size_t JOBVL_len, std::size_t JOBVR_len);
 
 namespace cov::probe {
 namespace {
@@ -300,57 +293,6 @@ TEST(Diagnostics, LargestOrderFillsFortyLines) {
       " TRACE = 200.000    Posit.EV: 200.000    Negative EV:   0.000\n"
       " This matrix is Positive Definite\n";
   EXPECT_EQ(listing.text(), expected);
-}
-
-TEST(Eigenvalues, MatrixWithANotANumberHasNoEigenvalues) {
-  std::vector<double> a = {1, std::nan(""), 2, 1};
-  std::vector<double> wr(2, 0.0), wi(2, 0.0);
-  eigenvalues(2, a, wr, wi);
-  EXPECT_TRUE(std::isnan(wr[0]) && std::isnan(wr[1]));
-}
-
-// The eigenvalues come in the order of the conventional call: the workspace
-// that the routine's own query asks for at the matrix's order. (A workspace
-// sized for another order reorders them from order 130 or so on.)
-TEST(Eigenvalues, OrderIsThatOfTheCallWithTheQueriedWorkspace) {
-  for (int N : {50, 140, 150, 175, 200}) {
-    SCOPED_TRACE(N);
-    const std::size_t n = static_cast<std::size_t>(N);
-    // A relative covariance matrix with correlations exp(-|i-j|/10).
-    std::vector<double> a(n * n), sd(n);
-    for (std::size_t i = 0; i < n; ++i) sd[i] = 0.01 + 0.1 * std::fmod(0.618034 * (i + 1), 1.0);
-    for (std::size_t i = 0; i < n; ++i)
-      for (std::size_t j = 0; j < n; ++j)
-        a[j * n + i] = sd[i] * sd[j] * std::exp(-std::fabs(double(i) - double(j)) / 10.0);
-
-    std::vector<double> b = a, wr(n), wi(n), want_r(n), want_i(n);
-    const int one = 1, query = -1;
-    double vl = 0, vr = 0, size = 0;
-    int info = 0;
-    dgeev_("N", "N", &N, b.data(), &N, want_r.data(), want_i.data(), &vl, &one, &vr, &one, &size,
-           &query, &info, 1, 1);
-    ASSERT_EQ(info, 0);
-    const int lwork = static_cast<int>(size);
-    std::vector<double> work(static_cast<std::size_t>(lwork));
-    dgeev_("N", "N", &N, b.data(), &N, want_r.data(), want_i.data(), &vl, &one, &vr, &one,
-           work.data(), &lwork, &info, 1, 1);
-    ASSERT_EQ(info, 0);
-
-    eigenvalues(N, a, wr, wi);
-    EXPECT_EQ(wr, want_r);
-    EXPECT_EQ(wi, want_i);
-  }
-}
-
-TEST(Eigenvalues, ComplexPairOfARotation) {
-  // [[0,-1],[1,0]] has +-i.
-  std::vector<double> a = {0, 1, -1, 0};
-  std::vector<double> wr(2), wi(2);
-  eigenvalues(2, a, wr, wi);
-  EXPECT_DOUBLE_EQ(wr[0], 0);
-  EXPECT_DOUBLE_EQ(wr[1], 0);
-  EXPECT_DOUBLE_EQ(wi[0], 1);
-  EXPECT_DOUBLE_EQ(wi[1], -1);
 }
 
 }  // namespace

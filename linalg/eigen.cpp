@@ -1,0 +1,131 @@
+#include "linalg/eigen.hpp"
+
+#include <algorithm>
+#include <cstddef>
+#include <limits>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "linalg/lapack.hpp"
+
+namespace cov::linalg {
+
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+std::size_t extent(int n) { return static_cast<std::size_t>(n); }
+
+// The workspace size that DGEEV's own query gives for order N.
+int general_workspace(int N) {
+  const int one = 1, query = -1;
+  double a = 0, wr = 0, wi = 0, vl = 0, vr = 0, size = 0;
+  int info = 0;
+  dgeev_("N", "N", &N, &a, &N, &wr, &wi, &vl, &one, &vr, &one, &size, &query, &info, 1, 1);
+  return info == 0 ? static_cast<int>(size) : 3 * N;  // 3N: the least it takes
+}
+
+void require_symmetric_input(const Matrix& a) {
+  if (!a.is_square()) {
+    throw std::invalid_argument("symmetric eigen-decomposition of a " + std::to_string(a.rows()) +
+                                " x " + std::to_string(a.cols()) + " matrix");
+  }
+  // The routine's scaling turns a value that is not finite into garbage
+  // everywhere, or into its error handler, which ends the process.
+  if (!all_finite(a.values())) {
+    throw std::invalid_argument(
+        "symmetric eigen-decomposition of a matrix with a value "
+        "that is not finite");
+  }
+}
+
+// One DSYEVR call: RANGE 'A' (all) or 'V' (the values in (lower, upper]).
+SymmetricEigen run_dsyevr(const Matrix& a, char range, double lower, double upper,
+                          Vectors vectors) {
+  require_symmetric_input(a);
+  const int n = a.rows();
+  SymmetricEigen result;
+  if (n == 0) return result;
+  const char jobz = vectors == Vectors::Yes ? 'V' : 'N';
+  Matrix work_matrix = a;  // the routine destroys its input
+  std::vector<double> w(extent(n));
+  Matrix z = vectors == Vectors::Yes ? Matrix::square(n) : Matrix(1, 1);
+  const int ldz = vectors == Vectors::Yes ? n : 1;
+  std::vector<int> isuppz(2 * extent(n));
+  const int il = 1, iu = n;
+  // Zero: the routine's own default accuracy (what MRRR reaches anyway).
+  const double abstol = 0;
+  int m = 0, info = 0;
+
+  // The workspace query, then the call.
+  int lwork = -1, liwork = -1, iwork_size = 0;
+  double work_size = 0;
+  dsyevr_(&jobz, &range, "L", &n, work_matrix.data(), &n, &lower, &upper, &il, &iu, &abstol, &m,
+          w.data(), z.data(), &ldz, isuppz.data(), &work_size, &lwork, &iwork_size, &liwork, &info,
+          1, 1, 1);
+  lwork = std::max(static_cast<int>(work_size), 26 * n);
+  liwork = std::max(iwork_size, 10 * n);
+  std::vector<double> work(extent(lwork));
+  std::vector<int> iwork(extent(liwork));
+  dsyevr_(&jobz, &range, "L", &n, work_matrix.data(), &n, &lower, &upper, &il, &iu, &abstol, &m,
+          w.data(), z.data(), &ldz, isuppz.data(), work.data(), &lwork, iwork.data(), &liwork,
+          &info, 1, 1, 1);
+  if (info != 0) {
+    throw std::runtime_error("symmetric eigen-decomposition of order " + std::to_string(n) +
+                             " failed (LAPACK DSYEVR, INFO = " + std::to_string(info) + ")");
+  }
+  w.resize(extent(m));
+  result.values = std::move(w);
+  if (vectors == Vectors::Yes) {
+    result.vectors = Matrix(n, m);
+    std::copy_n(z.data(), extent(n) * extent(m), result.vectors.data());
+  }
+  return result;
+}
+
+}  // namespace
+
+void general_eigenvalues(int N, std::span<double> A, std::span<double> WR, std::span<double> WI) {
+  const std::size_t n = N < 1 ? 0 : extent(N);
+  if (N < 1 || A.size() < n * n || WR.size() < n || WI.size() < n) {
+    throw std::invalid_argument("eigenvalues of a matrix of order " + std::to_string(N) + " from " +
+                                std::to_string(A.size()) + " elements");
+  }
+  if (N == 1) {
+    WR[0] = A[0];
+    WI[0] = 0;
+    return;
+  }
+  // An eigenvalue the iteration did not reach is left as it is by the
+  // routine; starting from not-a-number keeps such a value from looking real.
+  std::fill_n(WR.begin(), n, kNaN);
+  std::fill_n(WI.begin(), n, kNaN);
+  if (!all_finite(A.first(n * n))) return;
+
+  const int LWORK = general_workspace(N);
+  thread_local std::vector<double> work;  // one workspace per thread
+  if (work.size() < extent(LWORK)) work.resize(extent(LWORK));
+  const int one = 1;
+  double VL = 0, VR = 0;
+  int INFO = 0;
+  dgeev_("N", "N", &N, A.data(), &N, WR.data(), WI.data(), &VL, &one, &VR, &one, work.data(),
+         &LWORK, &INFO, 1, 1);
+  // INFO > 0: the QR iteration failed for the first INFO eigenvalues, which stay
+  // not-a-number. INFO < 0 cannot happen with the arguments checked above.
+}
+
+SymmetricEigen symmetric_eigen(const Matrix& a, Vectors vectors) {
+  return run_dsyevr(a, 'A', 0, 0, vectors);
+}
+
+SymmetricEigen symmetric_eigen_between(const Matrix& a, double lower, double upper,
+                                       Vectors vectors) {
+  if (!(lower < upper)) {
+    throw std::invalid_argument("eigenvalues between " + std::to_string(lower) + " and " +
+                                std::to_string(upper));
+  }
+  return run_dsyevr(a, 'V', lower, upper, vectors);
+}
+
+}  // namespace cov::linalg

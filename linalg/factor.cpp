@@ -1,0 +1,65 @@
+#include "linalg/factor.hpp"
+
+#include <stdexcept>
+#include <string>
+
+#include "linalg/lapack.hpp"
+
+namespace cov::linalg {
+
+namespace {
+
+std::string extents(const Matrix& a) {
+  return std::to_string(a.rows()) + " x " + std::to_string(a.cols());
+}
+
+// The leading dimension of a matrix with `rows` rows: at least 1, as BLAS and
+// LAPACK require even of an empty matrix.
+int leading(int rows) { return rows > 0 ? rows : 1; }
+
+}  // namespace
+
+std::optional<Matrix> cholesky(const Matrix& a) {
+  if (!a.is_square() || !all_finite(a.values())) {
+    throw std::invalid_argument("Cholesky factor of a " + extents(a) +
+                                " matrix that is not square or holds a value that is not finite");
+  }
+  const int n = a.rows();
+  Matrix L = a;
+  int info = 0;
+  if (n > 0) dpotrf_("L", &n, L.data(), &n, &info, 1);
+  if (info != 0) return std::nullopt;  // the leading minor of order INFO is not positive
+  for (int j = 1; j < n; ++j)
+    for (int i = 0; i < j; ++i) L(i, j) = 0;
+  return L;
+}
+
+Matrix product(const Matrix& a, Transpose ta, const Matrix& b, Transpose tb) {
+  const bool at = ta == Transpose::Yes, bt = tb == Transpose::Yes;
+  const int m = at ? a.cols() : a.rows();
+  const int k = at ? a.rows() : a.cols();
+  const int n = bt ? b.rows() : b.cols();
+  if ((bt ? b.cols() : b.rows()) != k) {
+    throw std::invalid_argument("product of a " + extents(a) + " and a " + extents(b) + " matrix");
+  }
+  Matrix c(m, n);
+  if (m == 0 || n == 0) return c;
+  const double one = 1, zero = 0;
+  const int lda = leading(a.rows()), ldb = leading(b.rows()), ldc = leading(m);
+  dgemm_(at ? "T" : "N", bt ? "T" : "N", &m, &n, &k, &one, a.data(), &lda, b.data(), &ldb, &zero,
+         c.data(), &ldc, 1, 1);
+  return c;
+}
+
+Matrix gram(const Matrix& a) {
+  const int n = a.rows(), k = a.cols();
+  Matrix c = Matrix::square(n);
+  if (n == 0) return c;
+  const double one = 1, zero = 0;
+  dsyrk_("L", "N", &n, &k, &one, a.data(), &n, &zero, c.data(), &n, 1, 1);
+  for (int j = 1; j < n; ++j)
+    for (int i = 0; i < j; ++i) c(i, j) = c(j, i);
+  return c;
+}
+
+}  // namespace cov::linalg

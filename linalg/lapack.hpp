@@ -1,0 +1,43 @@
+// The LAPACK and BLAS routines the project calls, in the Fortran calling
+// convention: every argument by reference, and the length of each character
+// argument passed by value at the end. The one place they are declared; only
+// the wrappers of linalg/ include it.
+//
+// Every routine reached from these (with the reference archives the build
+// links) keeps nothing between calls: no COMMON blocks, and no SAVE variables
+// but the constant table of DLARUV, which is only read. So each may run in
+// several threads at once, each with its own arrays and workspace.
+#pragma once
+
+#include <cstddef>
+
+extern "C" {
+
+// All eigenvalues (and optionally eigenvectors) of a general matrix.
+void dgeev_(const char* JOBVL, const char* JOBVR, const int* N, double* A, const int* LDA,
+            double* WR, double* WI, double* VL, const int* LDVL, double* VR, const int* LDVR,
+            double* WORK, const int* LWORK, int* INFO, std::size_t JOBVL_len,
+            std::size_t JOBVR_len);
+
+// Selected or all eigenvalues and eigenvectors of a symmetric matrix (MRRR).
+void dsyevr_(const char* JOBZ, const char* RANGE, const char* UPLO, const int* N, double* A,
+             const int* LDA, const double* VL, const double* VU, const int* IL, const int* IU,
+             const double* ABSTOL, int* M, double* W, double* Z, const int* LDZ, int* ISUPPZ,
+             double* WORK, const int* LWORK, int* IWORK, const int* LIWORK, int* INFO,
+             std::size_t JOBZ_len, std::size_t RANGE_len, std::size_t UPLO_len);
+
+// The Cholesky factor of a symmetric positive definite matrix.
+void dpotrf_(const char* UPLO, const int* N, double* A, const int* LDA, int* INFO,
+             std::size_t UPLO_len);
+
+// C = alpha op(A) op(B) + beta C.
+void dgemm_(const char* TRANSA, const char* TRANSB, const int* M, const int* N, const int* K,
+            const double* ALPHA, const double* A, const int* LDA, const double* B, const int* LDB,
+            const double* BETA, double* C, const int* LDC, std::size_t TRANSA_len,
+            std::size_t TRANSB_len);
+
+// C = alpha A A^T + beta C, one triangle of C.
+void dsyrk_(const char* UPLO, const char* TRANS, const int* N, const int* K, const double* ALPHA,
+            const double* A, const int* LDA, const double* BETA, double* C, const int* LDC,
+            std::size_t UPLO_len, std::size_t TRANS_len);
+}
