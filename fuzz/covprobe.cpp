@@ -24,8 +24,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Streamed like the programs' standard output, so a long listing costs no memory.
   cov::TextOut listing(null_output(), "standard output", 6);
   try {
-    cov::probe::ProbeState state(*deck, listing, folder);
-    cov::probe::covprobe(state);
+    cov::probe::ProbeOptions in_folder;
+    in_folder.directory = folder;
+    cov::probe::ProbeState state;
+    cov::probe::covprobe(state, {*deck, listing}, in_folder);
     note_end("covprobe", nullptr);
   } catch (const cov::Stop& s) {
     note_end("covprobe", &s);

@@ -122,12 +122,18 @@ const char* classification_line(Classification c) {
   return "(1X,'This matrix could not be classified')";
 }
 
+// The N * N elements of a matrix of order N (N at least 1).
+std::size_t elements_of(int N) {
+  const auto n = static_cast<std::size_t>(N);
+  return n * n;
+}
+
 void check_order(int N, std::size_t stored, int max_order) {
   if (N < 1 || N > max_order) {
     stop("MATRIX DIAGNOSTICS: the order of a matrix must be 1 to " + std::to_string(max_order) +
          ", not " + std::to_string(N));
   }
-  if (stored < static_cast<std::size_t>(N) * N) {
+  if (stored < elements_of(N)) {
     stop("MATRIX DIAGNOSTICS: a matrix of order " + std::to_string(N) + " needs " +
          std::to_string(N * N) + " elements, only " + std::to_string(stored) + " are stored");
   }
@@ -137,7 +143,7 @@ void check_order(int N, std::size_t stored, int max_order) {
 
 Diagnosis analyse(int N, std::span<double> COV, int max_order) {
   check_order(N, COV.size(), max_order);
-  std::span<double> matrix = COV.first(static_cast<std::size_t>(N) * N);
+  std::span<double> matrix = COV.first(elements_of(N));
   Diagnosis d;
   d.N = N;
   correlation_test(N, matrix, d);

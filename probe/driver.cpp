@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "formats/file_kind.hpp"
+#include "probe/case_reader.hpp"
 #include "probe/diagnostics.hpp"
 #include "probe/workers.hpp"
 #include "records/layout.hpp"
@@ -23,141 +23,58 @@ namespace cov::probe {
 
 namespace {
 
-constexpr int kCovFile = 20;
-constexpr int kBoxerInput = 0;
-constexpr int kCoverxInput = 1;
-
-std::string covariance_file_path(const ProbeState& s) {
-  if (!s.covariance_file.empty()) return s.covariance_file;
-  return s.directory.empty() || s.directory == "." ? std::string("cova.lib")
-                                                   : s.directory + "/cova.lib";
-}
-
-// Step 2: the covariance file must exist before anything is read or written.
-void open_covariance_file(ProbeState& s) {
-  s.file = TextIn::open(covariance_file_path(s), kCovFile);
-}
-
-// The case's report, and what it concluded for --strict.
-void report(ProbeState& s, int MT, const Diagnosis& d) {
-  write_report(d, s.listing);
-  s.verdicts.push_back({MT, d.unreal, d.classification});
+std::string covariance_file_path(const ProbeOptions& options) {
+  if (!options.covariance_file.empty()) return options.covariance_file;
+  const std::string& folder = options.directory;
+  return folder.empty() || folder == "." ? std::string("cova.lib") : folder + "/cova.lib";
 }
 
 // Steps 3 and 4: the title block and the note.
-void title_block(ProbeState& s) {
-  read(s.deck, "(20A4)", {In::pieces(s.title, 4)});
-  write(s.listing, "('1',20A4/80('=')//)", {Out::pieces(s.title, 4)});
-  write(s.listing, "(/' NOTE:  ONLY SELF-CORRELATIONS WILL BE TESTED !!!!!!'//)", {});
+void title_block(const ProbeUnits& units) {
+  std::string title(80, ' ');
+  read(units.deck, "(20A4)", {In::pieces(title, 4)});
+  write(units.listing, "('1',20A4/80('=')//)", {Out::pieces(title, 4)});
+  write(units.listing, "(/' NOTE:  ONLY SELF-CORRELATIONS WILL BE TESTED !!!!!!'//)", {});
 }
 
 // Step 6: MATD, ZA and NCAS reaction numbers in one free-form read, of which
 // at most the first 100 are kept. The rest are read, checked and dropped, so
 // that a huge NCAS costs neither memory nor, with repeat counts, time.
-void read_identification(ProbeState& s) {
-  std::vector<In> items{In(s.MATD), In(s.ZA)};
-  int kept = std::clamp(s.NCAS, 0, kMaxCases);
-  if (kept > 0) items.emplace_back(std::span<int>(s.MTS.data(), kept));
-  if (s.NCAS > kMaxCases) {
-    items.push_back(In::dropped_ints(static_cast<std::size_t>(s.NCAS - kMaxCases)));
+void read_identification(TextIn& deck, Material& material, CaseList& cases) {
+  std::vector<In> items{In(material.MATD), In(material.ZA)};
+  const int kept = std::clamp(cases.NCAS, 0, kMaxCases);
+  if (kept > 0)
+    items.emplace_back(std::span<int>(cases.MTS.data(), static_cast<std::size_t>(kept)));
+  if (cases.NCAS > kMaxCases) {
+    items.push_back(In::dropped_ints(static_cast<std::size_t>(cases.NCAS - kMaxCases)));
   }
-  read_free(s.deck, std::span<const In>(items));
+  read_free(deck, std::span<const In>(items));
 }
 
 // Step 7: ZA, when given, identifies the material in place of MATD.
-void material_identification(ProbeState& s) {
-  if (s.ZA == 0) {
-    s.MAT = s.MATD;
+void material_identification(Material& m) {
+  if (m.ZA == 0) {
+    m.MAT = m.MATD;
     return;
   }
-  if (s.MATD != 0) stop("INPUT ERROR: Either MATD or ZA should be given, not both");
+  if (m.MATD != 0) stop("INPUT ERROR: Either MATD or ZA should be given, not both");
   // Truncation toward zero; a value outside the integer range names no material.
-  if (!(std::fabs(s.ZA) < 2147483648.0f)) {
-    stop("INPUT ERROR: ZA = " + std::to_string(s.ZA) + " is not a material identification");
+  if (!(std::fabs(m.ZA) < 2147483648.0f)) {
+    stop("INPUT ERROR: ZA = " + std::to_string(m.ZA) + " is not a material identification");
   }
-  s.MAT = static_cast<int>(s.ZA);
-}
-
-// With NCAS = 0 the reactions of the material on the COVERX file make the
-// case list: as many as it holds are kept, NCAS counts them all.
-void take_reactions(ProbeState& s, const std::vector<int>& reactions) {
-  s.NCAS = static_cast<int>(reactions.size());
-  std::copy_n(reactions.begin(), std::min(reactions.size(), s.MTS.size()), s.MTS.begin());
-}
-
-// Step 8: the group boundaries (BOXER; IGO becomes their count minus 1) or the
-// check of the group count and, with NCAS = 0, the reaction list (COVERX).
-void preparation_read(ProbeState& s) {
-  std::span<double> scratch(s.scratch);
-  switch (s.IBOX) {
-    case kBoxerInput:
-      s.IGO = formats::boxr_probe(s.boxer, {*s.file, s.listing},
-                                  {0, s.MATD, 0, 0, 0, s.limit.boxer()}, scratch)
-                  .NROW -
-              1;
-      break;
-    case kCoverxInput: {
-      const bool list = s.NCAS == 0;
-      const formats::CoverxResult r = formats::rdcvx_probe(
-          s.coverx, {formats::CoverxFile(*s.file), s.listing},
-          {s.MAT, 0, 0, 0, s.IGO, list, s.limit.coverx()}, {scratch, scratch, scratch, scratch});
-      if (list) take_reactions(s, r.reactions);
-      break;
-    }
-    default:
-      // No reader serves such a deck, and the checker only works on matrices it read.
-      stop("INPUT ERROR: IBOX must be 0 (BOXER file) or 1 (COVERX file), not " +
-           std::to_string(s.IBOX));
-  }
+  m.MAT = static_cast<int>(m.ZA);
 }
 
 // Step 9: at most 100 reactions, from the deck or from the COVERX file.
-void check_case_count(ProbeState& s) {
-  if (s.NCAS <= kMaxCases) return;
-  write(s.listing, "(/' *** error message main ***')", {});
-  stop(103, write_message(s.listing, "(' number of MT/MT2 exceeded.'/' maxmt=',I6,'   NCAS=',I6)",
-                          {kMaxCases, s.NCAS}));
+void check_case_count(int NCAS, TextOut& listing) {
+  if (NCAS <= kMaxCases) return;
+  write(listing, "(/' *** error message main ***')", {});
+  stop(103, write_message(listing, "(' number of MT/MT2 exceeded.'/' maxmt=',I6,'   NCAS=',I6)",
+                          {kMaxCases, NCAS}));
 }
 
-void case_heading(const ProbeState& s, int MT, TextOut& lines) {
-  write(lines, "(/' RELATIVE COVARIANCE ( MAT-',I6,'  , MT',I4,'/MT',I4,' )'/)", {s.MAT, MT, MT});
-}
-
-// Makes COV hold the N x N values of a matrix of order N (within the run's
-// order), the values it gains `fill`.
-void hold_order(std::vector<double>& COV, int N, int max_order, double fill) {
-  if (N < 1 || N > max_order) return;
-  const std::size_t n = static_cast<std::size_t>(N) * static_cast<std::size_t>(N);
-  if (COV.size() < n) COV.resize(n, fill);
-}
-
-// Step 10.2: the self-covariance matrix of reaction MT into COV, the reader's
-// lines to `lines`. Returns false when the case has no matrix (COVERX only;
-// BOXER stops the run itself). COV grows to hold what is stored, values that
-// the reader does not store taking `fill`.
-bool read_case(ProbeState& s, int MT, TextOut& lines, std::vector<double>& COV, double fill) {
-  const int most = s.max_order();
-  if (s.IBOX == kBoxerInput) {
-    // The row count of the box is the order of the matrix.
-    const std::size_t room = static_cast<std::size_t>(most) * static_cast<std::size_t>(most);
-    s.IGO = formats::boxr_probe(s.boxer, {*s.file, lines},
-                                {3, s.MATD, MT, s.MATD, MT, s.limit.boxer()}, {COV, room})
-                .NROW;
-    hold_order(COV, s.IGO, most, fill);
-    return true;
-  }
-  // The file's group count is IGO, checked by the preparation read.
-  hold_order(COV, s.IGO, most, fill);
-  std::span<double> scratch(s.scratch);
-  formats::CoverxRequest request{s.MAT, MT, s.MAT, MT, s.IGO};
-  request.max_groups = s.limit.coverx();
-  if (formats::rdcvx_probe(s.coverx, {formats::CoverxFile(*s.file), lines}, request,
-                           {scratch, scratch, scratch, COV})
-          .stored) {
-    return true;
-  }
-  write(lines, "(1X,'*** NO MATRIX FOUND ON THE COVERX FILE: THIS CASE IS SKIPPED')", {});
-  return false;
+void case_heading(int MAT, int MT, TextOut& lines) {
+  write(lines, "(/' RELATIVE COVARIANCE ( MAT-',I6,'  , MT',I4,'/MT',I4,' )'/)", {MAT, MT, MT});
 }
 
 // The order handed to the diagnostics comes from the deck or the file.
@@ -168,15 +85,34 @@ void check_order(int IGO, int max_order) {
   }
 }
 
-// Step 10, one case after the other.
-void cases_in_turn(ProbeState& s) {
-  for (int k = 0; k < s.NCAS; ++k) {
-    int MT = s.MTS[k];
+// The case's report, and what it concluded for --strict.
+void report(int MT, const Diagnosis& d, TextOut& listing, std::vector<Verdict>& verdicts) {
+  write_report(d, listing);
+  verdicts.push_back({MT, d.unreal, d.classification});
+}
+
+// The matrices of the cases and where their reports go: what step 10 reads
+// and changes besides the reader.
+struct CaseLoop {
+  CaseReader& reader;
+  int MAT;
+  int& IGO;
+  TextOut& listing;
+  std::vector<Verdict>& verdicts;
+};
+
+// Step 10, one case after the other. The matrix store is the run's: a reader
+// writes only the elements it finds on the file, the others stay as the last
+// case left them.
+void cases_in_turn(const CaseLoop& run, std::span<const int> MTS) {
+  std::vector<double> COV;
+  for (int MT : MTS) {
     now_doing("checking the matrix of MT", MT);
-    case_heading(s, MT, s.listing);
-    if (!read_case(s, MT, s.listing, s.COV, 0.0)) continue;
-    check_order(s.IGO, s.max_order());
-    report(s, MT, analyse(s.IGO, std::span<double>(s.COV), s.max_order()));
+    case_heading(run.MAT, MT, run.listing);
+    if (!run.reader.read(MT, run.IGO, run.listing, COV, 0.0)) continue;
+    check_order(run.IGO, run.reader.max_order());
+    report(MT, analyse(run.IGO, std::span<double>(COV), run.reader.max_order()), run.listing,
+           run.verdicts);
   }
 }
 
@@ -200,13 +136,12 @@ void cases_in_turn(ProbeState& s) {
 // the store as the last case listed left it in a single job.
 class CasesAtOnce {
  public:
-  explicit CasesAtOnce(ProbeState& s)
-      : s_(s), workers_(s.jobs), most_pending_(static_cast<std::size_t>(s.jobs) + 2) {}
+  CasesAtOnce(const CaseLoop& run, int jobs)
+      : run_(run), workers_(jobs), most_pending_(static_cast<std::size_t>(jobs) + 2) {}
 
-  void run() {
-    for (int k = 0; k < s_.NCAS; ++k) start(s_.MTS[k]);
+  void run(std::span<const int> MTS) {
+    for (int MT : MTS) start(MT);
     while (!pending_.empty()) list_oldest();
-    s_.COV = left_;
   }
 
  private:
@@ -223,21 +158,22 @@ class CasesAtOnce {
 
   void start(int MT) {
     now_doing("checking the matrix of MT", MT);
-    auto c = std::make_unique<Case>(s_.listing, MT);
-    case_heading(s_, MT, c->lines);
+    auto c = std::make_unique<Case>(run_.listing, MT);
+    case_heading(run_.MAT, MT, c->lines);
+    const int most = run_.reader.max_order();
     bool found = false;
     try {
-      found = read_case(s_, MT, c->lines, c->COV, std::bit_cast<double>(kMarker));
-      if (found) check_order(s_.IGO, s_.max_order());
+      found = run_.reader.read(MT, run_.IGO, c->lines, c->COV, std::bit_cast<double>(kMarker));
+      if (found) check_order(run_.IGO, most);
     } catch (...) {
       // What a single job lists before this stop: every case before, and
       // this one's lines so far.
       while (!pending_.empty()) list_oldest();
-      s_.listing.put_all(c->lines);
+      run_.listing.put_all(c->lines);
       throw;
     }
     if (found) {
-      const int N = s_.IGO;
+      const int N = run_.IGO;
       const auto used = static_cast<std::ptrdiff_t>(N) * N;
       if (std::any_of(c->COV.begin(), c->COV.begin() + used, marked)) {
         while (!pending_.empty()) list_oldest();
@@ -246,7 +182,6 @@ class CasesAtOnce {
           if (marked(c->COV[i])) c->COV[i] = left_[i];
       }
       Case* analysed = c.get();
-      const int most = s_.max_order();
       c->diagnosis =
           workers_.submit([analysed, N, most] { return analyse(N, analysed->COV, most); });
     }
@@ -257,9 +192,9 @@ class CasesAtOnce {
   void list_oldest() {
     std::unique_ptr<Case> c = std::move(pending_.front());
     pending_.pop_front();
-    s_.listing.put_all(c->lines);
+    run_.listing.put_all(c->lines);
     if (!c->diagnosis.valid()) return;
-    report(s_, c->MT, c->diagnosis.get());
+    report(c->MT, c->diagnosis.get(), run_.listing, run_.verdicts);
     hold(c->COV.size());
     for (std::size_t i = 0; i < c->COV.size(); ++i)
       if (!marked(c->COV[i])) left_[i] = c->COV[i];
@@ -271,8 +206,8 @@ class CasesAtOnce {
     if (left_.size() < n) left_.resize(n, 0.0);
   }
 
-  ProbeState& s_;
-  std::vector<double> left_ = s_.COV;
+  const CaseLoop& run_;
+  std::vector<double> left_;
   std::deque<std::unique_ptr<Case>> pending_;  // read, in case order, not yet listed
   // Last, so that it ends (its queue run out) before the cases go.
   Workers workers_;
@@ -281,47 +216,25 @@ class CasesAtOnce {
 
 }  // namespace
 
-void covprobe(ProbeState& s) {
+void covprobe(ProbeState& s, const ProbeUnits& units, const ProbeOptions& options) {
   now_doing("reading the deck and the group structure");
-  open_covariance_file(s);
-  title_block(s);
-  read_free(s.deck, {s.IGO, s.IGM, s.NCAS, s.IBOX});
-  read_identification(s);
-  material_identification(s);
-  try {
-    preparation_read(s);
-  } catch (Stop& stopped) {
-    // The first read of the file: say when it looks like another kind than IBOX reads.
-    formats::hint_file_kind(stopped, covariance_file_path(s), s.file->name(), s.IBOX,
-                            formats::Readers::Probe);
-    throw;
-  }
-  check_case_count(s);
-  if (s.jobs <= 1 || s.NCAS <= 1) {
-    cases_in_turn(s);
-  } else {
-    CasesAtOnce(s).run();
-  }
-}
+  // Step 2: the covariance file must exist before anything is read or written.
+  CaseReader reader(covariance_file_path(options), options.limit);
+  title_block(units);
+  read_free(units.deck, {s.controls.IGO, s.controls.IGM, s.cases.NCAS, s.controls.IBOX});
+  read_identification(units.deck, s.material, s.cases);
+  material_identification(s.material);
+  reader.prepare(s.material, s.controls, s.cases, units.listing);
+  check_case_count(s.cases.NCAS, units.listing);
 
-std::string inadmissible_cases(const ProbeState& s) {
-  std::string cases;
-  for (const ProbeState::Verdict& v : s.verdicts) {
-    if (v.admissible()) continue;
-    const char* what = "not classified";
-    if (v.unreal) {
-      what = "unreal";
-    } else if (v.classification == Classification::NegativeDefinite) {
-      what = "negative definite";
-    } else if (v.classification == Classification::NegativeSemiDefinite) {
-      what = "negative semi-definite";
-    } else if (v.classification == Classification::Indefinite) {
-      what = "indefinite";
-    }
-    if (!cases.empty()) cases += ", ";
-    cases += "MT " + std::to_string(v.MT) + " (" + what + ")";
+  const CaseLoop run{reader, s.material.MAT, s.controls.IGO, units.listing, s.verdicts};
+  const std::span<const int> MTS(s.cases.MTS.data(),
+                                 static_cast<std::size_t>(std::max(s.cases.NCAS, 0)));
+  if (options.jobs <= 1 || s.cases.NCAS <= 1) {
+    cases_in_turn(run, MTS);
+  } else {
+    CasesAtOnce(run, options.jobs).run(MTS);
   }
-  return cases;
 }
 
 }  // namespace cov::probe

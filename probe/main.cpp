@@ -54,19 +54,20 @@ int main(int argc, char** argv) {
   int status = cov::run_guarded(
       [&] {
         cov::now_doing("setting up the matrix storage");
-        cov::probe::ProbeState state(deck, listing);
-        state.jobs = options.jobs > 0 ? options.jobs : cov::usable_cores();
-        state.covariance_file = options.input;
-        state.limit.max_groups = options.max_groups;
+        cov::probe::ProbeOptions run;
+        run.jobs = options.jobs > 0 ? options.jobs : cov::usable_cores();
+        run.covariance_file = options.input;
+        run.limit.max_groups = options.max_groups;
+        cov::probe::ProbeState state;
         // The listing reaches standard output before a stop message is shown.
         try {
-          cov::probe::covprobe(state);
+          cov::probe::covprobe(state, {deck, listing}, run);
         } catch (...) {
           listing.flush();
           throw;
         }
         listing.flush();
-        if (options.strict) inadmissible = cov::probe::inadmissible_cases(state);
+        if (options.strict) inadmissible = cov::probe::inadmissible_cases(state.verdicts);
       },
       stderr);
   if (status != 0 || inadmissible.empty()) return status;

@@ -17,9 +17,10 @@ namespace cov::probe {
 namespace {
 
 std::vector<double> column_major(int N, const std::vector<float>& rows) {
-  std::vector<double> cov(static_cast<std::size_t>(N) * N);
-  for (int i = 0; i < N; ++i)
-    for (int j = 0; j < N; ++j) cov[static_cast<std::size_t>(j) * N + i] = rows[i * N + j];
+  const auto n = static_cast<std::size_t>(N);
+  std::vector<double> cov(n * n);
+  for (std::size_t i = 0; i < n; ++i)
+    for (std::size_t j = 0; j < n; ++j) cov[j * n + i] = rows[i * n + j];
   return cov;
 }
 
@@ -215,7 +216,7 @@ TEST_P(DiagnosticsReport, IsWrittenInFull) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Matrices, DiagnosticsReport, ::testing::ValuesIn(cases()),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // The rescaling touches the element below the diagonal only, and only a
 // coefficient above 1.0001: seen in the eigenvalues of the matrix that the
@@ -274,8 +275,9 @@ TEST(Diagnostics, RefusesAStoreSmallerThanTheMatrix) {
 // matrix of ones, 0.500 percent each, forty full lines and no dangling text.
 TEST(Diagnostics, LargestOrderFillsFortyLines) {
   const int N = kMaxOrder;
-  std::vector<double> cov(static_cast<std::size_t>(N) * N, 0.0);
-  for (int i = 0; i < N; ++i) cov[static_cast<std::size_t>(i) * N + i] = 1.0;
+  const auto n = static_cast<std::size_t>(N);
+  std::vector<double> cov(n * n, 0.0);
+  for (std::size_t i = 0; i < n; ++i) cov[i * n + i] = 1.0;
   TextOut listing;
   diagnose(N, cov, listing);
   std::string expected = kPercentHeading;

@@ -46,19 +46,21 @@ Outcome run_with_jobs(const std::string& deck, const std::optional<std::string>&
   if (cova) std::ofstream(dir / "cova.lib", std::ios::binary) << *cova;
   auto in = TextIn::from_memory(deck, "standard input", 5);
   TextOut listing;
-  ProbeState state(*in, listing, dir.string());
-  state.jobs = jobs;
-  state.limit = limit;
+  ProbeOptions options;
+  options.directory = dir.string();
+  options.jobs = jobs;
+  options.limit = limit;
+  ProbeState state;
   Outcome r;
   try {
-    covprobe(state);
+    covprobe(state, {*in, listing}, options);
   } catch (const Stop& s) {
     r.stopped = s;
   }
   r.listing = listing.text();
-  r.IGO = state.IGO;
-  r.NCAS = state.NCAS;
-  r.MTS = state.MTS;
+  r.IGO = state.controls.IGO;
+  r.NCAS = state.cases.NCAS;
+  r.MTS = state.cases.MTS;
   r.deck_records = in->record_number();
   return r;
 }
