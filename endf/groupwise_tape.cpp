@@ -77,7 +77,7 @@ class GroupwiseReader {
     m.AWR = head.C2;
     Section of;
     WideList list = tape_.list(of, kMostGroups + 1);
-    if (!(of == at) || list.L1 < 1 || list.NPL() != list.L1 + 1) {
+    if (!(of == at) || list.L1 < 1 || list.NPL() - 1 != list.L1) {
       tape_.fail("the LIST of the NG + 1 group boundaries (L1 = NG, NPL = NG + 1, NG at most " +
                  std::to_string(kMostGroups) + ") of MF1/MT451 expected");
     }
@@ -108,14 +108,16 @@ class GroupwiseReader {
         tape_.fail("subsection " + std::to_string(n + 1) + " of MF33/MT" + std::to_string(at.MT) +
                    ": a CONT with N2 = NG = " + std::to_string(NG) + " expected");
       }
-      GroupwiseMatrix matrix{at.MT, sub.L1, sub.L2, tape_.line(),
-                             std::vector<double>(static_cast<std::size_t>(NG) * NG, 0.0)};
+      GroupwiseMatrix matrix{
+          at.MT, sub.L1, sub.L2, tape_.line(),
+          std::vector<double>(static_cast<std::size_t>(NG) * static_cast<std::size_t>(NG), 0.0)};
       for (int last = 0; last < NG;) {
         // The head is checked before its values are read, so that a message
         // names its line.
         WideCont row = tape_.cont(of);
         const int J1 = row.L2, g = row.N2, NPL = row.N1;
-        if (!(of == at) || g <= last || g > NG || J1 < 1 || NPL < 0 || J1 - 1 + NPL > NG) {
+        // Written so that no sum can overflow: J1 and NPL may be any int.
+        if (!(of == at) || g <= last || g > NG || J1 < 1 || NPL < 0 || NPL > NG - (J1 - 1)) {
           tape_.fail("a row of MF33/MT" + std::to_string(at.MT) + " subsection MT1 " +
                      std::to_string(sub.L2) + " expected: row N2 after " + std::to_string(last) +
                      " up to " + std::to_string(NG) + ", columns from J1 (L2) within the " +

@@ -317,11 +317,12 @@ void pass_blocks(const Pass& r, const MatrixId& id, int i, const Output* CV) {
   int first = 1;
   for (int n = 1; n <= id.nblock; ++n) {
     int groups = state.block_groups[static_cast<std::size_t>(n - 1)];
-    int kmax = 0;
+    // In a wider type: a file of any group count can sum to more than an int.
+    long long kmax = 0;
     for (int g = first; g < first + groups; ++g) kmax += state.band[g - 1];
     check_block_size(r.listing, kmax, r.variant.mxkmax);
     // Only the matrix of the request is converted.
-    std::span<float> values(state.block.data(), count(kmax));
+    std::span<float> values(state.block.data(), static_cast<std::size_t>(kmax));
     std::string label = CV ? read_reals(r.file, values, "a COVERX 9D record")
                            : pass_reals(r.file, values.size(), "a COVERX 9D record");
     check_label(r.listing, label, " 9D ", i, n);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <initializer_list>
 #include <string>
 
@@ -135,11 +136,12 @@ void check_identification(TextOut& listing, std::string_view label, std::string_
                           {label, hname, huse, ivers}));
 }
 
-void check_block_size(TextOut& listing, int kmax, int mxkmax) {
+void check_block_size(TextOut& listing, long long kmax, int mxkmax) {
   if (kmax <= mxkmax) return;
+  // Any count above an int prints as the asterisks of a count above I7.
   exceeded(listing,
            "(' number of covariance data in a block was exceeded.'/' mxkmax=',I7,'   kmax=',I7)",
-           {mxkmax, kmax});
+           {mxkmax, static_cast<int>(std::min<long long>(kmax, INT_MAX))});
 }
 
 // A band that does not lie within the groups is refused: B(g) = 1 and

@@ -28,7 +28,7 @@ void check_identification(TextOut& listing, std::string_view label, std::string_
 void check_limits(TextOut& listing, const CoverxSizes& s, int maxgrp, int mxkmax);
 void check_group_limit(TextOut& listing, const CoverxSizes& s, int maxgrp);
 // The values of one 9D record against the block storage; stop 903.
-void check_block_size(TextOut& listing, int kmax, int mxkmax);
+void check_block_size(TextOut& listing, long long kmax, int mxkmax);
 
 // nngrup and ngroup against the caller's group count.
 void check_boundary_groups(TextOut& listing, const CoverxSizes& s, int NG);

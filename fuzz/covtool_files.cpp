@@ -3,43 +3,23 @@
 // from the content, the readers of BOXER, COVERX, libraries and ENDF-6 tapes,
 // the completion of the cases, and BOXER, COVERX and ENDF-6 output.
 //
-// Input: byte 0 chooses how a tape is read (bit 0: --absolute, bit 1:
-// --correlation) and whether a case file follows (bit 2); with one, the next
-// two bytes (little-endian) are its length and then the case file. The rest
-// of the input is the covariance file.
+// Input: as fuzz/covtool_input.hpp says (no bits of byte 0 of its own).
 #include <cstdint>
 #include <exception>
 #include <string>
 
+#include "fuzz/covtool_input.hpp"
 #include "fuzz/support.hpp"
 #include "runtime/stop.hpp"
-#include "tool/input.hpp"
 #include "tool/write_boxer.hpp"
 #include "tool/write_coverx.hpp"
 #include "tool/write_tape.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  cov::fuzz::Fields f(data, size);
-  const std::uint8_t mode = f.byte();
-  cov::tool::ReadOptions options;
-  options.absolute = (mode & 1) != 0;
-  options.correlation = (mode & 2) != 0;
-  const std::string& folder = cov::fuzz::scratch_folder();
-  cov::fuzz::empty_folder(folder);
-  const std::string path = folder + "/file";
-  std::string_view rest = f.rest();
-  if (mode & 4) {
-    const std::size_t n = rest.size() < 2 ? 0
-                                          : static_cast<std::uint8_t>(rest[0]) |
-                                                static_cast<std::uint8_t>(rest[1]) << 8;
-    rest.remove_prefix(std::min<std::size_t>(2, rest.size()));
-    cov::fuzz::put_file(path + ".cases", rest.substr(0, n));
-    rest.remove_prefix(std::min(n, rest.size()));
-  }
-  cov::fuzz::put_file(path, rest);
+  const cov::fuzz::CovtoolInput input = cov::fuzz::put_covtool_input(data, size);
   const std::exception* ended = nullptr;
   try {
-    cov::tool::CovarianceFile file = cov::tool::read_covariance_file(path, options);
+    cov::tool::CovarianceFile file = cov::tool::read_covariance_file(input.path, input.options);
     for (int digits : {8, 4}) {
       cov::tool::BoxerOptions boxer;
       boxer.digits = digits;

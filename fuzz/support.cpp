@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -75,7 +76,10 @@ const std::string& scratch_folder() {
 }
 
 void empty_folder(const std::string& folder) {
-  for (const std::string& name : folder_names(folder)) std::remove((folder + "/" + name).c_str());
+  std::error_code ignored;
+  for (const std::string& name : folder_names(folder)) {
+    std::filesystem::remove_all(folder + "/" + name, ignored);
+  }
 }
 
 std::FILE* null_output() {

@@ -50,7 +50,7 @@ inline constexpr std::string_view kNewMarker{"\0cova.new\0", 10};
 // with a unique name and removed when the process ends. Every run of the
 // process uses it, emptied first.
 const std::string& scratch_folder();
-// Removes every file of the folder.
+// Removes everything in the folder (files and folders).
 void empty_folder(const std::string& folder);
 
 // A stream that takes everything and keeps nothing (/dev/null), open for the

@@ -1,6 +1,9 @@
 #include "tool/pictures.hpp"
 
 #include <algorithm>
+#include <stdexcept>
+
+#include "runtime/stop.hpp"
 
 namespace cov::tool {
 
@@ -101,6 +104,30 @@ void DeviationPicture::add_curve(std::string label, const Deviations& d) {
   // The curve refers to the vector's elements, which stay where they are
   // when percent_ grows (its vectors are moved, not copied).
   picture_.curves.push_back({std::move(label), percent});
+}
+
+namespace {
+
+template <typename Picture>
+std::string drawn_or_stop(const CovarianceFile& file, const Picture& picture,
+                          const draw::Page& page) {
+  try {
+    return draw::render(picture, page);
+  } catch (const std::invalid_argument& e) {
+    io_failure(file.path + ": cannot be drawn: " + e.what());
+  }
+}
+
+}  // namespace
+
+std::string drawn(const CovarianceFile& file, const draw::MatrixPicture& picture,
+                  const draw::Page& page) {
+  return drawn_or_stop(file, picture, page);
+}
+
+std::string drawn(const CovarianceFile& file, const draw::CurvePicture& picture,
+                  const draw::Page& page) {
+  return drawn_or_stop(file, picture, page);
 }
 
 std::string file_name(const std::string& path) {

@@ -52,6 +52,13 @@ class DeviationPicture {
   draw::CurvePicture picture_;
 };
 
+// The picture's file bytes (draw::render); a picture that cannot be drawn
+// (boundaries that are not increasing) ends the command as a bad file.
+std::string drawn(const CovarianceFile& file, const draw::MatrixPicture& picture,
+                  const draw::Page& page);
+std::string drawn(const CovarianceFile& file, const draw::CurvePicture& picture,
+                  const draw::Page& page);
+
 // The file's name without its folders, for subtitles.
 std::string file_name(const std::string& path);
 

@@ -1,7 +1,6 @@
 #include "tool/plot.hpp"
 
 #include <algorithm>
-#include <stdexcept>
 
 #include "runtime/stop.hpp"
 #include "tool/output_file.hpp"
@@ -118,17 +117,6 @@ std::vector<Planned> plan_deviations(const CovarianceFile& file, const PlotReque
 std::string output_for(const std::string& output, const std::string& suffix) {
   const std::size_t dot = output.rfind('.');
   return output.substr(0, dot) + suffix + output.substr(dot);
-}
-
-// The file's bytes; a picture the drawing module refuses (boundaries that
-// are not increasing) ends the command as a bad file.
-template <typename Picture>
-std::string drawn(const CovarianceFile& file, const Picture& picture, const draw::Page& page) {
-  try {
-    return draw::render(picture, page);
-  } catch (const std::invalid_argument& e) {
-    io_failure(file.path + ": cannot be drawn: " + e.what());
-  }
 }
 
 }  // namespace

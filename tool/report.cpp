@@ -214,11 +214,11 @@ void write_case(std::string& html, draw::SvgPage& svgs, const CovarianceFile& fi
   } else {
     html += "<div class=\"pictures\">\n";
     if (auto map = matrix_picture(file, c, PictureKind::Correlation)) {
-      html += svgs.add(draw::render(*map, kMapPage), id + "-corr-");
+      html += svgs.add(drawn(file, *map, kMapPage), id + "-corr-");
     }
     DeviationPicture curves(file, c);
     if (!curves.picture().curves.empty()) {
-      html += svgs.add(draw::render(curves.picture(), kCurvePage), id + "-std-");
+      html += svgs.add(drawn(file, curves.picture(), kCurvePage), id + "-std-");
     }
     html += "</div>\n";
   }

@@ -121,6 +121,22 @@ TEST(GroupwiseTape, RefusedTapesNameTheLineAndWhatWasExpected) {
        line(" 0.00000+ 0 0.00000+ 0          0          0          3          0", "2631 3  1    1"),
        "tape, line 7: a LIST of NG = 2 group values in MF3/MT1 expected, not NPL = 3"},
       {13, line(" 4.00000x-2 1.000000-2", "263133  1    7"), "invalid"},
+      // Extreme J1, NPL and L1: refused, with no sum that overflows on the way.
+      {12,
+       line(" 0.00000+ 0 0.00000+ 0          2 2147483647          2          1", "263133  1    6"),
+       "tape, line 13: a row of MF33/MT1 subsection MT1 1 expected: row N2 after 0 up to 2"},
+      {12,
+       line(" 0.00000+ 0 0.00000+ 0          2 2147483646          2          1", "263133  1    6"),
+       "tape, line 13: a row of MF33/MT1 subsection MT1 1 expected: row N2 after 0 up to 2"},
+      {12,
+       line(" 0.00000+ 0 0.00000+ 0          2          2 2147483647          1", "263133  1    6"),
+       "tape, line 13: a row of MF33/MT1 subsection MT1 1 expected: row N2 after 0 up to 2"},
+      {12,
+       line(" 0.00000+ 0 0.00000+ 0          2-2147483648          2          1", "263133  1    6"),
+       "tape, line 13: a row of MF33/MT1 subsection MT1 1 expected: row N2 after 0 up to 2"},
+      {2,
+       line(" 0.00000+ 0 0.00000+ 0 2147483647          0          3          0", "2631 1451    2"),
+       "tape, line 4: the LIST of the NG + 1 group boundaries (L1 = NG, NPL = NG + 1"},
   };
   for (const Bad& bad : table) {
     std::vector<std::string> lines = small_tape();

@@ -203,6 +203,11 @@ TEST(CovtoolReport, A175GroupLibraryOf28Cases) {
 
 TEST(CovtoolReport, BadInputIsOneLineAStatusAndNoFile) {
   const std::string boxer = "'" + kU238 + "u238-lanl30-relcov.boxer'";
+  // Groups 4 and 5 of the Fe-56 file share a boundary: its maps cannot be drawn.
+  Folder fixtures;
+  std::string equal = cov::testing::source_file("examples/files/fe56-6g.coverx");
+  equal.replace(equal.find("0.1000E+04"), 10, "0.1000E+06");
+  const std::string equal_boundaries = "'" + fixtures.write("equal.coverx", equal) + "'";
   struct Case {
     std::string arguments;
     int status;
@@ -211,6 +216,7 @@ TEST(CovtoolReport, BadInputIsOneLineAStatusAndNoFile) {
       {boxer + " --mt 5 -o keep.html", 1, "no case of the materials and reactions selected"},
       {boxer + " -o missing/keep.html", 2, "cannot create a temporary file for missing/keep.html"},
       {"'" + kU238 + "probe.deck' -o keep.html", 2, "probe.deck"},
+      {equal_boundaries + " -o keep.html", 2, "equal.coverx: "},
   };
   for (const Case& c : cases) {
     Folder f;
