@@ -15,14 +15,6 @@ namespace {
 
 using Request = BoxerRequest;
 
-// Value-line layouts (codes 7 to 14) and control-line layouts (codes 1 to 6),
-// each a 12-character text.
-constexpr std::string_view kLayouts[14] = {
-    "(80I1)      ", "(40I2)      ", "(26I3)      ", "(20I4)      ", "(16I5)      ",
-    "(13I6)      ", "(11F7.4)    ", "(10F8.5)    ", "(1P8E9.2)   ", "(1P8E10.3)  ",
-    "(1P7E11.4)  ", "(1P6E12.5)  ", "(1P6E13.6)  ", "(1P5E14.7)  ",
-};
-
 // Element (row, column) of the decoded matrix, both from 1 and within its
 // rows and columns.
 float& element(BoxerState& state, int row, int column) {
@@ -52,19 +44,6 @@ void widen_decoded(BoxerDecoded& d, int rows, int columns, bool symmetric) {
                 wider.elements.begin() + static_cast<std::ptrdiff_t>(c) * wider.rows);
   }
   d = std::move(wider);
-}
-
-// Reads the header card at the current position; false at the end of the file.
-bool read_header_card(TextIn& file, BoxerHeader& h) {
-  static const Layout kHeader("(I1,A3,8A4,2(I5,I4),2(I4,I3),3I4)");
-  if (file.at_end()) return false;
-  std::string head(3, ' ');
-  std::string rest(32, ' ');
-  read(file, kHeader,
-       {h.ITYPE, head, In::pieces(rest, 4), h.MAT, h.MT, h.MAT1, h.MT1, h.NVAL, h.NVF, h.NCTL,
-        h.NCF, h.LCONT, h.NROW, h.NCOL});
-  h.label = head + rest;
-  return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -155,7 +134,7 @@ void skip_known_boxes(const BoxerState& state, TextIn& file, const Request& r) {
 bool read_header(BoxerState& state, TextIn& file) {
   const std::uint64_t offset = file.offset();
   const long record = file.record_number();
-  if (!read_header_card(file, state.header)) {
+  if (!read_boxer_header(file, state.header)) {
     state.index.current = -1;
     return false;
   }
@@ -408,9 +387,9 @@ bool returned_reversed(const Request& r) { return !(r.ITYPE == 4 && r.MT1 == 0);
 }  // namespace
 
 void setfor(int NVF, int NCF, TextOut& NOUT, std::string& FMTV, std::string& FMTC) {
-  if (NVF >= 7 && NVF <= 14 && NCF >= 1 && NCF <= 6) {
-    FMTV = kLayouts[NVF - 1];
-    FMTC = kLayouts[NCF - 1];
+  if (boxer_value_code(NVF) && boxer_control_code(NCF)) {
+    FMTV = boxer_layout_text(NVF);
+    FMTC = boxer_layout_text(NCF);
     return;
   }
   stop_without_text(write_message(

@@ -1,6 +1,6 @@
 // The BOXER covariance reader (the system's boxr): finds a vector or a matrix
 // in a BOXER text file (header card, value list, control list per box;
-// continuation boxes) and decodes it. Each program has its variant:
+// continuation boxes: formats/boxer_cards.hpp) and decodes it. Each program has its variant:
 // covregrid's searches from the start of the file and says whether it found
 // the box (single-precision output), covprobe's goes on from where the
 // previous request left the file and stops the run when it finds nothing
@@ -18,13 +18,12 @@
 #include <string>
 #include <vector>
 
+#include "formats/boxer_cards.hpp"
 #include "records/text_io.hpp"
 
 namespace cov::formats {
 
 inline constexpr int kBoxerMaxGroups = 200;
-inline constexpr int kBoxerMaxValues = 880;
-inline constexpr int kBoxerMaxControls = 900;
 
 // The largest vector or matrix a request decodes: at most `groups` rows and
 // columns, and at most `vector_rows` rows in a box of one column. The reader's
@@ -41,14 +40,6 @@ struct BoxerLimit {
   static constexpr BoxerLimit any() {
     return {std::numeric_limits<int>::max(), std::numeric_limits<int>::max()};
   }
-};
-
-// The fields of a header card.
-struct BoxerHeader {
-  int ITYPE = 0;
-  std::string label;  // 35 characters, read and not used
-  int MAT = 0, MT = 0, MAT1 = 0, MT1 = 0;
-  int NVAL = 0, NVF = 0, NCTL = 0, NCF = 0, LCONT = 0, NROW = 0, NCOL = 0;
 };
 
 // Where one box of the file was met and what a search compares of its

@@ -5,10 +5,8 @@
 // deviations (ITYPE 2) and its self-covariance; then its covariances with
 // the other reactions. Self-covariances that are symmetric are written as
 // symmetric boxes (NCOL = 0, the upper triangle); a null matrix is not
-// written. Control words compress runs: a positive word for elements equal
-// to the one above, a negative word with one value for equal elements; a
-// matrix whose lists do not fit one box goes on in continuation boxes. The
-// groups run from the lowest energy up, as the model's.
+// written. The boxes are coded by formats/boxer_writer.hpp. The groups run
+// from the lowest energy up, as the model's.
 #pragma once
 
 #include <string>
