@@ -80,10 +80,9 @@ void require_room(const Output& out, std::string_view name, std::size_t needed) 
 // The records
 
 void pass_identification(CoverxFile& file, TextOut& listing) {
-  static const Layout kLayout("(A11,A6,1X,A12,1X,I6)");
   std::string label(11, ' '), hname(6, ' '), huse(12, ' ');
   int ivers = 0;
-  file.read(kLayout, {label, hname, huse, ivers}, "the COVERX 0V record");
+  file.read(identification_layout(), {label, hname, huse, ivers}, "the COVERX 0V record");
   check_identification(listing, label, hname, huse, ivers);
 }
 
@@ -91,10 +90,9 @@ void pass_identification(CoverxFile& file, TextOut& listing) {
 // anything else of the 1D record; without a caller's count, against itself.
 Sizes read_sizes(CoverxFile& file, TextOut& listing, const Variant& variant, std::optional<int> NG,
                  int maxgrp) {
-  static const Layout kLayout("(A4,7I6)");
   std::string label(4, ' ');
   Sizes s;
-  file.read(kLayout, {label, s.ngroup, s.nngrup, s.n4d, s.unused, s.nmmp, s.nmtrix, s.nholl},
+  file.read(sizes_layout(), {label, s.ngroup, s.nngrup, s.n4d, s.unused, s.nmmp, s.nmtrix, s.nholl},
             "the COVERX 1D record");
   check_boundary_groups(listing, s, NG.value_or(s.nngrup));
   check_label(listing, label, " 1D ");
@@ -102,22 +100,12 @@ Sizes read_sizes(CoverxFile& file, TextOut& listing, const Variant& variant, std
   return s;
 }
 
-void pass_words(CoverxFile& file, TextOut& listing, int nholl) {
-  static const Layout kLayout("(A4,1X,11A6/(12A6))");
+std::string pass_words(CoverxFile& file, TextOut& listing, int nholl) {
   std::string label(4, ' ');
   std::string words(6 * count(nholl), ' ');
-  file.read(kLayout, {label, In::pieces(words, 6)}, "the COVERX 2D record");
+  file.read(words_layout(), {label, In::pieces(words, 6)}, "the COVERX 2D record");
   check_label(listing, label, " 2D ");
-}
-
-const Layout& reals_layout() {
-  static const Layout kLayout("(A4,5E12.4/(6E12.4))");
-  return kLayout;
-}
-
-const Layout& ints_layout() {
-  static const Layout kLayout("(A4,11I6/(12I6))");
-  return kLayout;
+  return words;
 }
 
 // 3D, 4D, 6D and 9D: a label and reals.
@@ -149,7 +137,7 @@ void pass_extra_values(CoverxFile& file, TextOut& listing, int n4d, std::span<fl
 void pass_pairs(CoverxFile& file, TextOut& listing, int nmmp, std::vector<int>& pairs) {
   pairs.assign(3 * count(nmmp), 0);
   std::string label(4, ' ');
-  file.read(ints_layout(), {label, std::span<int>(pairs)}, "the COVERX 5D record");
+  file.read(integers_layout(), {label, std::span<int>(pairs)}, "the COVERX 5D record");
   check_label(listing, label, " 5D ");
 }
 
@@ -241,10 +229,10 @@ void pass_deviations(const Pass& r) {
 }
 
 MatrixId read_matrix_id(CoverxFile& file, TextOut& listing, int i) {
-  static const Layout kLayout("(A4,5I6)");
   std::string label(4, ' ');
   MatrixId id{};
-  file.read(kLayout, {label, id.MAT, id.MT, id.MAT1, id.MT1, id.nblock}, "a COVERX 7D record");
+  file.read(matrix_id_layout(), {label, id.MAT, id.MT, id.MAT1, id.MT1, id.nblock},
+            "a COVERX 7D record");
   check_label(listing, label, " 7D ", i);
   return id;
 }
@@ -257,7 +245,7 @@ void read_bands(const Pass& r, int nblock, int i) {
   std::vector<int>& record = state.bands_record;
   record.assign(2 * count(ngroup) + count(nblock), 0);
   std::string label(4, ' ');
-  r.file.read(ints_layout(), {label, std::span<int>(record)}, "a COVERX 8D record");
+  r.file.read(integers_layout(), {label, std::span<int>(record)}, "a COVERX 8D record");
   check_label(listing, label, " 8D ", i);
   state.band.assign(count(ngroup), 0);
   state.diagonal.assign(count(ngroup), 0);
@@ -488,7 +476,7 @@ CoverxContents coverx_contents(CoverxState& state, CoverxFile file, TextOut& lis
   Sizes& s = contents.sizes;
   s = read_sizes(file, listing, kWhole, std::nullopt, kCoverxAnyGroups);
   check_matrix_groups(listing, s, s.nngrup);
-  if (s.nholl > 0) pass_words(file, listing, s.nholl);
+  if (s.nholl > 0) contents.words = pass_words(file, listing, s.nholl);
   if (s.nngrup > 0) pass_boundaries(file, listing, s.nngrup, contents.boundaries);
   if (s.n4d > 0) pass_extra_values(file, listing, s.n4d, state.block);
   pass_pairs(file, listing, s.nmmp, state.pairs);

@@ -1,34 +1,21 @@
 // The COVERX covariance reader: group boundaries, standard deviations of two
 // material-reaction pairs and the matrix between them, from a COVERX file in
 // text form (fixed-column records) or binary form (one binary record per text
-// record). Both programs carry it: covregrid with text and binary input and a
-// found flag, covprobe with text input only and double-precision output.
+// record; the records: formats/coverx_records.hpp). Both programs carry it: covregrid with text and
+// binary input and a found flag, covprobe with text input only and double-precision output.
 #pragma once
 
 #include <functional>
-#include <limits>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "formats/coverx_file.hpp"
+#include "formats/coverx_records.hpp"
 #include "records/binary.hpp"
 #include "records/text_io.hpp"
 
 namespace cov::formats {
-
-inline constexpr int kCoverxMaxGroups = 200;
-// A group count beyond any file's (covtool reads every file).
-inline constexpr int kCoverxAnyGroups = std::numeric_limits<int>::max();
-inline constexpr int kCoverxMaxPairs = 900;
-inline constexpr int kCoverxMaxMatrices = 710;
-inline constexpr int kCoverxMaxWords = 131;
-inline constexpr int kCoverxMaxBlockValues = 35000;       // covregrid
-inline constexpr int kCoverxMaxBlockValuesProbe = 30000;  // covprobe
-
-// The counts of the 1D record.
-struct CoverxSizes {
-  int ngroup = 0, nngrup = 0, n4d = 0, unused = 0, nmmp = 0, nmtrix = 0, nholl = 0;
-};
 
 // What earlier requests found on the file: the records before the first 6D
 // as far as they were read and checked (their contents are small tables),
@@ -116,6 +103,7 @@ struct CoverxPair {
 };
 struct CoverxContents {
   CoverxSizes sizes;
+  std::string words;  // the 2D description words, 6 characters each
   std::vector<float> boundaries;
   std::vector<CoverxPair> pairs;
 };

@@ -128,7 +128,7 @@ void check_block_count(TextOut& listing, int nblock, int ngroup, int i) {
 
 void check_identification(TextOut& listing, std::string_view label, std::string_view hname,
                           std::string_view huse, int ivers) {
-  if (label_is(label, " 0V COVERX ")) return;
+  if (label_is(label, kIdentificationLabel)) return;
   open_message(listing);
   stop(902, write_message(listing,
                           "(' first identification label was not \" 0V COVERS \".'/' label=',A,"
