@@ -43,8 +43,11 @@ constexpr int kNotAdmissible = 3;
 int main(int argc, char** argv) {
   if (auto status = cov::secure_standard_streams()) return *status;
   cov::ProgramOptions options;
-  const cov::OptionSet takes{
-      .input = true, .folder = true, .strict = true, .jobs = true, .max_groups = true};
+  const cov::OptionSet takes{.input = true,
+                             .folder = true,
+                             .strict = "when a matrix is not positive (semi-)definite",
+                             .jobs = true,
+                             .max_groups = true};
   if (auto status = cov::handle_arguments(kHelp, takes, argc, argv, options)) return *status;
   cov::announce_terminal_deck(kHelp);
 

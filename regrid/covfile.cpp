@@ -100,6 +100,7 @@ bool CovarianceFile::read_boxer_case(const Material& material, int IGO, InputCas
       std::ranges::fill(into, 0.0f);  // as the reader's message says: zero assumed
     } else {
       check_shape(*f, 1, IGO, box_named("standard deviations", request, *text_));
+      found(MT);
     }
   };
   deviations(c.MT, c.STD1);
@@ -111,8 +112,11 @@ bool CovarianceFile::read_boxer_case(const Material& material, int IGO, InputCas
   const formats::BoxerRequest request{3, MATD, c.MT, MATD, c.MT1, limit_.boxer()};
   const std::optional<formats::BoxerFound> f =
       formats::boxr_regrid(boxer_, io, request, {c.COV, IGO});
-  if (f) check_shape(*f, IGO, IGO, box_named("matrix", request, *text_));
-  return f.has_value();
+  if (!f) return false;
+  check_shape(*f, IGO, IGO, box_named("matrix", request, *text_));
+  found(c.MT);
+  found(c.MT1);
+  return true;
 }
 
 bool CovarianceFile::read_case(const Material& material, int IGO, InputCase& c, TextOut& listing) {
@@ -121,9 +125,28 @@ bool CovarianceFile::read_case(const Material& material, int IGO, InputCase& c, 
   scratch_.assign(static_cast<std::size_t>(IGO) + 1, 0);
   formats::CoverxRequest request{material.MATZA, c.MT, material.MATZA, c.MT1, IGO};
   request.max_groups = limit_.coverx();
-  return formats::rdcvx_regrid(coverx_, coverx_io(listing), request,
-                               {scratch_, c.STD1, c.STD2, c.COV})
-      .stored;
+  const bool stored =
+      formats::rdcvx_regrid(coverx_, coverx_io(listing), request, {scratch_, c.STD1, c.STD2, c.COV})
+          .stored;
+  // The deviations of a reaction are there when the pair table names it.
+  const std::vector<int>& pairs = coverx_.pairs;
+  for (std::size_t p = 0; p + 1 < pairs.size(); p += 3) {
+    if (pairs[p] != material.MATZA) continue;
+    if (pairs[p + 1] == c.MT || pairs[p + 1] == c.MT1) found(pairs[p + 1]);
+  }
+  if (stored) {
+    found(c.MT);
+    found(c.MT1);
+  }
+  return stored;
+}
+
+bool CovarianceFile::found_any_of(int MT) const {
+  return std::ranges::find(found_, MT) != found_.end();
+}
+
+void CovarianceFile::found(int MT) {
+  if (!found_any_of(MT)) found_.push_back(MT);
 }
 
 }  // namespace cov::regrid

@@ -39,7 +39,13 @@ class CovarianceFile {
   // the listing).
   bool read_case(const Material& material, int IGO, InputCase& c, TextOut& listing);
 
+  // Whether a case read so far found anything of reaction MT: its standard
+  // deviations, or a matrix that has it on the rows or the columns.
+  bool found_any_of(int MT) const;
+
  private:
+  void found(int MT);
+
   bool read_boxer_case(const Material& material, int IGO, InputCase& c, TextOut& listing);
   formats::CoverxIo coverx_io(TextOut& listing);
   void read_file_boundaries(const Material& material, CaseList& cases, int IGO, std::span<float> X,
@@ -53,6 +59,7 @@ class CovarianceFile {
   formats::BoxerState boxer_;
   formats::CoverxState coverx_;
   std::vector<float> scratch_;  // what a COVERX request returns besides what is asked for
+  std::vector<int> found_;      // the reactions found_any_of() is true of
 };
 
 }  // namespace cov::regrid

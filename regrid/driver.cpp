@@ -17,6 +17,7 @@
 #include "regrid/listing.hpp"
 #include "regrid/matass.hpp"
 #include "regrid/mesa.hpp"
+#include "regrid/notices.hpp"
 #include "regrid/output.hpp"
 #include "regrid/pool.hpp"
 #include "runtime/activity.hpp"
@@ -306,6 +307,8 @@ void covregrid(RegridState& s, const RunUnits& units, const RunFiles& files,
     }
   }
 
+  s.notices =
+      run_notices(v, e, cases, covfile.get(), files.covariance_file_name, files.library_name);
   L.flush();
   now_doing("writing cova.new");
   const bool replaced = library.commit();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "formats/group_limit.hpp"
 #include "records/text_io.hpp"
@@ -22,6 +23,8 @@ struct RegridState {
   InputCase input;
   UnionCase on_union;
   OutputCase output;
+  // Lines for standard error after a normal end (regrid/notices.hpp).
+  std::vector<std::string> notices;
 };
 
 // The units a run reads its deck from (unit 5) and lists on (unit 6).

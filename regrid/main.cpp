@@ -5,6 +5,8 @@
 #include <csignal>
 #include <cstdio>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "records/text_io.hpp"
 #include "regrid/driver.hpp"
@@ -33,10 +35,15 @@ const cov::HelpText kHelp{
     "           file reader's stop; 902 and 903 are shown, not returned)\n"
     "  2        an input or output failure (end of the deck, a field that is not a\n"
     "           number, a file that cannot be opened or written) or a bad command line\n"
+    "  3        --strict: a reaction of which cova.lib holds nothing, or a MODE that\n"
+    "           writes no library (standard error names them)\n"
     "  3 to 12  the BOXER reader's numbered stops\n"
     "  103      more than 1000 cases\n"
     "  70       an internal error (a fault of the program: please report it)\n",
     "covregrid.md"};
+
+// --strict: a complete run that standard error says is doubtful.
+constexpr int kDoubtful = 3;
 
 }  // namespace
 
@@ -47,7 +54,12 @@ int main(int argc, char** argv) {
   // An interrupted run leaves no temporary library behind.
   cov::remove_temporaries_on_signals();
   cov::ProgramOptions options;
-  const cov::OptionSet takes{.input = true, .output = true, .folder = true, .max_groups = true};
+  const cov::OptionSet takes{
+      .input = true,
+      .output = true,
+      .folder = true,
+      .strict = "when a reaction is not on cova.lib or MODE writes no library",
+      .max_groups = true};
   if (auto status = cov::handle_arguments(kHelp, takes, argc, argv, options)) return *status;
   cov::regrid::RunFiles files;
   if (!options.input.empty()) files.covariance_file = files.covariance_file_name = options.input;
@@ -55,6 +67,7 @@ int main(int argc, char** argv) {
   cov::announce_terminal_deck(kHelp);
   cov::TextIn deck(cov::Source::from_stream(stdin), "standard input", 5);
   cov::TextOut listing(stdout, "standard output", 6);
+  std::vector<std::string> notices;
   int status = cov::run_guarded(
       [&] {
         cov::now_doing("setting up the work-array pool");
@@ -66,7 +79,10 @@ int main(int argc, char** argv) {
           listing.flush();
           throw;
         }
+        notices = std::move(state->notices);
       },
       stderr);
-  return status;
+  if (status != 0) return status;
+  for (const std::string& line : notices) std::fprintf(stderr, "%s\n", line.c_str());
+  return options.strict && !notices.empty() ? kDoubtful : 0;
 }

@@ -105,8 +105,7 @@ std::optional<int> handle_arguments(const HelpText& help, const OptionSet& takes
     app.add_option("-C", options.folder, "run in the folder DIR")->option_text("DIR");
   }
   if (takes.strict) {
-    app.add_flag("--strict", options.strict,
-                 "status 3 when a matrix is not positive (semi-)definite");
+    app.add_flag("--strict", options.strict, std::string("status 3 ") + takes.strict);
   }
   if (takes.jobs) {
     app.add_option("-j,--jobs", options.jobs,

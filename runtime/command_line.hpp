@@ -24,10 +24,12 @@ struct HelpText {
 
 // The options a program takes besides --help and --version.
 struct OptionSet {
-  bool input = false;       // --input PATH
-  bool output = false;      // --output PATH
-  bool folder = false;      // -C DIR
-  bool strict = false;      // --strict
+  bool input = false;   // --input PATH
+  bool output = false;  // --output PATH
+  bool folder = false;  // -C DIR
+  // --strict, with what it makes status 3 (for --help): "when a matrix is
+  // not positive (semi-)definite".
+  const char* strict = nullptr;
   bool jobs = false;        // -j, --jobs N
   bool max_groups = false;  // --max-groups N
 };
@@ -40,8 +42,10 @@ struct ProgramOptions {
   std::string output;
   // -C DIR: the folder the program runs in (it has changed to it).
   std::string folder;
-  // --strict (covprobe): a matrix that is not positive definite or
-  // semi-definite makes the exit status 3.
+  // --strict: what a complete run found doubtful makes the exit status 3
+  // (covprobe: a matrix that is not positive definite or semi-definite;
+  // covregrid: a reaction of which the covariance file holds nothing, a MODE
+  // that writes no library).
   bool strict = false;
   // --jobs N (-j N), covprobe: the number of threads that analyse matrices;
   // 0 when not given (the program then takes the cores it may use).

@@ -1,6 +1,6 @@
 // The command line of the three programs as users meet it: one shape of
-// --help, the version, bad arguments, --input, --output and -C, covprobe's
-// --strict, and the notice when the deck is typed at a terminal.
+// --help, the version, bad arguments, --input, --output and -C, --strict of
+// both programs, and the notice when the deck is typed at a terminal.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -160,6 +160,53 @@ TEST(CovregridOptions, FolderOptionRunsThereWithRelativePathsThere) {
   EXPECT_EQ(o.err,
             "covregrid: -C no-such-folder: cannot change to the folder: No such file or "
             "directory\n");
+}
+
+// A deck that runs to its end and writes what its author cannot have meant
+// gets one line on standard error each time, and with --strict status 3; the
+// listing and the files are those of the plain run.
+TEST(CovregridOptions, StrictEndsDoubtfulRunsWithStatusThree) {
+  const std::string typo =
+      "covregrid: cova.lib holds nothing of MAT 2631 MT 103 (no standard "
+      "deviations, no matrix with a reaction of the run): its 3 cases are "
+      "zero\n";
+  struct Doubtful {
+    const char* file;
+    std::string card_2, card_3;
+    std::string errors;
+  } rows[] = {
+      {"fe56-6g.boxer", " 6 4 3 0 1 0 1 0 0", " 2631 0.0 1 2 103", typo},
+      {"fe56-6g.coverx", " 6 4 3 1 1 0 1 0 0", " 2631 0.0 1 2 103", typo},
+      {"fe56-6g.coverx.bin", " 6 4 3 -1 1 0 1 0 0", " 2631 0.0 1 2 103", typo},
+      {"fe56-6g.boxer", " 6 4 3 0 1 0 7 0 0", " 2631 0.0 1 2 102",
+       "covregrid: MODE = 7 is not one of 0 to 4: no case was written to cova.new\n"},
+      {"fe56-6g.boxer", " 6 4 3 0 1 0 -1 0 0", " 2631 0.0 1 2 103",
+       typo + "covregrid: MODE = -1 is not one of 0 to 4: no case was written to cova.new\n"},
+      // MT 1 with MT 102 has no matrix on the file (ZERO ASSUMED): that is no typo.
+      {"fe56-6g.boxer", " 6 4 3 0 1 0 1 0 0", " 2631 0.0 1 2 102", ""},
+  };
+  for (const Doubtful& d : rows) {
+    SCOPED_TRACE(std::string(d.file) + d.card_2 + d.card_3);
+    const std::string deck =
+        "DOUBTFUL\n" + d.card_2 + "\n" + d.card_3 + "\n 1.0E+07 1.0E+06 3.0E+04 1.0E+01 1.0E-05\n";
+    ScratchFolder plain, strict;
+    for (const ScratchFolder* f : {&plain, &strict}) {
+      write_file(*f / "cova.lib", source_file(std::string("examples/files/") + d.file));
+    }
+    Outcome usual = run(plain, shell_quoted(COVREGRID), deck);
+    EXPECT_EQ(usual.status, 0);
+    EXPECT_EQ(usual.err, d.errors);
+    Outcome o = run(strict, shell_quoted(COVREGRID) + " --strict", deck);
+    EXPECT_EQ(o.status, d.errors.empty() ? 0 : 3);
+    EXPECT_EQ(o.err, d.errors);
+    EXPECT_EQ(o.out, usual.out);
+    EXPECT_EQ(strict.names(), plain.names());
+    for (const std::string& name : plain.names()) {
+      if (name.starts_with("cova.new")) {
+        EXPECT_EQ(strict.read(name), plain.read(name)) << name;
+      }
+    }
+  }
 }
 
 const std::string kProbeBoxerDeck = source_file("examples/probe/boxer/deck");
