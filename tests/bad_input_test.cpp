@@ -556,10 +556,29 @@ std::vector<BadRun> coverx_rows() {
        "cova.lib looks like a COVERX text file; IBOX = -1 reads COVERX binary (IBOX = 1 reads "
        "COVERX text)",
        2},
+      // Kinds no IBOX reads: the hint names the covtool command that converts them.
+      {"ErrorrTapeGivenAsBoxer", COVREGRID, kBoxerDeck,
+       source_file("examples/u238-lanl30/u238-lanl30.errorr"),
+       "\n ***ERROR IN SETFOR***NVF (=  0) OR NCF (=  0) IS ILLEGAL.\n",
+       "***ERROR IN SETFOR***NVF (=  0) OR NCF (=  0) IS ILLEGAL.\n"
+       "cova.lib looks like an ENDF-6 tape; IBOX = 0 reads BOXER text (covtool convert cova.lib "
+       "--to boxer -o cova.lib.boxer writes it as BOXER text)",
+       1},
   };
 }
 
 // The checker's own stops, and the readers' stops as the checker shows them.
+// A binary library of one MODE 0 case on two groups, as covregrid writes it.
+std::string a_library() {
+  BinaryOut out;
+  const std::string title = "LIBRARY" + std::string(73, ' ');
+  out.write_record({title});
+  out.write_record({2, 1.0e7f, 1.0e6f, 1.0e5f, 0.0f, 2.3026f, 4.6052f});
+  out.write_record({1, 0, 2, title});
+  out.write_record({0.01f, 0.0f, 0.0f, 0.04f});
+  return out.bytes();
+}
+
 std::vector<BadRun> covprobe_rows() {
   const std::string note = "\n NOTE:  ONLY SELF-CORRELATIONS WILL BE TESTED !!!!!!\n\n\n";
   return {
@@ -601,6 +620,11 @@ std::vector<BadRun> covprobe_rows() {
        "cova.lib looks like a COVERX text file; IBOX = 0 reads BOXER text (IBOX = 1 reads "
        "COVERX text)",
        1},
+      {"ProbeLibraryGivenAsBoxer", COVPROBE, "BAD\n 2 0 1 0\n 1306 0.0 2\n", a_library(), note,
+       "invalid integer 'P' on unit 20 (cova.lib), record 1, column 1\n"
+       "cova.lib looks like a covregrid library; IBOX = 0 reads BOXER text (covtool convert "
+       "cova.lib --to boxer -o cova.lib.boxer writes it as BOXER text)",
+       2},
       {"ProbeCovarianceFileMissing", COVPROBE, "BAD\n 2 0 1 0\n 1306 0.0 2\n", "", "",
        "cannot open cova.lib on unit 20: No such file or directory", 2},
       {"ProbeEndOfInputInTheControlRecord", COVPROBE, "BAD\n 2 0 1\n", kBoxer, note,
@@ -617,6 +641,16 @@ INSTANTIATE_TEST_SUITE_P(Covregrid, BadInput, ::testing::ValuesIn(covregrid_rows
 INSTANTIATE_TEST_SUITE_P(Boxer, BadInput, ::testing::ValuesIn(boxer_rows()), row_name);
 INSTANTIATE_TEST_SUITE_P(Coverx, BadInput, ::testing::ValuesIn(coverx_rows()), row_name);
 INSTANTIATE_TEST_SUITE_P(Covprobe, BadInput, ::testing::ValuesIn(covprobe_rows()), row_name);
+
+// An empty cova.lib: the message as it was, and a line that says it is empty.
+TEST(BadInputFile, AnEmptyCovarianceFileIsNamedAsOne) {
+  ProgramRun run = run_program(COVREGRID, kBoxerDeck, {}, kEarlierLibrary, ": > cova.lib");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.errors,
+            "INPUT ERROR: no group boundaries of MAT 1306 on cova.lib\n"
+            "cova.lib is empty; IBOX = 0 reads BOXER text\n");
+  EXPECT_EQ(run.file("cova.new"), kEarlierLibrary);
+}
 
 }  // namespace
 }  // namespace cov::testing

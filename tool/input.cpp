@@ -1,8 +1,20 @@
 #include "tool/input.hpp"
 
+#include <cerrno>
+#include <cstring>
+
 #include "runtime/stop.hpp"
 
 namespace cov::tool {
+
+std::optional<FileKind> recognise(const std::string& path) {
+  const std::optional<std::string> head = formats::file_head(path);
+  if (!head) {
+    io_failure("cannot open " + path + ": " +
+               (errno ? std::strerror(errno) : "not a readable file"));
+  }
+  return formats::recognise(*head);
+}
 
 CovarianceFile read_covariance_file(const std::string& path, const ReadOptions& options) {
   std::optional<FileKind> kind = recognise(path);

@@ -7,22 +7,6 @@
 
 namespace cov::tool {
 
-std::string_view kind_name(FileKind kind) {
-  switch (kind) {
-    case FileKind::Boxer:
-      return "BOXER";
-    case FileKind::CoverxText:
-      return "COVERX text";
-    case FileKind::CoverxBinary:
-      return "COVERX binary";
-    case FileKind::Library:
-      return "covregrid library";
-    case FileKind::EndfTape:
-      return "ENDF-6 tape";
-  }
-  return "unknown";
-}
-
 std::string_view origin_name(Origin origin) {
   switch (origin) {
     case Origin::Absent:

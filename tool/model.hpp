@@ -17,18 +17,13 @@
 #include <string_view>
 #include <vector>
 
+#include "formats/file_kind.hpp"
+
 namespace cov::tool {
 
-enum class FileKind {
-  Boxer,         // BOXER text
-  CoverxText,    // COVERX text
-  CoverxBinary,  // COVERX binary records
-  Library,       // covregrid's binary library (MODE 0, 1 or 2)
-  EndfTape,      // ENDF-6 group-wise covariance tape (covregrid MODE 3/4, ERRORR)
-};
-
-// "BOXER", "COVERX text", "COVERX binary", "covregrid library", "ENDF-6 tape".
-std::string_view kind_name(FileKind kind);
+// The kinds of file covtool reads, and their names (formats/file_kind.hpp).
+using formats::FileKind;
+using formats::kind_name;
 
 // How a quantity of a case was obtained.
 enum class Origin {

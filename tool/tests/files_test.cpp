@@ -282,5 +282,23 @@ TEST(Recognise, EveryKindFromItsContentAndNothingElse) {
   EXPECT_EQ(recognise(scratch.write("empty", "")), std::nullopt);
 }
 
+// The reader takes the 33 bytes of the 0V items from a longer record: such a
+// file is read as COVERX binary, and holds what the usual one holds.
+TEST(Recognise, ACoverxBinaryFileWithALongerIdentificationRecord) {
+  Scratch scratch;
+  const std::string usual = cov::testing::source_file("examples/files/fe56-6g.coverx.bin");
+  ASSERT_EQ(usual.substr(0, 4), std::string("\x21\0\0\0", 4));
+  const std::string longer = std::string("\x22\0\0\0", 4) + usual.substr(4, 33) + " " +
+                             std::string("\x22\0\0\0", 4) + usual.substr(41);
+  const std::string path = scratch.write("longer.bin", longer);
+  EXPECT_EQ(recognise(path), FileKind::CoverxBinary);
+  const CovarianceFile a = read_covariance_file(scratch.write("usual.bin", usual));
+  const CovarianceFile b = read_covariance_file(path);
+  ASSERT_EQ(b.cases.size(), a.cases.size());
+  for (std::size_t k = 0; k < a.cases.size(); ++k) {
+    EXPECT_EQ(b.cases[k].covariance.values, a.cases[k].covariance.values);
+  }
+}
+
 }  // namespace
 }  // namespace cov::tool
