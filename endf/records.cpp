@@ -69,7 +69,7 @@ const Layout& data_line_layout(std::span<const RealField> fields) {
     text += std::to_string(11 * (kValuesPerLine - fields.size())) + "X,";
   }
   text += "I4,I2,I3,I5)";
-  return layout(text);
+  return layout(RuntimeLayout{text});
 }
 
 }  // namespace

@@ -192,12 +192,12 @@ void read_lists(BoxerState& state, const BoxerIo& io, Lists lists) {
   const bool kept = lists == Lists::Kept;
   if (h.NVAL > 0) {
     const std::size_t n = static_cast<std::size_t>(h.NVAL);
-    read(io.file, layout(state.FMTV),
+    read(io.file, layout(RuntimeLayout{state.FMTV}),
          {kept ? In(std::span<float>(state.values.data(), n)) : In::dropped_reals(n)});
   }
   if (h.NCTL > 0) {
     const std::size_t n = static_cast<std::size_t>(h.NCTL);
-    read(io.file, layout(state.FMTC),
+    read(io.file, layout(RuntimeLayout{state.FMTC}),
          {kept ? In(std::span<int>(state.controls.data(), n)) : In::dropped_ints(n)});
   }
   note_box_end(state.index, io.file);

@@ -13,7 +13,7 @@ const Layout& header_layout() {
 
 // Control-line layouts (codes 1 to 6) and value-line layouts (codes 7 to 14),
 // each a 12-character text.
-constexpr std::array<std::string_view, 14> kLayouts = {
+constexpr std::array<LayoutLiteral, 14> kLayouts = {
     "(80I1)      ", "(40I2)      ", "(26I3)      ", "(20I4)      ", "(16I5)      ",
     "(13I6)      ", "(11F7.4)    ", "(10F8.5)    ", "(1P8E9.2)   ", "(1P8E10.3)  ",
     "(1P7E11.4)  ", "(1P6E12.5)  ", "(1P6E13.6)  ", "(1P5E14.7)  ",
@@ -41,8 +41,10 @@ void write_boxer_header(TextOut& out, const BoxerHeader& h) {
          h.NVAL, h.NVF, h.NCTL, h.NCF, h.LCONT, h.NROW, h.NCOL});
 }
 
-std::string_view boxer_layout_text(int code) {
+LayoutLiteral boxer_layout_literal(int code) {
   return kLayouts.at(static_cast<std::size_t>(code - 1));
 }
+
+std::string_view boxer_layout_text(int code) { return boxer_layout_literal(code).text(); }
 
 }  // namespace cov::formats

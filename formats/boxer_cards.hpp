@@ -45,7 +45,8 @@ constexpr bool boxer_value_code(int NVF) { return NVF >= 7 && NVF <= 14; }
 constexpr bool boxer_control_code(int NCF) { return NCF >= 1 && NCF <= 6; }
 
 // The layout of a code (1 to 14), as a 12-character text ("(1P8E10.3)  ").
+LayoutLiteral boxer_layout_literal(int code);
 std::string_view boxer_layout_text(int code);
-inline const Layout& boxer_layout(int code) { return layout(boxer_layout_text(code)); }
+inline const Layout& boxer_layout(int code) { return layout(boxer_layout_literal(code)); }
 
 }  // namespace cov::formats

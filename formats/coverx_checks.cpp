@@ -19,7 +19,7 @@ void open_message(TextOut& listing) {
   write(listing, "(/' *** error message from rdcvx ***')", {});
 }
 
-[[noreturn]] void exceeded(TextOut& listing, std::string_view layout,
+[[noreturn]] void exceeded(TextOut& listing, LayoutLiteral layout,
                            std::initializer_list<Out> items) {
   open_message(listing);
   stop(903, write_message(listing, layout, items));

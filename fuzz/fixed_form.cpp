@@ -22,12 +22,12 @@ namespace {
 enum class Items { Reals, Doubles, Ints, Entries, Title, BoxerHeader, Label, Sizes, Ids, Words };
 
 struct Case {
-  const char* layout;
+  cov::LayoutLiteral layout;
   Items items;
   int per_group = 0;  // entries per card
 };
 
-const std::array<Case, 27> kCases{{
+constexpr std::array<Case, 27> kCases{{
     {"(20A4)", Items::Title},
     {"(6F12.5)", Items::Reals},
     {"(6E13.6)", Items::Reals},
@@ -66,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto file =
       cov::TextIn::from_memory(std::string(cov::fuzz::as_text(data + 2, size - 2)), "cova.lib", 20);
   const cov::Layout layout(c.layout);
-  const bool labelled = std::string(c.layout).starts_with("(A4");
+  const bool labelled = c.layout.text().starts_with("(A4");
 
   std::vector<float> reals(n);
   std::vector<double> doubles(n);

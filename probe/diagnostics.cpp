@@ -104,7 +104,7 @@ void list_inertia(const Inertia& in, TextOut& listing) {
         {in.TRACE, in.positive_sum, in.negative_sum});
 }
 
-const char* classification_line(Classification c) {
+LayoutLiteral classification_line(Classification c) {
   switch (c) {
     case Classification::PositiveDefinite:
       return "(1X,'This matrix is Positive Definite')";

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -20,174 +19,52 @@ namespace cov {
 // ---------------------------------------------------------------------------
 // Parsing
 
+namespace layout_grammar {
+
+void throw_bad_layout(std::string_view text, const char* what, char code, std::size_t position) {
+  std::string message = "layout " + std::string(text) + ": " + what;
+  if (code != 0) message += std::string(" '") + code + "'";
+  throw std::invalid_argument(message + " at position " + std::to_string(position));
+}
+
+}  // namespace layout_grammar
+
 namespace {
 
-// Groups inside groups, at most; the layouts of the programs use two.
-constexpr int kMaxGroupDepth = 8;
+using layout_grammar::kMaxGroupDepth;
 
-class LayoutParser {
+// The codes of a layout as the parser hands them out.
+class CodeList {
  public:
-  explicit LayoutParser(std::string_view text) : t_(text) {}
-
-  std::vector<Layout::Code> parse(int& reversion) {
-    skip_blanks();
-    expect('(');
-    std::vector<Layout::Code> codes;
-    parse_list(codes, /*depth=*/0, reversion);
-    skip_blanks();
-    if (i_ != t_.size()) fail("text after the closing parenthesis");
-    return codes;
+  explicit CodeList(std::vector<Layout::Code>& codes) : codes_(codes) {}
+  std::size_t size() const { return codes_.size(); }
+  void add(Layout::Op op, int count, int w, int d) { codes_.push_back({op, count, w, d}); }
+  void add_literal(std::string_view written, char quote) {
+    std::string text;
+    for (std::size_t k = 0; k < written.size(); ++k) {
+      text.push_back(written[k]);
+      if (written[k] == quote) ++k;  // a doubled quote stands for one
+    }
+    codes_.push_back({Layout::Op::Literal, 1, 0, 0, 0, std::move(text)});
+  }
+  void close_group(std::size_t open) {
+    codes_[open].target = static_cast<int>(codes_.size());
+    codes_.push_back({Layout::Op::Close, 1, 0, 0, static_cast<int>(open)});
   }
 
  private:
-  [[noreturn]] void fail(const std::string& what) const {
-    throw std::invalid_argument("layout " + std::string(t_) + ": " + what + " at position " +
-                                std::to_string(i_ + 1));
-  }
-  void skip_blanks() {
-    while (i_ < t_.size() && t_[i_] == ' ') ++i_;
-  }
-  char peek() {
-    skip_blanks();
-    return i_ < t_.size() ? t_[i_] : '\0';
-  }
-  void expect(char c) {
-    if (peek() != c) fail(std::string("expected '") + c + "'");
-    ++i_;
-  }
-  bool digit_next() { return std::isdigit(static_cast<unsigned char>(peek())) != 0; }
-  int number() {
-    if (!digit_next()) fail("expected a number");
-    long long v = 0;
-    while (digit_next()) {
-      v = v * 10 + (t_[i_++] - '0');
-      if (v > 1000000) fail("number too large");
-    }
-    return static_cast<int>(v);
-  }
-
-  // Items up to and including the closing parenthesis of the current level.
-  void parse_list(std::vector<Layout::Code>& codes, int depth, int& reversion) {
-    bool need_separator = false;
-    while (true) {
-      char c = peek();
-      if (c == '\0') fail("missing ')'");
-      if (c == ')') {
-        ++i_;
-        return;
-      }
-      if (c == ',') {
-        ++i_;
-        need_separator = false;
-        continue;
-      }
-      if (c == '/') {
-        ++i_;
-        codes.push_back({Layout::Op::Slash});
-        need_separator = false;
-        continue;
-      }
-      if (need_separator) fail("expected ',' between items");
-      parse_item(codes, depth, reversion);
-      // A scale factor may run straight into the code it applies to (1PE10.3).
-      need_separator = codes.back().op != Layout::Op::Scale;
-    }
-  }
-
-  void parse_item(std::vector<Layout::Code>& codes, int depth, int& reversion) {
-    bool negative = false;
-    if (peek() == '-' || peek() == '+') {
-      negative = t_[i_] == '-';
-      ++i_;
-    }
-    int count = 1;
-    bool counted = false;
-    if (digit_next()) {
-      count = number();
-      counted = true;
-    }
-    char c = static_cast<char>(std::toupper(static_cast<unsigned char>(peek())));
-    if (negative && c != 'P') fail("sign outside a scale factor");
-    if (c == '\'' || c == '"') {
-      if (counted) fail("repeat count before a literal");
-      codes.push_back({Layout::Op::Literal, 1, 0, 0, 0, literal(t_[i_])});
-      return;
-    }
-    if (c == '(') {
-      ++i_;
-      if (depth + 1 > kMaxGroupDepth) fail("groups nested too deep");
-      int open = static_cast<int>(codes.size());
-      if (depth == 0) reversion = open;
-      codes.push_back({Layout::Op::Open, count});
-      int unused = 0;
-      parse_list(codes, depth + 1, unused);
-      int close = static_cast<int>(codes.size());
-      codes.push_back({Layout::Op::Close, 1, 0, 0, open});
-      codes[static_cast<std::size_t>(open)].target = close;
-      return;
-    }
-    ++i_;
-    switch (c) {
-      case 'P':
-        if (!counted) fail("scale factor without a number");
-        codes.push_back({Layout::Op::Scale, 1, 0, negative ? -count : count});
-        return;
-      case 'X':
-        codes.push_back({Layout::Op::Skip, count});
-        return;
-      case 'I':
-        codes.push_back({Layout::Op::Int, count, width()});
-        return;
-      case 'F':
-      case 'E': {
-        int w = width();
-        expect('.');
-        int d = number();
-        codes.push_back({c == 'F' ? Layout::Op::Fixed : Layout::Op::Expo, count, w, d});
-        return;
-      }
-      case 'A':
-        codes.push_back({Layout::Op::Chars, count, digit_next() ? width() : 0});
-        return;
-      default:
-        fail(std::string("unknown edit code '") + c + "'");
-    }
-  }
-
-  int width() {
-    int w = number();
-    if (w == 0) fail("field width 0");
-    return w;
-  }
-
-  std::string literal(char quote) {
-    ++i_;
-    std::string s;
-    while (true) {
-      if (i_ >= t_.size()) fail("unterminated literal");
-      char c = t_[i_++];
-      if (c == quote) {
-        if (i_ < t_.size() && t_[i_] == quote) {
-          s.push_back(quote);
-          ++i_;
-          continue;
-        }
-        return s;
-      }
-      s.push_back(c);
-    }
-  }
-
-  std::string_view t_;
-  std::size_t i_ = 0;
+  std::vector<Layout::Code>& codes_;
 };
 
 }  // namespace
 
-Layout::Layout(std::string_view text) : text_(text) {
-  codes_ = LayoutParser(text).parse(reversion_);
+Layout::Layout(RuntimeLayout text) : text_(text.text) {
+  CodeList codes(codes_);
+  reversion_ = layout_grammar::Parser<CodeList>(text_, codes).parse();
   compile_record();
 }
+
+Layout::Layout(LayoutLiteral text) : Layout(RuntimeLayout{text.text()}) {}
 
 void Layout::compile_record() {
   // Wider records than any line of the programs are left to the general writer.
@@ -220,14 +97,27 @@ void Layout::compile_record() {
   record_width_ = width;
 }
 
-const Layout& layout(std::string_view text) {
+const Layout& layout(RuntimeLayout text) {
   static std::unordered_map<std::string, std::unique_ptr<Layout>> cache;
-  auto it = cache.find(std::string(text));
+  auto it = cache.find(std::string(text.text));
   if (it != cache.end()) return *it->second;
   auto parsed = std::make_unique<Layout>(text);
   const Layout& ref = *parsed;
-  cache.emplace(std::string(text), std::move(parsed));
+  cache.emplace(std::string(text.text), std::move(parsed));
   return ref;
+}
+
+// A literal's text never moves nor changes, so its address finds its
+// layout; the first use of each address finds it by its text.
+const Layout& layout(LayoutLiteral text) {
+  static std::unordered_map<const char*, const Layout*> by_address;
+  const std::string_view t = text.text();
+  auto it = by_address.find(t.data());
+  if (it != by_address.end() && it->second->text().size() == t.size()) [[likely]]
+    return *it->second;
+  const Layout& parsed = layout(RuntimeLayout{t});
+  by_address[t.data()] = &parsed;
+  return parsed;
 }
 
 // ---------------------------------------------------------------------------

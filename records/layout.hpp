@@ -1,9 +1,12 @@
 // The layout notation of every printed line and fixed-column record: a layout
 // such as (1X,1P10E10.3) is parsed once into a Layout and then drives formatted
 // writes and reads of item lists. This is the only code that turns numbers into
-// text and text into numbers.
+// text and text into numbers. A layout written in the source is checked while
+// the program is compiled (LayoutLiteral): one that does not parse does not
+// build.
 #pragma once
 
+#include <concepts>
 #include <cstdint>
 #include <initializer_list>
 #include <span>
@@ -11,10 +14,35 @@
 #include <string_view>
 #include <vector>
 
+#include "records/layout_grammar.hpp"
+
 namespace cov {
 
 class TextOut;
 class TextIn;
+
+// A layout written in the source, as a string literal or a constant made of
+// one: checked by the compiler, so write(out, "(I6,1P8E13.5)", ...) does not
+// build with a typo in its layout. It only keeps the text, which lives as
+// long as the program.
+class LayoutLiteral {
+ public:
+  template <class Text>
+  requires std::convertible_to<const Text&, std::string_view>
+  consteval LayoutLiteral(const Text& text) : text_(text) { layout_grammar::check(text_); }
+
+  constexpr std::string_view text() const { return text_; }
+
+ private:
+  std::string_view text_;
+};
+
+// A layout known only at run time (put together from pieces, or chosen by
+// a file): checked when it is parsed, which throws std::invalid_argument
+// for one that does not parse.
+struct RuntimeLayout {
+  std::string_view text;
+};
 
 // One item of a write, or a sequence of items taken element by element.
 class Out {
@@ -111,18 +139,7 @@ class In {
 // and use it for every record it describes.
 class Layout {
  public:
-  enum class Op : std::uint8_t {
-    Int,      // Iw
-    Fixed,    // Fw.d
-    Expo,     // Ew.d
-    Chars,    // Aw, or A (width 0: the item's own length)
-    Skip,     // nX
-    Literal,  // 'text'
-    Slash,    // /
-    Scale,    // kP
-    Open,     // start of a group, repeated `count` times
-    Close,    // end of the group opened at `target`
-  };
+  using Op = layout_grammar::Op;
   struct Code {
     Code(Op op_, int count_ = 1, int w_ = 0, int d_ = 0, int target_ = 0, std::string text_ = {})
         : op(op_), count(count_), w(w_), d(d_), target(target_), text(std::move(text_)) {}
@@ -142,7 +159,8 @@ class Layout {
     std::string text;  // Literal
   };
 
-  explicit Layout(std::string_view text);
+  explicit Layout(LayoutLiteral text);
+  explicit Layout(RuntimeLayout text);
 
   const std::vector<Code>& codes() const { return codes_; }
   // Where the scan resumes when the final parenthesis is reached with items left.
@@ -167,20 +185,23 @@ class Layout {
   std::size_t record_width_ = 0;
 };
 
-// The layout for this text, parsed at its first use and kept for the run.
-const Layout& layout(std::string_view text);
+// The layout for this text, parsed at its first use and kept for the run:
+// each text is parsed once, and a literal is found again by its address.
+// (Used from one thread at a time, as the listings are written.)
+const Layout& layout(LayoutLiteral text);
+const Layout& layout(RuntimeLayout text);
 
 // Formatted write of one operation: a new record, then as many records as the
 // layout and the items make.
 void write(TextOut& out, const Layout& layout, std::initializer_list<Out> items);
-inline void write(TextOut& out, std::string_view text, std::initializer_list<Out> items) {
+inline void write(TextOut& out, LayoutLiteral text, std::initializer_list<Out> items) {
   write(out, layout(text), items);
 }
 void write(TextOut& out, const Layout& layout, std::span<const Out> items);
 
 // Formatted read of one operation, starting at the next record.
 void read(TextIn& in, const Layout& layout, std::initializer_list<In> items);
-inline void read(TextIn& in, std::string_view text, std::initializer_list<In> items) {
+inline void read(TextIn& in, LayoutLiteral text, std::initializer_list<In> items) {
   read(in, layout(text), items);
 }
 void read(TextIn& in, const Layout& layout, std::span<const In> items);

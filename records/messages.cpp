@@ -4,7 +4,7 @@
 
 namespace cov {
 
-std::string write_message(TextOut& listing, std::string_view layout_text,
+std::string write_message(TextOut& listing, LayoutLiteral layout_text,
                           std::initializer_list<Out> items) {
   TextOut message;
   write(message, layout(layout_text), items);

@@ -15,8 +15,7 @@ namespace cov {
 // Writes the message to `listing` as write() would, and returns it as one
 // line: its non-empty records without their leading blanks, joined by one
 // blank.
-std::string write_message(TextOut& listing, std::string_view layout,
-                          std::initializer_list<Out> items);
+std::string write_message(TextOut& listing, LayoutLiteral layout, std::initializer_list<Out> items);
 
 // The same for records already made (a message that is written in parts).
 std::string one_line(std::string_view records);

@@ -74,7 +74,8 @@ void scale_percent(std::vector<float>& v, int n) {
 // read; the first entry with a value of exactly 0 ends them. `take` receives
 // each entry before it.
 template <class Take>
-void read_entry_cards(const CaseSources& in, int ICAS, const char* layout_text, int NW, Take take) {
+void read_entry_cards(const CaseSources& in, int ICAS, LayoutLiteral layout_text, int NW,
+                      Take take) {
   TextIn& deck = in.deck;
   TextOut& L = in.listing;
   const int IGO = in.controls.IGO;

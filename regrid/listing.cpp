@@ -112,7 +112,7 @@ const Layout& line_layout(std::span<const Slot> slots, int i, std::string_view v
     text += filled ? value_field : std::string_view("9X,A4");
   }
   text += ')';
-  return layout(text);
+  return layout(RuntimeLayout{text});
 }
 
 template <class Slot>

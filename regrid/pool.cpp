@@ -52,9 +52,9 @@ Out id_item(PoolId id, std::string& chars) {
 
 // A layout in its two forms: the identifier under I4, or under A4.
 struct IdLayout {
-  std::string_view number;
-  std::string_view chars;
-  std::string_view pick(PoolId id) const { return id.is_number() ? number : chars; }
+  LayoutLiteral number;
+  LayoutLiteral chars;
+  LayoutLiteral pick(PoolId id) const { return id.is_number() ? number : chars; }
 };
 
 // A count shown in a message; values beyond the integer range fill the field
@@ -70,12 +70,12 @@ constexpr int kHeaderWords = 6;
 // Messages
 
 // An error message goes to the listing and to the second message unit.
-void report(const PoolIo& io, std::string_view text, std::initializer_list<Out> items) {
+void report(const PoolIo& io, LayoutLiteral text, std::initializer_list<Out> items) {
   write(io.listing, text, items);
   if (io.second != nullptr) write(*io.second, text, items);
 }
 
-[[noreturn]] void fail(const PoolIo& io, std::string_view text,
+[[noreturn]] void fail(const PoolIo& io, LayoutLiteral text,
                        std::initializer_list<Out> items = {}) {
   report(io, text, items);
   fatal_stop(io);
@@ -89,7 +89,7 @@ void report(const PoolIo& io, std::string_view text, std::initializer_list<Out> 
 
 // The "not defined" messages of findex and releas show the identifier as four
 // characters whatever its kind.
-[[noreturn]] void fail_not_defined(const PoolIo& io, std::string_view text, PoolId id) {
+[[noreturn]] void fail_not_defined(const PoolIo& io, LayoutLiteral text, PoolId id) {
   const std::string chars = id.chars();
   fail(io, text, {std::string_view(chars)});
 }

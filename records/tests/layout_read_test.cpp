@@ -37,7 +37,7 @@ TEST_P(FixedColumnReal, ReadsTheValue) {
   const RealReadCase& c = GetParam();
   auto in = TextIn::from_memory(std::string(c.field) + "\n", "deck", 5);
   float v = -99;
-  read(*in, c.layout, {v});
+  read(*in, layout(RuntimeLayout{c.layout}), {v});
   EXPECT_EQ(v, c.expected) << c.layout << " '" << c.field << "'";
 }
 
@@ -138,13 +138,13 @@ TEST(FixedColumnRead, ArraysReadEachFieldAsASingleReadDoes) {
     for (std::size_t k = 0; k < reals.size(); ++k) text += reals[k] + (k % 5 == 4 ? "\n" : "");
     auto in = TextIn::from_memory(text, "deck", 5);
     std::vector<float> run(reals.size());
-    read(*in, code, {std::span<float>(run)});
+    read(*in, layout(RuntimeLayout{code}), {std::span<float>(run)});
     const std::string single = std::string("(") + (code[1] == '1' ? "1P" : "") +
                                std::string(code).substr(code[1] == '1' ? 4 : 2);
     for (std::size_t k = 0; k < reals.size(); ++k) {
       auto one = TextIn::from_memory(reals[k] + "\n", "deck", 5);
       float v = -99;
-      read(*one, single, {v});
+      read(*one, layout(RuntimeLayout{single}), {v});
       EXPECT_EQ(std::bit_cast<std::uint32_t>(run[k]), std::bit_cast<std::uint32_t>(v))
           << "'" << reals[k] << "' under " << single;
     }
@@ -344,7 +344,7 @@ TEST(FixedColumnRead, PassedFieldsFailExactlyWhereReadFieldsFail) {
   int differences = 0;
   int checked = 0;  // fields whose form tells the outcome
   for (const char* text : {"(E14.4)", "(1PE14.4)", "(F14.3)"}) {
-    const Layout l(text);
+    const Layout l(RuntimeLayout{text});
     for (const std::string& f : fields) {
       if (f.size() > 14) continue;
       // Right-justified in the field, and left-justified.

@@ -18,7 +18,7 @@
 namespace cov {
 namespace {
 
-std::string written(std::string_view layout_text, std::initializer_list<Out> items) {
+std::string written(LayoutLiteral layout_text, std::initializer_list<Out> items) {
   TextOut out;
   write(out, layout_text, items);
   return out.text();
@@ -46,7 +46,7 @@ TEST_P(SingleRealField, WritesTheFieldExactly) {
   TextOut out;
   std::vector<Out> items;
   for (double r : c.reals) items.emplace_back(static_cast<float>(r));
-  write(out, layout(c.layout), items);
+  write(out, layout(RuntimeLayout{c.layout}), items);
   EXPECT_EQ(out.text(), std::string(c.expected) + "\n") << c.layout;
 }
 
@@ -162,15 +162,29 @@ TEST(LayoutWrite, RealAndIntegerArraysAreItemSequences) {
 
 TEST(LayoutParse, RejectsMalformedLayouts) {
   for (const char* bad : {"I5", "(I5", "(Q5)", "(I5 I5)", "(F8)", "('abc)", "(3'x')"}) {
-    EXPECT_THROW(Layout{bad}, std::invalid_argument) << bad;
+    EXPECT_THROW(Layout{RuntimeLayout{bad}}, std::invalid_argument) << bad;
   }
   EXPECT_NO_THROW(Layout{"(   F9.6,A1,I1, 55X,I4,I2,I3,I5)"});
   EXPECT_NO_THROW(Layout{"(/,/,/,' INDEX OF STORED ARRAYS ',/,'     NR','    ID')"});
 }
 
+TEST(LayoutParse, TheErrorNamesTheLayoutWhatAndWhere) {
+  auto message = [](std::string_view text) {
+    try {
+      Layout{RuntimeLayout{text}};
+    } catch (const std::invalid_argument& e) {
+      return std::string(e.what());
+    }
+    return std::string("no error");
+  };
+  EXPECT_EQ(message("(I3,Q5)"), "layout (I3,Q5): unknown edit code 'Q' at position 6");
+  EXPECT_EQ(message("(I3 I5)"), "layout (I3 I5): expected ',' between items at position 5");
+  EXPECT_EQ(message("(I3"), "layout (I3: missing ')' at position 4");
+}
+
 TEST(LayoutParse, LayoutsAreParsedOnce) {
   const Layout& a = layout("(I6,1P8E13.5)");
-  const Layout& b = layout(std::string("(I6,1P8E13.5)"));
+  const Layout& b = layout(RuntimeLayout{std::string("(I6,1P8E13.5)")});
   EXPECT_EQ(&a, &b);
 }
 
@@ -253,7 +267,7 @@ TEST(ExponentField, RunsOfFieldsMatchTheExactConversionOfEachValue) {
     }
     expected += '\n';
     TextOut from_reals;
-    write(from_reals, c.layout, {std::span<const float>(values)});
+    write(from_reals, layout(RuntimeLayout{c.layout}), {std::span<const float>(values)});
     EXPECT_EQ(from_reals.text(), expected) << c.layout;
   }
 }
@@ -332,8 +346,8 @@ TEST(LayoutWrite, OneRecordLayoutsWriteAsTheGeneralWriter) {
       "(A2,A20)",
   };
   for (const char* t : layouts) {
-    const Layout one(t);
-    const Layout general("(1" + std::string(t) + ")");
+    const Layout one(RuntimeLayout{t});
+    const Layout general(RuntimeLayout{"(1" + std::string(t) + ")"});
     ASSERT_FALSE(general.is_single_record()) << t;
     for (const std::vector<Out>& items : item_lists) {
       EXPECT_EQ(written_or_fault(one, items), written_or_fault(general, items))

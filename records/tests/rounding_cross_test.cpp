@@ -68,7 +68,7 @@ TEST(ExactRounding, FourByteRealsMatchTheCLibrary) {
   for (EField f : {EField{"(1P8E13.5)", 13, 5, 1}, EField{"(1P10E10.3)", 10, 3, 1},
                    EField{"(1P6E12.5)", 12, 5, 1}, EField{"(6E12.4)", 12, 4, 0}}) {
     SCOPED_TRACE(f.layout);
-    const Layout& layout_ = layout(f.layout);
+    const Layout& layout_ = layout(RuntimeLayout{f.layout});
     int failures = 0;
     for (std::size_t i = 0; i < values.size() && failures < 5; i += 8) {
       std::size_t n = std::min<std::size_t>(8, values.size() - i);
