@@ -20,14 +20,6 @@ void append_number(std::string& out, double v) {
   out.append(buf, r.ptr);
 }
 
-std::string extension(ExportFormat format) { return format == ExportFormat::Npy ? ".npy" : ".csv"; }
-
-std::string vector_bytes(std::string_view header, const std::vector<double>& v,
-                         ExportFormat format) {
-  if (format == ExportFormat::Npy) return npy_bytes(v, {v.size()});
-  return csv_vector(header, v);
-}
-
 std::string matrix_bytes(const Matrix& m, ExportFormat format) {
   const auto n = static_cast<std::size_t>(m.n);
   if (format == ExportFormat::Npy) return npy_bytes(m.values, {n, n});
@@ -35,6 +27,19 @@ std::string matrix_bytes(const Matrix& m, ExportFormat format) {
 }
 
 }  // namespace
+
+std::string extension(ExportFormat format) { return format == ExportFormat::Npy ? ".npy" : ".csv"; }
+
+std::string vector_bytes(std::string_view header, std::span<const double> v, ExportFormat format) {
+  if (format == ExportFormat::Npy) return npy_bytes(v, {v.size()});
+  return csv_vector(header, v);
+}
+
+std::string csv_number(double v) {
+  std::string out;
+  append_number(out, v);
+  return out;
+}
 
 std::string csv_vector(std::string_view header, std::span<const double> values) {
   std::string out(header);

@@ -27,5 +27,13 @@ std::string case_file_name(const Case& c, std::string_view what, ExportFormat fo
 // it (as a 4-byte real when it is one).
 std::string csv_vector(std::string_view header, std::span<const double> values);
 std::string csv_matrix(const Matrix& m);
+// One value as csv_vector writes it.
+std::string csv_number(double v);
+
+// ".npy" or ".csv".
+std::string extension(ExportFormat format);
+// The file of a vector: .npy, or CSV under its one-line header.
+std::string vector_bytes(std::string_view header, std::span<const double> values,
+                         ExportFormat format);
 
 }  // namespace cov::tool

@@ -15,4 +15,16 @@ inline std::string trimmed(std::string_view s) {
   return std::string(s.substr(first, s.find_last_not_of(kPadding) - first + 1));
 }
 
+// A field of a CSV line: as it stands, or quoted when it holds a comma, a
+// quote or a line end ("n,gamma" of a reaction name).
+inline std::string csv_field(std::string_view s) {
+  if (s.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(s);
+  std::string q = "\"";
+  for (char c : s) {
+    if (c == '"') q += '"';
+    q += c;
+  }
+  return q + "\"";
+}
+
 }  // namespace cov::tool
