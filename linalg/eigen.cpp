@@ -40,15 +40,15 @@ void require_symmetric_input(const Matrix& a) {
   }
 }
 
-// One DSYEVR call: RANGE 'A' (all) or 'V' (the values in (lower, upper]).
-SymmetricEigen run_dsyevr(const Matrix& a, char range, double lower, double upper,
-                          Vectors vectors) {
+// The whole spectrum by DSYEVR (MRRR after the tridiagonal reduction).
+SymmetricEigen whole_spectrum(const Matrix& a, Vectors vectors) {
   require_symmetric_input(a);
   const int n = a.rows();
   SymmetricEigen result;
   if (n == 0) return result;
-  const char jobz = vectors == Vectors::Yes ? 'V' : 'N';
-  Matrix work_matrix = a;  // the routine destroys its input
+  const char jobz = vectors == Vectors::Yes ? 'V' : 'N', range = 'A';
+  const double lower = 0, upper = 0;  // not read
+  Matrix work_matrix = a;             // the routine destroys its input
   std::vector<double> w(extent(n));
   Matrix z = vectors == Vectors::Yes ? Matrix::square(n) : Matrix(1, 1);
   const int ldz = vectors == Vectors::Yes ? n : 1;
@@ -84,6 +84,63 @@ SymmetricEigen run_dsyevr(const Matrix& a, char range, double lower, double uppe
   return result;
 }
 
+// The eigenpairs with values in (lower, upper]: the tridiagonal reduction,
+// MRRR on the tridiagonal matrix for those values alone, and the product of
+// their vectors with Q. (DSYEVR itself turns to bisection and inverse
+// iteration for part of the spectrum, which costs more than the reduction
+// when the values are clustered, as the negative ones of a nearly
+// semi-definite matrix are.)
+SymmetricEigen tridiagonal_between(const Matrix& a, double lower, double upper, Vectors vectors) {
+  require_symmetric_input(a);
+  const int n = a.rows();
+  SymmetricEigen result;
+  if (n == 0) return result;
+  Matrix reduced = a;
+  std::vector<double> d(extent(n)), e(extent(n)), tau(extent(n));
+  int info = 0, lwork = -1;
+  double size = 0;
+  dsytrd_("L", &n, reduced.data(), &n, d.data(), e.data(), tau.data(), &size, &lwork, &info, 1);
+  lwork = std::max(static_cast<int>(size), 1);
+  std::vector<double> work(extent(lwork));
+  dsytrd_("L", &n, reduced.data(), &n, d.data(), e.data(), tau.data(), work.data(), &lwork, &info,
+          1);
+
+  const char jobz = vectors == Vectors::Yes ? 'V' : 'N';
+  const int il = 1, iu = n, nzc = n, ldz = vectors == Vectors::Yes ? n : 1;
+  Matrix z = vectors == Vectors::Yes ? Matrix::square(n) : Matrix(1, 1);
+  std::vector<double> w(extent(n));
+  std::vector<int> isuppz(2 * extent(n));
+  int tryrac = 1, m = 0, liwork = -1, iwork_size = 0;
+  lwork = -1;
+  dstemr_(&jobz, "V", &n, d.data(), e.data(), &lower, &upper, &il, &iu, &m, w.data(), z.data(),
+          &ldz, &nzc, isuppz.data(), &tryrac, &size, &lwork, &iwork_size, &liwork, &info, 1, 1);
+  lwork = std::max(static_cast<int>(size), 18 * n);
+  liwork = std::max(iwork_size, 10 * n);
+  work.assign(extent(lwork), 0.0);
+  std::vector<int> iwork(extent(liwork));
+  dstemr_(&jobz, "V", &n, d.data(), e.data(), &lower, &upper, &il, &iu, &m, w.data(), z.data(),
+          &ldz, &nzc, isuppz.data(), &tryrac, work.data(), &lwork, iwork.data(), &liwork, &info, 1,
+          1);
+  if (info != 0) {
+    throw std::runtime_error("symmetric eigenvalues of order " + std::to_string(n) +
+                             " failed (LAPACK DSTEMR, INFO = " + std::to_string(info) + ")");
+  }
+  w.resize(extent(m));
+  result.values = std::move(w);
+  if (vectors == Vectors::No) return result;
+  result.vectors = Matrix(n, m);
+  std::copy_n(z.data(), extent(n) * extent(m), result.vectors.data());
+  if (m == 0) return result;
+  lwork = -1;
+  dormtr_("L", "L", "N", &n, &m, reduced.data(), &n, tau.data(), result.vectors.data(), &n, &size,
+          &lwork, &info, 1, 1, 1);
+  lwork = std::max(static_cast<int>(size), 1);
+  work.assign(extent(lwork), 0.0);
+  dormtr_("L", "L", "N", &n, &m, reduced.data(), &n, tau.data(), result.vectors.data(), &n,
+          work.data(), &lwork, &info, 1, 1, 1);
+  return result;
+}
+
 }  // namespace
 
 void general_eigenvalues(int N, std::span<double> A, std::span<double> WR, std::span<double> WI) {
@@ -116,7 +173,7 @@ void general_eigenvalues(int N, std::span<double> A, std::span<double> WR, std::
 }
 
 SymmetricEigen symmetric_eigen(const Matrix& a, Vectors vectors) {
-  return run_dsyevr(a, 'A', 0, 0, vectors);
+  return whole_spectrum(a, vectors);
 }
 
 SymmetricEigen symmetric_eigen_between(const Matrix& a, double lower, double upper,
@@ -125,7 +182,7 @@ SymmetricEigen symmetric_eigen_between(const Matrix& a, double lower, double upp
     throw std::invalid_argument("eigenvalues between " + std::to_string(lower) + " and " +
                                 std::to_string(upper));
   }
-  return run_dsyevr(a, 'V', lower, upper, vectors);
+  return tridiagonal_between(a, lower, upper, vectors);
 }
 
 }  // namespace cov::linalg

@@ -26,6 +26,21 @@ void dsyevr_(const char* JOBZ, const char* RANGE, const char* UPLO, const int* N
              double* WORK, const int* LWORK, int* IWORK, const int* LIWORK, int* INFO,
              std::size_t JOBZ_len, std::size_t RANGE_len, std::size_t UPLO_len);
 
+// The reduction of a symmetric matrix to tridiagonal form (Q T Q^T), the
+// eigenpairs of a symmetric tridiagonal matrix (MRRR, all or those of an
+// interval), and the product with Q.
+void dsytrd_(const char* UPLO, const int* N, double* A, const int* LDA, double* D, double* E,
+             double* TAU, double* WORK, const int* LWORK, int* INFO, std::size_t UPLO_len);
+void dstemr_(const char* JOBZ, const char* RANGE, const int* N, double* D, double* E,
+             const double* VL, const double* VU, const int* IL, const int* IU, int* M, double* W,
+             double* Z, const int* LDZ, const int* NZC, int* ISUPPZ, int* TRYRAC, double* WORK,
+             const int* LWORK, int* IWORK, const int* LIWORK, int* INFO, std::size_t JOBZ_len,
+             std::size_t RANGE_len);
+void dormtr_(const char* SIDE, const char* UPLO, const char* TRANS, const int* M, const int* N,
+             double* A, const int* LDA, const double* TAU, double* C, const int* LDC, double* WORK,
+             const int* LWORK, int* INFO, std::size_t SIDE_len, std::size_t UPLO_len,
+             std::size_t TRANS_len);
+
 // The Cholesky factor of a symmetric positive definite matrix.
 void dpotrf_(const char* UPLO, const int* N, double* A, const int* LDA, int* INFO,
              std::size_t UPLO_len);

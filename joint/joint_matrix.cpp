@@ -1,0 +1,94 @@
+#include "joint/joint_matrix.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+namespace cov::joint {
+
+namespace {
+
+std::size_t at(int i) { return static_cast<std::size_t>(i); }
+
+}  // namespace
+
+JointBuilder::JointBuilder(std::vector<Reaction> reactions, int groups) {
+  std::sort(reactions.begin(), reactions.end());
+  if (groups < 1 || std::adjacent_find(reactions.begin(), reactions.end()) != reactions.end()) {
+    throw std::invalid_argument("a joint matrix needs distinct reactions and at least one group");
+  }
+  m_.reactions = std::move(reactions);
+  m_.groups = groups;
+  const int order = static_cast<int>(m_.reactions.size()) * groups;
+  m_.covariance = linalg::Matrix::square(order);
+  placed_.assign(m_.reactions.size() * m_.reactions.size(), false);
+}
+
+std::ptrdiff_t JointBuilder::index_of(Reaction r) const {
+  auto found = std::lower_bound(m_.reactions.begin(), m_.reactions.end(), r);
+  if (found == m_.reactions.end() || *found != r) return -1;
+  return found - m_.reactions.begin();
+}
+
+bool JointBuilder::place(Reaction row, Reaction column, std::span<const double> block) {
+  const std::ptrdiff_t r = index_of(row), c = index_of(column);
+  const int G = m_.groups;
+  if (r < 0 || c < 0 || block.size() != at(G) * at(G)) return false;
+  const std::size_t n = m_.reactions.size();
+  const auto ur = static_cast<std::size_t>(r), uc = static_cast<std::size_t>(c);
+  if (placed_[ur * n + uc]) return false;
+  placed_[ur * n + uc] = placed_[uc * n + ur] = true;
+  linalg::Matrix& C = m_.covariance;
+  for (int i = 0; i < G; ++i) {
+    for (int j = 0; j < G; ++j) {
+      const double v = block[at(i) * at(G) + at(j)];
+      const int I = m_.row(ur, i), J = m_.row(uc, j);
+      if (r == c) {
+        // A self-covariance: the average of the block and its transpose.
+        const double t = block[at(j) * at(G) + at(i)];
+        m_.asymmetry = std::max(m_.asymmetry, std::fabs(v - t));
+        C(I, J) = v == t ? v : 0.5 * (v + t);
+      } else {
+        C(I, J) = v;
+        C(J, I) = v;
+      }
+    }
+  }
+  return true;
+}
+
+JointMatrix JointBuilder::finish() && { return std::move(m_); }
+
+std::vector<int> nonzero_rows(const linalg::Matrix& c) {
+  std::vector<int> rows;
+  for (int i = 0; i < c.rows(); ++i) {
+    const std::span<const double> column = c.column(i);  // row i, as c is symmetric
+    if (std::any_of(column.begin(), column.end(), [](double v) { return v != 0; })) {
+      rows.push_back(i);
+    }
+  }
+  return rows;
+}
+
+std::vector<int> zero_variance_rows(const linalg::Matrix& c) {
+  std::vector<int> rows;
+  for (int i = 0; i < c.rows(); ++i)
+    if (c(i, i) == 0) rows.push_back(i);
+  return rows;
+}
+
+linalg::Matrix principal(const linalg::Matrix& c, std::span<const int> rows) {
+  const int m = static_cast<int>(rows.size());
+  linalg::Matrix sub = linalg::Matrix::square(m);
+  for (int j = 0; j < m; ++j)
+    for (int i = 0; i < m; ++i) sub(i, j) = c(rows[at(i)], rows[at(j)]);
+  return sub;
+}
+
+void put_principal(const linalg::Matrix& sub, std::span<const int> rows, linalg::Matrix& full) {
+  const int m = static_cast<int>(rows.size());
+  for (int j = 0; j < m; ++j)
+    for (int i = 0; i < m; ++i) full(rows[at(i)], rows[at(j)]) = sub(i, j);
+}
+
+}  // namespace cov::joint

@@ -1,0 +1,87 @@
+// The spectrum's report against matrices whose eigenvalues are known.
+#include "joint/spectrum.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "linalg/eigen.hpp"
+
+namespace cov::joint {
+namespace {
+
+// [[1, 2], [2, 1]] (eigenvalues 3 and -1) in rows 0 and 2 of four, diag(4) in
+// row 3, row 1 all zero.
+linalg::Matrix indefinite_with_a_zero_row() {
+  linalg::Matrix c = linalg::Matrix::square(4);
+  c(0, 0) = c(2, 2) = 1;
+  c(0, 2) = c(2, 0) = 2;
+  c(3, 3) = 4;
+  return c;
+}
+
+TEST(Decompose, ZeroRowsAddExactZerosAndUnitVectors) {
+  const linalg::Matrix c = indefinite_with_a_zero_row();
+  const Decomposition d = decompose(c);
+  ASSERT_EQ(d.values.size(), 4u);
+  EXPECT_EQ(d.computed_order, 3);
+  EXPECT_NEAR(d.values[0], -1, 1e-14);
+  EXPECT_EQ(d.values[1], 0.0);
+  EXPECT_NEAR(d.values[2], 3, 1e-14);
+  EXPECT_NEAR(d.values[3], 4, 1e-14);
+  EXPECT_EQ(d.vectors(1, 1), 1.0);
+  // The eigenvector of -1 is (1, 0, -1, 0) / sqrt 2, up to its sign.
+  EXPECT_NEAR(std::fabs(d.vectors(0, 0)), std::sqrt(0.5), 1e-15);
+  EXPECT_NEAR(d.vectors(0, 0) + d.vectors(2, 0), 0, 1e-15);
+  // The same values as the whole matrix decomposed.
+  const std::vector<double> whole = linalg::symmetric_eigen(c, linalg::Vectors::No).values;
+  for (std::size_t k = 0; k < 4; ++k) EXPECT_NEAR(d.values[k], whole[k], 1e-14);
+}
+
+TEST(StoredDigits, HalfAUnitInTheLastDigit) {
+  EXPECT_DOUBLE_EQ((StoredDigits{4}).rounding_of(1.234e-3), 0.5e-6);
+  EXPECT_DOUBLE_EQ((StoredDigits{4}).rounding_of(-9.999e-3), 0.5e-6);
+  EXPECT_DOUBLE_EQ((StoredDigits{7}).rounding_of(2.5), 0.5e-6);
+  EXPECT_DOUBLE_EQ((StoredDigits{0}).rounding_of(1.0), 0x1.0p-24);  // 4-byte real in [1, 2)
+  EXPECT_DOUBLE_EQ((StoredDigits{0}).rounding_of(0.75), 0x1.0p-25);
+  EXPECT_EQ((StoredDigits{4}).rounding_of(0), 0);
+}
+
+TEST(SpectrumReport, InertiaExtremesAndTheReactionsOfANegativeVector) {
+  const linalg::Matrix c = indefinite_with_a_zero_row();
+  const SpectrumReport r = report_spectrum(c, decompose(c), 2, StoredDigits{4});
+  EXPECT_EQ(r.inertia.positive, 2);
+  EXPECT_EQ(r.inertia.negative, 1);
+  EXPECT_EQ(r.inertia.zero, 1);
+  EXPECT_NEAR(r.tolerance, 3 * 0x1.0p-52 * 4, 1e-30);
+  EXPECT_NEAR(r.smallest, -1, 1e-14);
+  EXPECT_NEAR(r.largest, 4, 1e-14);
+  EXPECT_NEAR(r.trace, 6, 1e-14);
+  EXPECT_NEAR(r.negative_sum, -1, 1e-14);
+  ASSERT_EQ(r.negatives.size(), 1u);
+  EXPECT_FALSE(r.negatives[0].rounding);
+  // Rows 0 and 2 belong to blocks 0 and 1, half the vector each.
+  ASSERT_EQ(r.negatives[0].shares.size(), 2u);
+  EXPECT_NEAR(r.negatives[0].shares[0].second, 0.5, 1e-15);
+  EXPECT_EQ(r.genuine_negatives(), 1);
+}
+
+// diag(1, -1e-4) stored with 4 digits: each value may be off by half a unit
+// in its fourth digit; the bound is the largest, 5e-4, and the negative
+// eigenvalue lies within it.
+TEST(SpectrumReport, ANegativeEigenvalueWithinTheRoundingOfTheDigits) {
+  linalg::Matrix c = linalg::Matrix::square(2);
+  c(0, 0) = 1;
+  c(1, 1) = -1e-4;
+  EXPECT_DOUBLE_EQ(rounding_bound(c, StoredDigits{4}), 0.5e-3);
+  const SpectrumReport four = report_spectrum(c, decompose(c), 1, StoredDigits{4});
+  ASSERT_EQ(four.negatives.size(), 1u);
+  EXPECT_TRUE(four.negatives[0].rounding);
+  EXPECT_TRUE(four.semi_definite_within_rounding());
+  const SpectrumReport seven = report_spectrum(c, decompose(c), 1, StoredDigits{7});
+  EXPECT_FALSE(seven.negatives[0].rounding);
+}
+
+}  // namespace
+}  // namespace cov::joint
