@@ -5,15 +5,11 @@
 #include <stdexcept>
 
 #include "records/items.hpp"
-#include "records/text_io.hpp"
-#include "records/write_through.hpp"
 #include "runtime/stop.hpp"
 
 namespace cov {
 
 namespace {
-
-constexpr std::size_t kFlushAt = 1 << 16;
 
 void put_u32(std::string& b, std::uint32_t v) {
   for (int k = 0; k < 4; ++k) b.push_back(static_cast<char>((v >> (8 * k)) & 0xFF));
@@ -50,32 +46,27 @@ std::size_t target_bytes(const InCursor::Target& t) {
 }  // namespace
 
 BinaryOut::BinaryOut(std::FILE* file, std::string name, int unit)
-    : file_(file), name_(std::move(name)), unit_(unit) {}
+    : sink_(file, std::move(name), unit, kFlushAt) {}
 
-BinaryOut::BinaryOut(std::string name, int unit) : name_(std::move(name)), unit_(unit) {}
-
-BinaryOut::~BinaryOut() {
-  if (file_ && !buf_.empty()) write_through(file_, buf_);
-}
-
-std::string BinaryOut::describe() const { return describe_unit(unit_, name_); }
+BinaryOut::BinaryOut(std::string name, int unit) : sink_(std::move(name), unit) {}
 
 void BinaryOut::write_record(std::initializer_list<Out> items) {
   write_record(std::span<const Out>(items.begin(), items.size()));
 }
 
 void BinaryOut::write_record(std::span<const Out> items) {
-  std::size_t length_at = buf_.size();
-  put_u32(buf_, 0);  // filled in once the data is written
+  std::string& buf = sink_.bytes();
+  std::size_t length_at = buf.size();
+  put_u32(buf, 0);  // filled in once the data is written
   std::size_t n = 0;
   for (OutCursor cursor(items); !cursor.done();) {
     std::size_t left = 0;
     if (const float* reals = cursor.reals4(left)) {
       // An array of 4-byte reals at once: the bits of each, a signalling
       // not-a-number quieted as the item path's conversions quiet it.
-      const std::size_t at = buf_.size();
-      buf_.resize(at + 4 * left);
-      char* out = buf_.data() + at;
+      const std::size_t at = buf.size();
+      buf.resize(at + 4 * left);
+      char* out = buf.data() + at;
       for (std::size_t k = 0; k < left; ++k, out += 4) {
         std::uint32_t bits = std::bit_cast<std::uint32_t>(reals[k]);
         if ((bits & 0x7F800000u) == 0x7F800000u && (bits & 0x7FFFFFu) != 0) bits |= 0x400000u;
@@ -92,39 +83,28 @@ void BinaryOut::write_record(std::span<const Out> items) {
     n += item_bytes(it);
     switch (it.type) {
       case OutCursor::Item::Type::Int:
-        put_u32(buf_, static_cast<std::uint32_t>(static_cast<std::int32_t>(it.i)));
+        put_u32(buf, static_cast<std::uint32_t>(static_cast<std::int32_t>(it.i)));
         break;
       case OutCursor::Item::Type::Real:
         if (it.real8) {
           std::uint64_t bits = std::bit_cast<std::uint64_t>(it.r);
-          put_u32(buf_, static_cast<std::uint32_t>(bits));
-          put_u32(buf_, static_cast<std::uint32_t>(bits >> 32));
+          put_u32(buf, static_cast<std::uint32_t>(bits));
+          put_u32(buf, static_cast<std::uint32_t>(bits >> 32));
         } else {
-          put_u32(buf_, std::bit_cast<std::uint32_t>(static_cast<float>(it.r)));
+          put_u32(buf, std::bit_cast<std::uint32_t>(static_cast<float>(it.r)));
         }
         break;
       case OutCursor::Item::Type::Text:
-        buf_.append(it.s);
+        buf.append(it.s);
         break;
     }
   }
   if (n > 0x7FFFFFFF) throw std::length_error("binary record longer than 2 GiB");
   std::string length;
   put_u32(length, static_cast<std::uint32_t>(n));
-  buf_.replace(length_at, 4, length);
-  buf_.append(length);
-  if (file_ && buf_.size() >= kFlushAt) flush();
-}
-
-void BinaryOut::flush() {
-  if (!file_) return;
-  if (!write_through(file_, buf_)) {
-    const int err = errno;
-    buf_.clear();
-    io_failure("cannot write to " + describe() + ": " + std::strerror(err));
-  }
-  flushed_ += buf_.size();
-  buf_.clear();
+  buf.replace(length_at, 4, length);
+  buf.append(length);
+  sink_.record_ended();
 }
 
 BinaryIn::BinaryIn(std::unique_ptr<Source> source, std::string name, int unit)

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "records/layout.hpp"
+#include "records/output_buffer.hpp"
 #include "records/source.hpp"
 
 namespace cov {
@@ -22,24 +23,19 @@ class BinaryOut {
   BinaryOut(std::FILE* file, std::string name, int unit);
   // Records are kept in memory (see bytes()).
   explicit BinaryOut(std::string name = "memory", int unit = 10);
-  ~BinaryOut();
-  BinaryOut(const BinaryOut&) = delete;
-  BinaryOut& operator=(const BinaryOut&) = delete;
 
   void write_record(std::initializer_list<Out> items);
   void write_record(std::span<const Out> items);
-  void flush();
+  // Writes what is buffered to the file; a failing write ends the run.
+  void flush() { sink_.flush(); }
   // Everything written so far (memory units).
-  const std::string& bytes() const { return buf_; }
-  std::uint64_t size() const { return flushed_ + buf_.size(); }
-  std::string describe() const;
+  const std::string& bytes() const { return sink_.bytes(); }
+  std::uint64_t size() const { return sink_.size(); }
+  std::string describe() const { return sink_.describe(); }
 
  private:
-  std::FILE* file_ = nullptr;
-  std::string name_;
-  int unit_;
-  std::string buf_;
-  std::uint64_t flushed_ = 0;
+  static constexpr std::size_t kFlushAt = 1 << 16;
+  OutputBuffer sink_;
 };
 
 class BinaryIn {

@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include "records/write_through.hpp"
 #include "runtime/stop.hpp"
 
 namespace cov {
@@ -13,10 +12,6 @@ namespace {
 // the file is not text of the kind expected.
 constexpr std::size_t kMaxRecord = 1 << 20;
 }  // namespace
-
-std::string describe_unit(int unit, std::string_view name) {
-  return "unit " + std::to_string(unit) + " (" + std::string(name) + ")";
-}
 
 TextIn::TextIn(std::unique_ptr<Source> source, std::string name, int unit)
     : source_(std::move(source)), name_(std::move(name)), unit_(unit) {}
@@ -116,38 +111,22 @@ void TextIn::fail_field(std::string_view field, std::string_view expected, int c
 }
 
 TextOut::TextOut(std::FILE* file, std::string name, int unit)
-    : file_(file), name_(std::move(name)), unit_(unit) {}
+    : sink_(file, std::move(name), unit, kFlushAt) {}
 
-TextOut::TextOut(std::string name, int unit) : name_(std::move(name)), unit_(unit) {}
-
-TextOut::~TextOut() {
-  if (file_ && !buf_.empty()) write_through(file_, buf_);
-}
+TextOut::TextOut(std::string name, int unit) : sink_(std::move(name), unit) {}
 
 void TextOut::put(std::string_view record) {
-  buf_.append(record);
-  buf_.push_back('\n');
+  std::string& bytes = sink_.bytes();
+  bytes.append(record);
+  bytes.push_back('\n');
   ++records_;
-  if (file_ && buf_.size() >= kFlushAt) flush();
+  sink_.record_ended();
 }
 
 void TextOut::put_all(const TextOut& memory) {
-  buf_.append(memory.text());
+  sink_.bytes().append(memory.text());
   records_ += memory.records();
-  if (file_ && buf_.size() >= kFlushAt) flush();
+  sink_.record_ended();
 }
-
-void TextOut::flush() {
-  if (!file_) return;
-  if (!write_through(file_, buf_)) {
-    const int err = errno;
-    buf_.clear();
-    io_failure("cannot write to " + describe() + ": " + std::strerror(err));
-  }
-  flushed_ += buf_.size();
-  buf_.clear();
-}
-
-std::string TextOut::describe() const { return describe_unit(unit_, name_); }
 
 }  // namespace cov

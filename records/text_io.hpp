@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "records/output_buffer.hpp"
 #include "records/source.hpp"
 
 namespace cov {
@@ -57,50 +58,40 @@ class TextOut {
   TextOut(std::FILE* file, std::string name, int unit);
   // Lines are kept in memory (see text()).
   explicit TextOut(std::string name = "memory", int unit = 6);
-  ~TextOut();
-  TextOut(const TextOut&) = delete;
-  TextOut& operator=(const TextOut&) = delete;
 
   // Appends one record and its line end.
   void put(std::string_view record);
   // Appends every record of a memory unit, in order.
   void put_all(const TextOut& memory);
   // Writes what is buffered to the file; a failing write ends the run.
-  void flush();
+  void flush() { sink_.flush(); }
   // Everything written so far (memory units).
-  const std::string& text() const { return buf_; }
-  std::uint64_t bytes() const { return flushed_ + buf_.size(); }
+  const std::string& text() const { return sink_.bytes(); }
+  std::uint64_t bytes() const { return sink_.size(); }
   std::uint64_t records() const { return records_; }
 
-  int unit() const { return unit_; }
-  const std::string& name() const { return name_; }
-  std::string describe() const;
+  int unit() const { return sink_.unit(); }
+  const std::string& name() const { return sink_.name(); }
+  std::string describe() const { return sink_.describe(); }
 
   // Scratch record used by the layout engine while it builds a line.
   std::string& scratch() { return scratch_; }
   // The record that the layout engine builds in place: what it appends to
   // record() belongs to the record until end_record() ends it.
-  std::string& record() { return buf_; }
+  std::string& record() { return sink_.bytes(); }
   void end_record() {
-    buf_.push_back('\n');
+    sink_.bytes().push_back('\n');
     ++records_;
-    if (file_ && buf_.size() >= kFlushAt) flush();
+    sink_.record_ended();
   }
 
  private:
-  std::FILE* file_ = nullptr;
-  std::string name_;
-  int unit_;
   // A flush hands the file 1 MiB at a time: a listing of 100 MB then costs
   // the system a hundred writes, not thousands.
   static constexpr std::size_t kFlushAt = 1 << 20;
-  std::string buf_;
+  OutputBuffer sink_;
   std::string scratch_;
-  std::uint64_t flushed_ = 0;
   std::uint64_t records_ = 0;
 };
-
-// "unit 5 (standard input)"
-std::string describe_unit(int unit, std::string_view name);
 
 }  // namespace cov

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cstdio>
 #include <limits>
 #include <span>
 #include <string>
@@ -113,6 +114,43 @@ TEST(BinaryRecords, DamagedFilesEndTheRunWithADiagnostic) {
         s.text(),
         "the record holds 8 bytes, fewer than its items need on unit 20 (cova.lib), record 1");
   }
+}
+
+// The binary unit goes through the sink of the text unit (text_io_test):
+// records flushed as they fill its buffer, the rest by the destructor, and a
+// full device stops the run with the unit's name.
+TEST(BinaryRecords, RecordsReachTheFileWholeAndAFullDeviceStopsTheRun) {
+  std::FILE* f = std::tmpfile();
+  ASSERT_NE(f, nullptr);
+  const std::vector<float> reals(40000, 1.5f);  // larger than the buffer
+  std::string expected;
+  {
+    BinaryOut out(f, "cova.new", 10);
+    BinaryOut memory;
+    for (int k = 0; k < 3; ++k) {
+      out.write_record({k, std::span<const float>(reals)});
+      memory.write_record({k, std::span<const float>(reals)});
+    }
+    expected = memory.bytes();
+  }
+  std::rewind(f);
+  std::string content(expected.size() + 1, '\0');
+  content.resize(std::fread(content.data(), 1, content.size(), f));
+  std::fclose(f);
+  EXPECT_EQ(content, expected);
+
+  std::FILE* full = std::fopen("/dev/full", "wb");
+  if (!full) GTEST_SKIP() << "no /dev/full";
+  BinaryOut out(full, "cova.new", 10);
+  out.write_record({1});
+  try {
+    out.flush();
+    ADD_FAILURE() << "a write to a full device was taken as done";
+  } catch (const Stop& stop) {
+    EXPECT_EQ(stop.kind(), Stop::Kind::Io);
+    EXPECT_EQ(stop.text(), "cannot write to unit 10 (cova.new): No space left on device");
+  }
+  std::fclose(full);
 }
 
 }  // namespace
