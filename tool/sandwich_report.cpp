@@ -46,7 +46,7 @@ std::string quoted(std::string_view s) {
 }
 
 // The number under the layout, without the blanks of its field.
-std::string field(std::string_view code, double v) { return formatted_field(layout(code), {v}); }
+std::string field(LayoutLiteral code, double v) { return formatted_field(layout(code), {v}); }
 
 // "252 groups from 1.000E-05 to 2.000E+07 eV"
 std::string groups(int n, double low, double high) {
