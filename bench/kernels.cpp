@@ -15,6 +15,7 @@
 #include "linalg/eigen.hpp"
 #include "records/layout.hpp"
 #include "records/text_io.hpp"
+#include "regrid/arrays.hpp"
 #include "regrid/groups.hpp"
 #include "regrid/mesa.hpp"
 #include "regrid/state.hpp"
@@ -51,41 +52,21 @@ class Regrouping {
     v.IBOX = 2;  // no covariance file: X is set here
     v.MODE = 3;  // no binary library header
     Grid& g = grid_;
-    g.IGO = v.IGO;
-    g.IGM = v.IGM;
-    g.IGO1 = v.IGO + 1;
-    g.IGM1 = v.IGM + 1;
-    const std::size_t igo = kGroups, igm = 175;
-    g.X.assign(igo + 1, 0.0f);
-    g.XF.assign(igm + 1, 0.0f);
-    g.XU.assign(igo + igm + 2, 0.0f);
-    g.XOL.assign(igo + 1, 0.0f);
-    g.XNL.assign(igm + 1, 0.0f);
-    g.XUNL.assign(igo + igm + 2, 0.0f);
-    g.IG.assign(igo + igm + 2, 0);
-    g.IC.assign(igm, 0);
-    input_.COV.assign(igo * igo, 0.0f);
-    input_.CORR.assign(igo * igo, 0.0f);
-    input_.STD1.assign(igo, 0.0f);
-    input_.STD2.assign(igo, 0.0f);
-    output_.NCOV.assign(igm * igm, 0.0f);
-    output_.NCOR.assign(igm * igm, 0.0f);
-    output_.NST1.assign(igm, 0.0f);
-    output_.NST2.assign(igm, 0.0f);
+    set_group_counts(g, v.IGO, v.IGM);
+    allocate(group_arrays(g, input_, output_));
+    const std::size_t igo = kGroups;
     const int MT[] = {1};
     cov::bench::Model model(MT);
     for (std::size_t k = 0; k <= igo; ++k) g.X[k] = model.boundaries()[k];
     auto no_cards = cov::TextIn::from_memory("", "deck", 5);
     readin(controls_, grid_, *no_cards, listing_);
-    const std::size_t nu = static_cast<std::size_t>(g.NU);
-    union_.UCOR.assign(nu * nu, 0.0f);
-    union_.UST1.assign(nu, 0.0f);
-    union_.UST2.assign(nu, 0.0f);
+    allocate(union_arrays(g, union_));
     for (int gr = 0; gr < kGroups; ++gr) {
-      input_.STD1[gr] = model.deviation(0, gr);
-      input_.STD2[gr] = model.deviation(0, gr);
+      const std::size_t row = static_cast<std::size_t>(gr);
+      input_.STD1[row] = model.deviation(0, gr);
+      input_.STD2[row] = model.deviation(0, gr);
       for (int h = 0; h < kGroups; ++h) {
-        const std::size_t at = static_cast<std::size_t>(h) * igo + gr;
+        const std::size_t at = static_cast<std::size_t>(h) * igo + row;
         input_.COV[at] = model.covariance(0, gr, 0, h);
         input_.CORR[at] = static_cast<float>(model.correlation(0, gr, 0, h));
       }

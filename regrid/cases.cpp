@@ -202,6 +202,16 @@ void read_card_case(const CaseSources& in, int ICAS, Material& m, CaseList& case
   }
 }
 
+void list_input(const InputCase& a, int IGO, TextOut& L) {
+  write(L, "('0','INPUT RELATIVE COVARIANCE MATRIX '///)", {});
+  wot(a.COV, IGO, IGO, L);
+  write(L, "('0','INPUT CORRELATION MATRIX '///)", {});
+  wot(a.CORR, IGO, IGO, L);
+  write(L, "('0',' INPUT UNCERTAINTIES'//)", {});
+  std::array<RealSlot, 2> slots{{{a.STD1, IGO}, {a.STD2, IGO}}};
+  wot8(slots, L);
+}
+
 // cov / (s1 x s2) rounded once to a 4-byte real, as the quotient in
 // extended precision rounds. The product of two 4-byte reals is exact in
 // double precision, and the double quotient q = cov / d is the exact one
@@ -237,6 +247,8 @@ void column_quotients(const float* __restrict cov, const float* __restrict s1, f
   for (; i < n; ++i) q[i] = static_cast<double>(cov[i]) / (static_cast<double>(s1[i]) * s2);
 }
 
+}  // namespace
+
 void derive_correlations(InputCase& a, int IGO) {
   const std::size_t n = static_cast<std::size_t>(IGO);
   // The loops below index the arrays directly.
@@ -260,18 +272,6 @@ void derive_correlations(InputCase& a, int IGO) {
     }
   }
 }
-
-void list_input(const InputCase& a, int IGO, TextOut& L) {
-  write(L, "('0','INPUT RELATIVE COVARIANCE MATRIX '///)", {});
-  wot(a.COV, IGO, IGO, L);
-  write(L, "('0','INPUT CORRELATION MATRIX '///)", {});
-  wot(a.CORR, IGO, IGO, L);
-  write(L, "('0',' INPUT UNCERTAINTIES'//)", {});
-  std::array<RealSlot, 2> slots{{{a.STD1, IGO}, {a.STD2, IGO}}};
-  wot8(slots, L);
-}
-
-}  // namespace
 
 void too_many_cases(TextOut& listing, int NCAS) {
   write(listing, "(/' *** error message from readin ***')", {});

@@ -29,6 +29,11 @@ struct CaseSources {
 // list. False when the covariance file holds no matrix for the case.
 bool readit(const CaseSources& in, int ICAS, Material& material, CaseList& cases, InputCase& c);
 
+// CORR of the case from COV, STD1 and STD2 on IGO groups: each element
+// divided by both standard deviations, 0 where either is 0 (the last step of
+// readit, for covtool as for a covregrid run).
+void derive_correlations(InputCase& c, int IGO);
+
 // The elapsed-time clock: always 0.
 void tajm(float& T);
 

@@ -9,6 +9,7 @@
 
 #include "endf/covout.hpp"
 #include "records/layout.hpp"
+#include "regrid/arrays.hpp"
 #include "regrid/case_file.hpp"
 #include "regrid/cases.hpp"
 #include "regrid/covfile.hpp"
@@ -60,67 +61,25 @@ void check_input_path(const Controls& v) {
 // that is still too long, so the pool reports them, but never overflow.
 int words(long long n) { return static_cast<int>(std::min<long long>(n, 2000000000LL)); }
 
-// An array of the run: its identifier and length in the pool, and the
-// storage it gets once the pool has taken it.
-struct PoolArray {
-  const char* name;
-  long long length;
-  std::vector<float>* reals = nullptr;
-  std::vector<int>* ints = nullptr;
-};
-
-std::array<PoolArray, 16> first_batch(const Controls& v, Grid& g, InputCase& c, OutputCase& o) {
-  long long igo = v.IGO, igm = v.IGM;
-  return {{{"X", igo + 1, &g.X},
-           {"XF", igm + 1, &g.XF},
-           {"XU", igo + igm + 2, &g.XU},
-           {"XOL", igo + 1, &g.XOL},
-           {"XNL", igm + 1, &g.XNL},
-           {"XUNL", igo + igm + 2, &g.XUNL},
-           {"COV", igo * igo, &c.COV},
-           {"CORR", igo * igo, &c.CORR},
-           {"STD1", igo, &c.STD1},
-           {"STD2", igo, &c.STD2},
-           {"NCOV", igm * igm, &o.NCOV},
-           {"NCOR", igm * igm, &o.NCOR},
-           {"NST1", igm, &o.NST1},
-           {"NST2", igm, &o.NST2},
-           {"IG", igo + igm + 2, nullptr, &g.IG},
-           {"IC", igm, nullptr, &g.IC}}};
-}
-
-std::array<PoolArray, 3> second_batch(int NU, UnionCase& u) {
-  long long nu = NU;
-  return {{{"UCOR", nu * nu, &u.UCOR}, {"UST1", nu, &u.UST1}, {"UST2", nu, &u.UST2}}};
-}
-
 // Reserves the arrays of a batch in the pool, one after the other, and gives
 // each its storage: as many values as the pool gave it words, all zero.
 template <std::size_t N>
-void reserve(const std::array<PoolArray, N>& batch, Pool& pool, const PoolIo& io) {
-  for (const PoolArray& a : batch) {
-    const PoolEntry e = reserv(pool_id(a.name), words(a.length), pool, io);
-    const std::size_t n = static_cast<std::size_t>(e.length);
-    if (a.reals) a.reals->assign(n, 0.0f);
-    if (a.ints) a.ints->assign(n, 0);
+void reserve(const std::array<RunArray, N>& batch, Pool& pool, const PoolIo& io) {
+  for (const RunArray& a : batch) {
+    const PoolEntry entry = reserv(pool_id(a.name), words(a.length), pool, io);
+    a.assign(static_cast<std::size_t>(entry.length));
   }
 }
 
 // Where the pool holds the arrays of both batches, in the order reserved.
-std::array<int, 19> addresses(const std::array<PoolArray, 16>& first,
-                              const std::array<PoolArray, 3>& second, const Pool& pool,
+std::array<int, 19> addresses(const std::array<RunArray, 16>& first,
+                              const std::array<RunArray, 3>& second, const Pool& pool,
                               const PoolIo& io) {
   std::array<int, 19> index{};
   std::size_t k = 0;
-  for (const PoolArray& a : first) index[k++] = findex(pool_id(a.name), pool, io);
-  for (const PoolArray& a : second) index[k++] = findex(pool_id(a.name), pool, io);
+  for (const RunArray& a : first) index[k++] = findex(pool_id(a.name), pool, io);
+  for (const RunArray& a : second) index[k++] = findex(pool_id(a.name), pool, io);
   return index;
-}
-
-// The case list keeps a case's reactions as the ENDF tape numbers them.
-void keep_tape_reactions(CaseList& cases, int ICAS, const endf::TapeReactions& r) {
-  cases.MTS[static_cast<std::size_t>(ICAS - 1)] = r.MT;
-  cases.MTS2[static_cast<std::size_t>(ICAS - 1)] = r.MT1;
 }
 
 void print_group_table(const Grid& g, TextOut& L) {
@@ -168,11 +127,18 @@ Controls read_controls(TextIn& deck, int& NCAS) {
 
 long long pool_words(const formats::GroupLimit& limit) {
   if (!limit.max_groups) return kPoolWords;
-  // The arrays of IGO = IGM = N: 4N^2 + 15N + 10 words in the first batch
-  // (first_batch), and for NU = 2N + 1 union groups NU^2 + 2NU in the second;
-  // the data area starts after the table, and word NTOT is never given out.
-  const long long N = *limit.max_groups, NU = 2 * N + 1;
-  const long long arrays = 4 * N * N + 15 * N + 10 + NU * NU + 2 * NU;
+  // The arrays of a run of IGO = IGM = N whose union grid has all 2N + 2
+  // boundaries; the data area starts after the table, and word NTOT is never
+  // given out.
+  Grid grid;
+  InputCase input;
+  OutputCase output;
+  UnionCase on_union;
+  set_group_counts(grid, *limit.max_groups, *limit.max_groups);
+  grid.NU = 2 * *limit.max_groups + 1;
+  long long arrays = 0;
+  for (const RunArray& a : group_arrays(grid, input, output)) arrays += a.length;
+  for (const RunArray& a : union_arrays(grid, on_union)) arrays += a.length;
   const long long needed = 3LL * kPoolIds + 6 + arrays + 1;
   return std::max<long long>(kPoolWords, needed);
 }
@@ -181,7 +147,7 @@ void covregrid(RegridState& s, const RunUnits& units, const RunFiles& files,
                const formats::GroupLimit& limit) {
   TextIn& deck = units.deck;
   TextOut& L = units.listing;
-  Material& e = s.material;
+  Material& material = s.material;
   CaseList& cases = s.cases;
 
   // Before anything is read: the library's target must be a regular file (or
@@ -203,7 +169,7 @@ void covregrid(RegridState& s, const RunUnits& units, const RunFiles& files,
   // Card 3: the material and the reactions.
   if (cases.NCAS > maxmt) too_many_cases(L, cases.NCAS);
   read_free(deck,
-            {e.MATD, e.ZA,
+            {material.MATD, material.ZA,
              std::span<int>(cases.MTS2.data(), static_cast<std::size_t>(std::max(cases.NCAS, 0)))});
   check_input_path(v);
 
@@ -226,7 +192,7 @@ void covregrid(RegridState& s, const RunUnits& units, const RunFiles& files,
     case_file.emplace(resolve_output(files.library + ".cases", files.library_name + ".cases"));
   }
 
-  identify_material(e);
+  identify_material(material);
   now_doing("copying cova.new for appending");
   if (v.NLIB != 0) {
     library.position_for_append();
@@ -237,25 +203,20 @@ void covregrid(RegridState& s, const RunUnits& units, const RunFiles& files,
 
   write(L, kEcho, {v.IGO, v.IGM, NCAS_read, v.IBOX, v.NSW1, v.IPRT, v.MODE, v.NLIB, v.IDEBUG});
   Grid& g = s.grid;
-  g.IGO = v.IGO;
-  g.IGM = v.IGM;
-  // IGO or IGM near the integer range leave no room for the boundary count;
-  // the pool then refuses the first reservation.
-  g.IGO1 = words(v.IGO + 1LL);
-  g.IGM1 = words(v.IGM + 1LL);
+  set_group_counts(g, v.IGO, v.IGM);
 
   // The pool and the arrays that depend on IGO and IGM only.
   PoolIo io{L};
   Pool pool;
   storag(words(pool_words(limit)), kPoolIds, 0, pool, io);
-  const std::array<PoolArray, 16> first = first_batch(v, g, s.input, s.output);
+  const std::array<RunArray, 16> first = group_arrays(g, s.input, s.output);
   reserve(first, pool, io);
 
   // The group structures; the input boundaries of a file-input run, and its
   // case list, come from the covariance file.
   now_doing("reading the group structures");
   if (covfile) {
-    covfile->read_boundaries(e, cases, v.IGO, g.X, L);
+    covfile->read_boundaries(material, cases, v.IGO, g.X, L);
     expand_case_list(cases, L);
   }
   readin(v, g, deck, L, files.covariance_file_name);
@@ -265,7 +226,7 @@ void covregrid(RegridState& s, const RunUnits& units, const RunFiles& files,
 
   // The union-grid arrays, which the pool may have made room for by moving
   // the others.
-  const std::array<PoolArray, 3> second = second_batch(g.NU, s.on_union);
+  const std::array<RunArray, 3> second = union_arrays(g, s.on_union);
   reserve(second, pool, io);
   if (v.debug()) {
     arindx(pool, io);
@@ -278,37 +239,33 @@ void covregrid(RegridState& s, const RunUnits& units, const RunFiles& files,
   for (int ICAS = 1; ICAS <= cases.NCAS; ++ICAS) {
     now_doing("reading and regrouping case", ICAS);
     std::size_t k = static_cast<std::size_t>(ICAS - 1);
-    write_free(L, {" MATD=", e.MATD, " MTS/MTS2=", cases.MTS[k], cases.MTS2[k]});
-    if (readit(sources, ICAS, e, cases, s.input)) {
+    write_free(L, {" MATD=", material.MATD, " MTS/MTS2=", cases.MTS[k], cases.MTS2[k]});
+    if (readit(sources, ICAS, material, cases, s.input)) {
       mesa(g, s.input, s.on_union, s.output, trace);
       print_deviations(g, s.input, s.on_union, s.output, v.debug(), L);
     } else {
-      // No matrix: the case is listed and written with zeros.
-      for (std::vector<float>* v : {&s.output.NCOV, &s.output.NCOR, &s.output.NST1, &s.output.NST2})
-        std::ranges::fill(*v, 0.0f);
+      clear_output(s.output);  // no matrix: the case is listed and written with zeros
     }
     if (v.IPRT != 0) list_output(s.output, v.IGM, L);
-    if (library.binary()) write_case(*library.binary(), v, ICAS, s.input.TIT2, s.output);
+    if (library.binary())
+      write_case(*library.binary(), v.MODE, v.IGM, ICAS, s.input.TIT2, s.output);
     if (case_file) {
-      case_file->write({ICAS, e.MATD, e.ZA, cases.MTS[k], cases.MTS2[k], v.MODE, v.IGM,
-                        std::string(formats::case_input_kind(v.IBOX)), s.TIT});
+      case_file->write({ICAS, material.MATD, material.ZA, cases.MTS[k], cases.MTS2[k], v.MODE,
+                        v.IGM, std::string(formats::case_input_kind(v.IBOX)), s.TIT});
     }
     if (tape) {
+      // The case list keeps a case's reactions as the tape numbers them.
       const std::size_t NCAS = static_cast<std::size_t>(cases.NCAS);
-      const std::vector<float>& matrix = v.MODE == 3 ? s.output.NCOV : s.output.NCOR;
-      keep_tape_reactions(cases, ICAS,
-                          tape->write({ICAS,
-                                       {e.MATD, e.ZA, e.AWR},
-                                       std::span(cases.MTS).first(NCAS),
-                                       std::span(cases.MTS2).first(NCAS),
-                                       v.IGM,
-                                       matrix,
-                                       g.XF}));
+      const endf::TapeReactions r = write_tape_case(
+          *tape, v.MODE, ICAS, {material.MATD, material.ZA, material.AWR},
+          std::span(cases.MTS).first(NCAS), std::span(cases.MTS2).first(NCAS), g, s.output);
+      cases.MTS[k] = r.MT;
+      cases.MTS2[k] = r.MT1;
     }
   }
 
-  s.notices =
-      run_notices(v, e, cases, covfile.get(), files.covariance_file_name, files.library_name);
+  s.notices = run_notices(v, material, cases, covfile.get(), files.covariance_file_name,
+                          files.library_name);
   L.flush();
   now_doing("writing cova.new");
   const bool replaced = library.commit();

@@ -170,6 +170,28 @@ void energy(std::span<float> E, std::span<const float> U, int N) {
   }
 }
 
+void check_energy_boundaries(Grid& a, std::string_view covariance_file) {
+  check_decreasing(a.X, a.IGO, "INPUT ENERGIES NOT IN DECREASING ORDER");
+  check_decreasing(a.XF, a.IGM, "OUTPUT ENERGIES NOT IN DECREASING ORDER");
+  check_energies(a.X, a.IGO1, "input boundary", " on " + std::string(covariance_file));
+  check_energies(a.XF, a.IGM1, "output energy", "");
+  leta(a.X, a.XOL, a.IGO1);
+  leta(a.XF, a.XNL, a.IGM1);
+}
+
+void merge_structures(Grid& a, bool debug, TextOut& L) {
+  a.NUB = union_grid(a, a.IGO1, a.IGM1);
+  a.NU = a.NUB - 1;
+  leta(a.XU, a.XUNL, a.NUB);
+
+  input_group_map(a, L);
+
+  a.IST = first_output_union_group(a, a.NUB);
+  if (debug) write(L, "('0 COLLAPSING STARTS AT UNION GROUP ',I6)", {a.IST});
+
+  output_group_counts(a);
+}
+
 void readin(const Controls& controls, Grid& a, TextIn& deck, TextOut& L,
             std::string_view covariance_file) {
   if (controls.NSW1 != 0) {
@@ -178,12 +200,7 @@ void readin(const Controls& controls, Grid& a, TextIn& deck, TextOut& L,
     } else {
       read_free(deck, {std::span(a.XF).first(static_cast<std::size_t>(a.IGM1))});
     }
-    check_decreasing(a.X, a.IGO, "INPUT ENERGIES NOT IN DECREASING ORDER");
-    check_decreasing(a.XF, a.IGM, "OUTPUT ENERGIES NOT IN DECREASING ORDER");
-    check_energies(a.X, a.IGO1, "input boundary", " on " + std::string(covariance_file));
-    check_energies(a.XF, a.IGM1, "output energy", "");
-    leta(a.X, a.XOL, a.IGO1);
-    leta(a.XF, a.XNL, a.IGM1);
+    check_energy_boundaries(a, covariance_file);
   } else {
     read_free(deck, {std::span(a.XOL).first(static_cast<std::size_t>(a.IGO1))});
     read_free(deck, {std::span(a.XNL).first(static_cast<std::size_t>(a.IGM1))});
@@ -202,16 +219,7 @@ void readin(const Controls& controls, Grid& a, TextIn& deck, TextOut& L,
     wot8(slots, L);
   }
 
-  a.NUB = union_grid(a, a.IGO1, a.IGM1);
-  a.NU = a.NUB - 1;
-  leta(a.XU, a.XUNL, a.NUB);
-
-  input_group_map(a, L);
-
-  a.IST = first_output_union_group(a, a.NUB);
-  if (controls.debug()) write(L, "('0 COLLAPSING STARTS AT UNION GROUP ',I6)", {a.IST});
-
-  output_group_counts(a);
+  merge_structures(a, controls.debug(), L);
 }
 
 }  // namespace cov::regrid

@@ -1,5 +1,7 @@
 #include "regrid/output.hpp"
 
+#include <algorithm>
+
 #include "formats/library.hpp"
 #include "records/layout.hpp"
 #include "regrid/listing.hpp"
@@ -27,14 +29,27 @@ void list_output(const OutputCase& out, int IGM, TextOut& L) {
   wot(out.NCOV, IGM, IGM, L);
 }
 
-void write_case(BinaryOut& lib, const Controls& c, int ICAS, std::string_view TIT2,
+void clear_output(OutputCase& out) {
+  for (std::vector<float>* values : {&out.NCOV, &out.NCOR, &out.NST1, &out.NST2})
+    std::ranges::fill(*values, 0.0f);
+}
+
+void write_case(BinaryOut& lib, int MODE, int IGM, int ICAS, std::string_view TIT2,
                 const OutputCase& out) {
-  if (!formats::library_mode(c.MODE)) return;
-  const std::size_t n = static_cast<std::size_t>(c.IGM);
-  const std::size_t deviations = c.MODE == 0 ? 0 : n;
+  if (!formats::library_mode(MODE)) return;
+  const std::size_t n = static_cast<std::size_t>(IGM);
+  const std::size_t deviations = MODE == 0 ? 0 : n;
   formats::write_library_case(
-      lib, {ICAS, c.MODE, c.IGM, TIT2, first(out.NST1, deviations), first(out.NST2, deviations),
-            first(c.MODE == 2 ? out.NCOR : out.NCOV, n * n)});
+      lib, {ICAS, MODE, IGM, TIT2, first(out.NST1, deviations), first(out.NST2, deviations),
+            first(MODE == 2 ? out.NCOR : out.NCOV, n * n)});
+}
+
+endf::TapeReactions write_tape_case(endf::CovarianceTape& tape, int MODE, int ICAS,
+                                    const endf::Material& material, std::span<const int> MTS,
+                                    std::span<const int> MTS2, const Grid& grid,
+                                    const OutputCase& out) {
+  const std::vector<float>& matrix = MODE == 3 ? out.NCOV : out.NCOR;
+  return tape.write({ICAS, material, MTS, MTS2, grid.IGM, matrix, grid.XF});
 }
 
 }  // namespace cov::regrid

@@ -336,7 +336,7 @@ INSTANTIATE_TEST_SUITE_P(
                        "    10.00000    20.00000\n    10.00000    20.00000\n"
                        " -1  2 0.500\n",
                        1, -1}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(Readit, EndOfTheDeckInsideACaseEndsTheInput) {
   const std::vector<std::pair<int, std::string>> cases = {

@@ -184,7 +184,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {1, 1, 1, 2, 2},
                  {2, 1, 2},
                  {1, 5}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(Readin, LethargyCardsGiveDecreasingEnergies) {
   auto b = lethargy_bench({0, 1, 2}, {0, 2});
@@ -307,7 +307,7 @@ INSTANTIATE_TEST_SUITE_P(
                   2,
                   "INPUT LETHARGIES NOT IN INCREASING ORDER"},
         OrderCase{"EqualLethargiesPass", 0, {}, " 0 1 1 2\n 0 0 2\n", 3, 2, ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(Readin, StopsWhenTheInputGroupIndexPassesIGO) {
   // Output lethargies 0, 2, 2 (a last output group of zero width) on input

@@ -45,6 +45,12 @@ std::span<const float> matrix(Store& store, int NR, int NC, F f) {
 }
 
 // Fields written by hand: I6 of the row numbers, 1PE13.5 of small whole numbers.
+// Element i, from 0, of a table of the expected fields.
+template <class Table>
+auto nth(const Table& table, int i) {
+  return table[static_cast<std::size_t>(i)];
+}
+
 constexpr std::array<std::string_view, 11> kI6 = {"",       "     1", "     2", "     3",
                                                   "     4", "     5", "     6", "     7",
                                                   "     8", "     9", "    10"};
@@ -55,7 +61,7 @@ constexpr std::array<std::string_view, 11> kE = {"  0.00000E+00", "  1.00000E+00
 constexpr std::string_view kHeading1 = "0 Col.   Col.  1";
 
 // Row i of a one-column listing whose value is v.
-std::string r(int i, int v) { return std::string(kI6[i]) + std::string(kE[v]); }
+std::string r(int i, int v) { return std::string(nth(kI6, i)) + std::string(nth(kE, v)); }
 
 // --- wot: row compression ----------------------------------------------------
 
@@ -114,18 +120,19 @@ INSTANTIATE_TEST_SUITE_P(
                         r(5, 1)})},
         RowsCase{"TwoEqualRows", {3, 3}, lines({kHeading1, r(1, 3), r(2, 3)})},
         RowsCase{"OneRow", {7}, lines({kHeading1, r(1, 7)})}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 // --- wot: blocks of eight columns ------------------------------------------------
 
 TEST(Wot, TenByTenMatrixCompressesTheSameRowsInBothBlocks) {
   const std::array<int, 11> row_value = {0, 1, 2, 2, 2, 2, 2, 2, 8, 9, 10};
   Store store;
-  std::span<const float> m = matrix(store, 10, 10, [&](int i, int) { return float(row_value[i]); });
+  std::span<const float> m =
+      matrix(store, 10, 10, [&](int i, int) { return float(nth(row_value, i)); });
   TextOut mem;
   wot(m, 10, 10, mem);
   const auto row = [&](int i, int columns) {
-    return std::string(kI6[i]) + repeat(kE[row_value[i]], columns);
+    return std::string(nth(kI6, i)) + repeat(nth(kE, nth(row_value, i)), columns);
   };
   const std::string same = "        Col.    3 THROUGH Col.    7 SAME AS ABOVE";
   EXPECT_EQ(

@@ -253,7 +253,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ThresholdReset,
                                            ResetCase{"Ityp4", 4, 1, false},
                                            ResetCase{"Ityp5", 5, 1, false},
                                            ResetCase{"CrossCovariance", 0, 2, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST(Mesa, NoUnionGridResetWhenTheLowestRowDeviationIsNotZero) {
   Regrouping r(2, 1, {0.0f, 1.0f, 2.0f}, {1, 2}, {2}, 1);

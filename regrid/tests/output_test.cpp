@@ -61,7 +61,7 @@ std::unique_ptr<Bench> two_group_case(int MODE, int IPRT = 0) {
 void output(Bench& b, int ICAS) {
   const Controls& c = b.s.controls;
   if (c.IPRT != 0) list_output(b.s.output, c.IGM, b.listing);
-  write_case(b.library, c, ICAS, b.s.input.TIT2, b.s.output);
+  write_case(b.library, c.MODE, c.IGM, ICAS, b.s.input.TIT2, b.s.output);
 }
 
 TEST(Output, Mode0WritesTheCaseRecordAndTheCovariancesByteForByte) {
@@ -106,8 +106,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ModeCase{2, le32(k0_1) + le32(k0_2) + le32(k0_3) + le32(k0_2) + le32(k1) +
                                       le32(k0_5) + le32(k0_1) + le32(k1)},
                       ModeCase{3, ""}, ModeCase{4, ""}, ModeCase{-1, ""}, ModeCase{5, ""}),
-    [](const auto& info) {
-      int m = info.param.MODE;
+    [](const auto& test) {
+      int m = test.param.MODE;
       return "Mode" + (m < 0 ? "Minus" + std::to_string(-m) : std::to_string(m));
     });
 
