@@ -5,6 +5,7 @@
 #include "formats/boxer_cards.hpp"
 #include "formats/coverx_checks.hpp"
 #include "formats/coverx_records.hpp"
+#include "formats/sdf.hpp"
 #include "records/source.hpp"
 #include "records/text_io.hpp"
 
@@ -102,6 +103,7 @@ constexpr KindNames kNames[] = {
      ".coverx.bin"},
     {FileKind::Library, "a covregrid library", "a covregrid library", "", ""},
     {FileKind::EndfTape, "an ENDF-6 tape", "an ENDF-6 tape", "endf", ".endf"},
+    {FileKind::Sdf, "a sensitivity data file (SDF)", "a sensitivity data file", "", ""},
 };
 
 const KindNames& names(FileKind kind) {
@@ -143,6 +145,8 @@ std::string_view kind_name(FileKind kind) {
       return "covregrid library";
     case FileKind::EndfTape:
       return "ENDF-6 tape";
+    case FileKind::Sdf:
+      return "SDF";
   }
   return "unknown";
 }
@@ -156,6 +160,7 @@ std::optional<FileKind> recognise(std::string_view head) {
   const std::string_view line2 = line_at(head, second, after);
   if (starts_with_coverx_label(line1)) return FileKind::CoverxText;
   if (endf_directory_line(line1) || endf_directory_line(line2)) return FileKind::EndfTape;
+  if (sdf_groups_line(line2)) return FileKind::Sdf;
   if (boxer_header(line1)) return FileKind::Boxer;
   return std::nullopt;
 }
@@ -189,7 +194,9 @@ void hint_file_kind(Stop& s, const std::string& path, const std::string& name, i
       read_by_another = true;
     }
   }
-  if (!read_by_another) {
+  if (found == FileKind::Sdf) {
+    hint = name + " looks like " + names(*found).looks_like + ", not a covariance file; " + reads;
+  } else if (!read_by_another) {
     const KindNames& to = names(*wanted);
     hint += " (covtool convert " + shell_word(path) + " --to " + to.convert_to + " -o " +
             shell_word(path + to.ending) + " writes it as " + to.read_as + ")";

@@ -19,9 +19,11 @@ enum class FileKind {
   CoverxBinary,  // COVERX binary records
   Library,       // covregrid's binary library (MODE 0, 1 or 2)
   EndfTape,      // ENDF-6 group-wise covariance tape (covregrid MODE 3/4, ERRORR)
+  Sdf,           // sensitivity data file (SDF): profiles, not covariances
 };
 
-// "BOXER", "COVERX text", "COVERX binary", "covregrid library", "ENDF-6 tape".
+// "BOXER", "COVERX text", "COVERX binary", "covregrid library", "ENDF-6 tape",
+// "SDF".
 std::string_view kind_name(FileKind kind);
 
 // The first bytes that recognise() looks at.
@@ -35,6 +37,8 @@ inline constexpr std::size_t kHeadBytes = 4096;
 //                  2 (IGM + 1) boundaries and lethargies;
 //   COVERX text    a first line that begins with the 0V label;
 //   ENDF-6 tape    a first or second line of MF 1, MT 451 in columns 71-75;
+//   SDF            a second line of the group count and the text
+//                  " number of neutron groups" (formats/sdf.hpp);
 //   BOXER          a first line that is a header card the reader takes: a
 //                  digit in column 1, only digits, blanks and minus signs in
 //                  columns 37-80 and blanks after them, and the value and

@@ -358,6 +358,17 @@ class Reader {
 
 }  // namespace
 
+bool sdf_groups_line(std::string_view line) {
+  constexpr std::size_t kCount = 10;
+  if (line.size() < kCount + kGroupsText.size() ||
+      line.substr(kCount, kGroupsText.size()) != kGroupsText) {
+    return false;
+  }
+  const std::string_view count = trimmed(line.substr(0, kCount));
+  return !count.empty() && count.find_first_not_of("0123456789") == std::string_view::npos &&
+         line.substr(0, kCount - count.size()).find_first_not_of(' ') == std::string_view::npos;
+}
+
 bool SdfResponse::is_keff() const { return label.find("k-eff") != std::string::npos; }
 
 SdfFile read_sdf(TextIn& in) { return Reader(in).whole(); }

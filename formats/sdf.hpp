@@ -24,6 +24,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "records/text_io.hpp"
@@ -77,6 +78,10 @@ struct SdfFile {
   std::vector<SdfProfile> profiles;
   std::vector<std::string> trailer;  // the lines after the blank line, as they stand
 };
+
+// Whether `line` is the second line of a file: the group count in columns
+// 1-10 and the text after it. What tells the file from others.
+bool sdf_groups_line(std::string_view line);
 
 // Reads a whole file. A line that is not what its place in the file needs, a
 // count of the header that the file does not hold (groups, boundaries,

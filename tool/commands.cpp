@@ -4,12 +4,14 @@
 #include <charconv>
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 #include "records/text_io.hpp"
 #include "runtime/stop.hpp"
 #include "tool/export.hpp"
 #include "tool/info.hpp"
 #include "tool/output_file.hpp"
+#include "tool/sensitivities.hpp"
 #include "tool/write_boxer.hpp"
 #include "tool/write_coverx.hpp"
 #include "tool/write_tape.hpp"
@@ -82,14 +84,30 @@ CovarianceFile load(const FileOptions& options) {
   return file;
 }
 
+// A sensitivity data file, which info and export read too; none for a file
+// of another kind. The options of covariance files are refused with it.
+std::optional<formats::SdfFile> sensitivities(const FileOptions& options) {
+  if (recognise(options.path) != FileKind::Sdf) return std::nullopt;
+  if (!options.mats.empty() || !options.mts.empty() || options.read.absolute ||
+      options.read.correlation || !options.read.cases_path.empty()) {
+    io_failure(options.path +
+               ": a sensitivity data file (SDF); --mat, --mt, --absolute, --correlation and "
+               "--cases are for covariance files");
+  }
+  return read_sensitivity_file(options.path);
+}
+
 Command add_info_command(CLI::App& app) {
   auto options = std::make_shared<FileOptions>();
   CLI::App* info = app.add_subcommand("info", "what a covariance file holds, case by case");
   add_file_options(*info, *options);
   return {info, [options] {
-            CovarianceFile file = load(*options);
             TextOut out(stdout, "standard output", 6);
-            write_info(out, file);
+            if (auto sdf = sensitivities(*options)) {
+              write_sensitivity_info(out, options->path, *sdf);
+            } else {
+              write_info(out, load(*options));
+            }
             out.flush();
           }};
 }
@@ -108,9 +126,13 @@ Command add_export_command(CLI::App& app) {
   command->add_option("--format", options->format, "npy (default) or csv")
       ->check(CLI::IsMember({"npy", "csv"}));
   return {command, [options] {
-            CovarianceFile file = load(*options);
-            export_file(file, options->folder,
-                        options->format == "csv" ? ExportFormat::Csv : ExportFormat::Npy);
+            const ExportFormat format =
+                options->format == "csv" ? ExportFormat::Csv : ExportFormat::Npy;
+            if (auto sdf = sensitivities(*options)) {
+              export_sensitivities(*sdf, options->folder, format);
+            } else {
+              export_file(load(*options), options->folder, format);
+            }
           }};
 }
 

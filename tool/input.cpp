@@ -41,6 +41,10 @@ CovarianceFile read_covariance_file(const std::string& path, const ReadOptions& 
     case FileKind::EndfTape:
       file = read_tape(path, options);
       break;
+    case FileKind::Sdf:
+      io_failure(path +
+                 ": a sensitivity data file (SDF), not a covariance file (covtool info, export "
+                 "and sandwich read it)");
   }
   complete(file);
   return file;

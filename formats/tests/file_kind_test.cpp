@@ -91,6 +91,11 @@ INSTANTIATE_TEST_SUITE_P(
             "TapeWithoutItsTitleLine",
             " 2.60560+ 4 0.00000+ 0          0          0        -11          02631 1451    1\n",
             FileKind::EndfTape},
+        KindCase{"Sdf", source_file("examples/sdf/HEU-MET-FAST-003-003.sdf"), FileKind::Sdf},
+        KindCase{"SdfWithCrLf", "title\r\n       252 number of neutron groups\r\n", FileKind::Sdf},
+        KindCase{"SdfCountNotANumber", "title\n      25x2 number of neutron groups\n",
+                 std::nullopt},
+        KindCase{"SdfTextOnTheFirstLine", "       252 number of neutron groups\n", std::nullopt},
         KindCase{"ADeck", source_file("examples/files/boxer.deck"), std::nullopt},
         KindCase{"Empty", "", std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -133,6 +138,9 @@ TEST(FileKindHint, NamesWhatTheFileIsAndWhatReadsOrConvertsIt) {
       {"TapeAsCoverxBinary", tape, -1, Readers::Regrid,
        "cova.lib looks like an ENDF-6 tape; IBOX = -1 reads COVERX binary (covtool convert "
        "cova.lib --to coverx-binary -o cova.lib.coverx.bin writes it as COVERX binary)"},
+      {"SdfToCovregrid", source_file("examples/sdf/HEU-MET-FAST-003-003.sdf"), 1, Readers::Regrid,
+       "cova.lib looks like a sensitivity data file (SDF), not a covariance file; IBOX = 1 reads "
+       "COVERX text"},
       {"Empty", "", 0, Readers::Regrid, "cova.lib is empty; IBOX = 0 reads BOXER text"},
       {"TheKindIboxReads", binary, -1, Readers::Regrid, ""},
       {"NoKnownKind", "not a covariance file\n", 0, Readers::Regrid, ""},
