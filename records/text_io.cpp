@@ -86,13 +86,10 @@ void TextIn::fail_end(std::string_view expected) const {
              ": expected " + std::string(expected));
 }
 
-namespace {
-
-// A field as a message shows it: bytes that a terminal would not print (a
-// binary file read as text) are written as \xNN.
 std::string printable(std::string_view field) {
   std::string shown;
-  for (unsigned char c : field) {
+  for (char byte : field) {
+    const auto c = static_cast<unsigned char>(byte);
     if (c >= 0x20 && c < 0x7F) {
       shown += static_cast<char>(c);
     } else {
@@ -102,8 +99,6 @@ std::string printable(std::string_view field) {
   }
   return shown;
 }
-
-}  // namespace
 
 void TextIn::fail_field(std::string_view field, std::string_view expected, int column) const {
   io_failure("invalid " + std::string(expected) + " '" + printable(field) + "' on " + describe() +

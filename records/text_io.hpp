@@ -94,4 +94,8 @@ class TextOut {
   std::uint64_t records_ = 0;
 };
 
+// A field as a message shows it: bytes that a terminal would not print (a
+// binary file read as text) are written as \xNN.
+std::string printable(std::string_view field);
+
 }  // namespace cov
