@@ -16,6 +16,7 @@ foreach(file bin/covregrid bin/covprobe bin/covtool share/man/man1/covregrid.1
         share/man/man1/covprobe.1 share/man/man1/covtool.1
         share/doc/covtools/manual/README.md
         share/doc/covtools/manual/covregrid.md share/doc/covtools/manual/figures/union-grid.svg
+        share/doc/covtools/manual/group-structures.md
         share/doc/covtools/examples/regrid/c12-vitj175.deck)
   if(NOT EXISTS "${prefix}/${file}")
     message(FATAL_ERROR "not installed: ${file}")
@@ -43,6 +44,21 @@ execute_process(COMMAND ${prefix}/bin/covprobe INPUT_FILE "${doc}/examples/probe
                 WORKING_DIRECTORY "${doc}/examples/probe/boxer")
 if(NOT status EQUAL 0 OR NOT report MATCHES "This matrix is Positive Definite")
   message(FATAL_ERROR "installed covprobe: status ${status}")
+endif()
+
+# The installed covtool knows the named group structures (compiled into it)
+# and recognises the structure of the installed ERRORR tape.
+execute_process(COMMAND ${prefix}/bin/covtool groups ECCO-1968 --format csv
+                OUTPUT_VARIABLE boundaries RESULT_VARIABLE status WORKING_DIRECTORY "${WORK}/run")
+string(REGEX MATCHALL "\n" lines "${boundaries}")
+list(LENGTH lines count)
+if(NOT status EQUAL 0 OR NOT count EQUAL 1970)
+  message(FATAL_ERROR "installed covtool groups: status ${status}, ${count} lines, not 1970")
+endif()
+execute_process(COMMAND ${prefix}/bin/covtool info "${doc}/examples/u238-lanl30/u238-lanl30.errorr"
+                OUTPUT_VARIABLE info RESULT_VARIABLE status)
+if(NOT status EQUAL 0 OR NOT info MATCHES "\n  30 groups: LANL-30 \\(every boundary exact\\)\n")
+  message(FATAL_ERROR "installed covtool info: status ${status}: ${info}")
 endif()
 
 # The manual pages name the installed manual.

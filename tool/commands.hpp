@@ -46,5 +46,6 @@ Command add_export_command(CLI::App& app);
 Command add_convert_command(CLI::App& app);
 Command add_plot_command(CLI::App& app);    // picture_commands.cpp
 Command add_report_command(CLI::App& app);  // picture_commands.cpp
+Command add_groups_command(CLI::App& app);  // groups_command.cpp
 
 }  // namespace cov::tool

@@ -1,6 +1,7 @@
 #include "tool/info.hpp"
 
 #include "records/layout.hpp"
+#include "structures/recognition.hpp"
 
 namespace cov::tool {
 
@@ -29,6 +30,8 @@ void write_info(TextOut& out, const CovarianceFile& file) {
   write_materials(out, file);
   write(out, "(I4,' groups, ',1PE10.3,' eV to ',1PE10.3,' eV')",
         {file.groups(), file.boundaries.front(), file.boundaries.back()});
+  write(out, "(I4,' groups: ',A)",
+        {file.groups(), structures::recognition_text(structures::recognise(file.boundaries))});
   if (!file.cross_sections.empty()) {
     write(out, "(' cross sections of',I5,' reactions')",
           {static_cast<int>(file.cross_sections.size())});

@@ -7,9 +7,10 @@
 namespace cov::tool {
 
 // The kind and what the file says it holds, the title, the materials, the
-// group structure, the cross sections, the notes of the reader, and one line
-// per case: its reactions, where its deviations, covariance and correlation
-// came from, whether a self-covariance is symmetric, the largest |correlation|.
+// group structure and the named structure it is, the cross sections, the
+// notes of the reader, and one line per case: its reactions, where its
+// deviations, covariance and correlation came from, whether a
+// self-covariance is symmetric, the largest |correlation|.
 void write_info(TextOut& out, const CovarianceFile& file);
 
 }  // namespace cov::tool

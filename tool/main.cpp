@@ -21,7 +21,7 @@ const cov::HelpText kHelp{
     "group-wise covariance tapes (covregrid's MODE 3/4 tapes and ERRORR output of\n"
     "NJOY2016). The kind of a file is recognised from its content.",
     "Reads:   FILE, of any kind above\n"
-    "Writes:  info: standard output; export: the files of the folder -o DIR;\n"
+    "Writes:  info, groups: standard output; export: the files of the folder -o DIR;\n"
     "         convert and plot: -o OUT, through a temporary file and a rename\n",
     "  0        done\n"
     "  1        a request the file cannot answer (no such case)\n"
@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
   std::vector<cov::tool::Command> commands = {
       cov::tool::add_info_command(app),    cov::tool::add_export_command(app),
       cov::tool::add_convert_command(app), cov::tool::add_plot_command(app),
-      cov::tool::add_report_command(app),
+      cov::tool::add_report_command(app),  cov::tool::add_groups_command(app),
   };
   cov::use_help_shape(app, kHelp);
   try {

@@ -7,6 +7,7 @@
 #include "probe/diagnostics.hpp"
 #include "records/formatted.hpp"
 #include "runtime/program.hpp"
+#include "structures/recognition.hpp"
 #include "tool/draw/inline_svg.hpp"
 #include "tool/draw/picture.hpp"
 #include "tool/pictures.hpp"
@@ -130,6 +131,8 @@ void write_summary(std::string& html, const CovarianceFile& file) {
   if (!materials.empty()) row("material", materials);
   row("groups", std::to_string(file.groups()) + ", " + energy(file.boundaries.front()) + " eV to " +
                     energy(file.boundaries.back()) + " eV");
+  row("group structure",
+      escaped(structures::recognition_text(structures::recognise(file.boundaries))));
   row("cases", std::to_string(file.cases.size()));
   html += "</table>\n";
   for (const std::string& note : file.notes)
@@ -140,7 +143,7 @@ void write_groups(std::string& html, const CovarianceFile& file) {
   html += "<details><summary>Group structure: " + std::to_string(file.groups()) +
           " groups, increasing energy</summary>\n<table>\n"
           "<tr><th>group</th><th>lower (eV)</th><th>upper (eV)</th></tr>\n";
-  for (int g = 0; g < file.groups(); ++g) {
+  for (std::size_t g = 0; g + 1 < file.boundaries.size(); ++g) {
     html += "<tr>" + cell(std::to_string(g + 1)) + cell(energy(file.boundaries[g])) +
             cell(energy(file.boundaries[g + 1])) + "</tr>\n";
   }
@@ -234,8 +237,9 @@ std::optional<probe::Diagnosis> self_covariance_diagnosis(const Case& c) {
   if (!square_self || m.empty() || null_matrix(m) || m.n > probe::kMaxOrder) return std::nullopt;
   // covprobe's store: column by column.
   std::vector<double> COV(m.values.size());
-  for (int i = 0; i < m.n; ++i) {
-    for (int j = 0; j < m.n; ++j) COV[static_cast<std::size_t>(j) * m.n + i] = m.at(i, j);
+  const auto n = static_cast<std::size_t>(m.n);
+  for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t j = 0; j < n; ++j) COV[j * n + i] = m.values[i * n + j];
   }
   return probe::analyse(m.n, COV);
 }

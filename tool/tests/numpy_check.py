@@ -56,8 +56,20 @@ def boxes(path):
     return found
 
 
+def check_groups(covtool, top, scratch):
+    """covtool groups NAME --format npy against numpy's reading of the table file."""
+    data = os.path.join(top, "structures", "data")
+    for name, table in (("ECCO-1968", "njoy/ign-20-ECCO-1968.txt"), ("SHEM-361", "openmc/SHEM-361.txt")):
+        out = os.path.join(scratch, name + ".npy")
+        subprocess.run([covtool, "groups", name, "--format", "npy", "-o", out], check=True)
+        got = np.load(out)
+        assert got.dtype == np.float64 and got.ndim == 1, name
+        assert np.array_equal(got, np.loadtxt(os.path.join(data, table))), name
+
+
 def main():
     covtool, top, scratch = sys.argv[1:4]
+    check_groups(covtool, top, scratch)
     boxer = os.path.join(top, "examples", "u238-lanl30", "u238-lanl30-relcov.boxer")
     out = os.path.join(scratch, "exported")
     subprocess.run([covtool, "export", boxer, "-o", out], check=True)

@@ -81,6 +81,7 @@ TEST(CovtoolInfo, TheBundledFe56BoxerFile) {
                 " title: FE-56 EXAMPLE BOUNDARIES (EV)\n"
                 " material  2631\n"
                 "   6 groups,  1.000E-05 eV to  2.000E+07 eV\n"
+                "   6 groups: no named structure matches\n"
                 "     4 cases\n"
                 "  CASE   MAT    MT  MAT1   MT1          ROW STD       COLUMN STD       "
                 "COVARIANCE      CORRELATION  SYMMETRIC  MAX|CORR|\n"

@@ -71,6 +71,9 @@ TEST(CovtoolReport, OnePageForTheWholeFile) {
   EXPECT_NE(html.find("<td class=\"text\">BOXER: relative covariances</td>"), std::string::npos);
   EXPECT_NE(html.find("<td class=\"text\">30, 1.390E-04 eV to 1.700E+07 eV</td>"),
             std::string::npos);
+  EXPECT_NE(html.find("<th class=\"text\">group structure</th><td class=\"text\">LANL-30 (every "
+                      "boundary within 3.7E-08)</td>"),
+            std::string::npos);
   for (int n = 1; n <= 14; ++n) {
     std::string id = "case-" + std::to_string(n);
     EXPECT_EQ(count(html, "href=\"#" + id + "\""), 1) << id;
