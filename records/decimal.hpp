@@ -323,7 +323,7 @@ template <int D>
   static_assert(D >= 1 && D <= 8);
   constexpr int kGroups = (D + 3) / 3;              // of three digits, from the right
   constexpr int kLead = D + 1 - 3 * (kGroups - 1);  // digits of the first group, 1 to 3
-  std::uint32_t group[kGroups];
+  std::uint32_t group[static_cast<std::size_t>(kGroups)];
   for (int g = kGroups - 1; g > 0; --g) {
     group[g] = v % 1000;
     v /= 1000;

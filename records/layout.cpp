@@ -88,7 +88,8 @@ void Layout::compile_record() {
         break;
     }
     const std::size_t count = static_cast<std::size_t>(c.count);
-    width += c.op == Op::Literal ? c.text.size() : c.op == Op::Skip ? count : count * c.w;
+    const std::size_t w = static_cast<std::size_t>(c.w);
+    width += c.op == Op::Literal ? c.text.size() : c.op == Op::Skip ? count : count * w;
     if (width > kMostColumns) return;
     steps.push_back({c.op, c.count, c.w, c.d, scale, c.text});
   }

@@ -46,7 +46,8 @@ void put_int(char* field, long long value, int w) {
   const unsigned long long u = value < 0 ? 0ULL - static_cast<unsigned long long>(value)
                                          : static_cast<unsigned long long>(value);
   // The digits: about log10(2) per bit, one less when u is below that power of ten.
-  const int guess = (std::bit_width(u | 1) * 1233) >> 12;  // floor(bits log10 2), at most 19
+  // floor(bits log10 2), at most 19
+  const int guess = static_cast<int>((std::bit_width(u | 1) * 1233) >> 12);
   const int n = guess + 1 - (guess > 0 && u < decimal::kTens[static_cast<std::size_t>(guess)]);
   const std::size_t width = static_cast<std::size_t>(w);
   if (n + (value < 0 ? 1 : 0) > w) {

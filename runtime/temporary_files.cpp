@@ -60,7 +60,7 @@ void remove_temporaries_on_signals() {
     if (sigaction(sig, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) continue;
     struct sigaction sa {};
     sa.sa_handler = remove_and_reraise;
-    sa.sa_flags = SA_RESETHAND;
+    sa.sa_flags = static_cast<int>(SA_RESETHAND);
     sa.sa_mask = the_signals();
     sigaction(sig, &sa, nullptr);
   }

@@ -140,11 +140,11 @@ void Canvas::raster(const Rect& r, int width, int height,
   throw_on(cairo_surface_status(image), "raster");
   cairo_surface_flush(image);
   unsigned char* data = cairo_image_surface_get_data(image);
-  int stride = cairo_image_surface_get_stride(image);
-  for (int row = 0; row < height; ++row) {
-    std::memcpy(data + static_cast<std::size_t>(row) * stride,
-                pixels.data() + static_cast<std::size_t>(row) * width,
-                sizeof(std::uint32_t) * width);
+  const auto stride = static_cast<std::size_t>(cairo_image_surface_get_stride(image));
+  const auto row_length = static_cast<std::size_t>(width);
+  for (std::size_t row = 0; row < static_cast<std::size_t>(height); ++row) {
+    std::memcpy(data + row * stride, pixels.data() + row * row_length,
+                sizeof(std::uint32_t) * row_length);
   }
   cairo_surface_mark_dirty(image);
 

@@ -78,7 +78,7 @@ void draw_steps(Canvas& canvas, const EnergyAxis& axis, const Curve& curve, cons
   cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
   bool drawing = false;
   for (int g = 0; g < axis.groups(); ++g) {
-    double v = curve.values[g];
+    double v = curve.values[static_cast<std::size_t>(g)];
     if (!std::isfinite(v)) {
       drawing = false;
       continue;

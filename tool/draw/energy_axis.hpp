@@ -17,7 +17,7 @@ class EnergyAxis {
 
   int groups() const { return static_cast<int>(edges_.size()) - 1; }
   // Boundary k (0 to groups()) as a fraction of the axis, 0 to 1.
-  double edge(int k) const { return edges_[k]; }
+  double edge(int k) const { return edges_[static_cast<std::size_t>(k)]; }
   // The fraction of an energy on the axis (may lie outside 0 to 1).
   double fraction(double energy) const;
   // The group whose span holds the fraction (clamped to the first and last).

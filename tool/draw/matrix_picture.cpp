@@ -35,24 +35,32 @@ int raster_size(const Page& page, double side, const EnergyAxis& axis) {
 void draw_cells(Canvas& canvas, const MatrixPicture& picture, const MatrixFrame& f,
                 const Page& page) {
   EnergyAxis rows(picture.row_energies), columns(picture.column_energies);
-  const int m = columns.groups();
+  const auto m = static_cast<std::size_t>(columns.groups());
   std::vector<std::uint32_t> cell_colour(picture.values.size());
   for (std::size_t k = 0; k < picture.values.size(); ++k) {
     cell_colour[k] = packed(diverging_colour(picture.values[k] / f.high));
   }
 
-  int width = raster_size(page, f.map.width, columns);
-  int height = raster_size(page, f.map.height, rows);
-  std::vector<int> column_of(width), row_of(height);
-  for (int x = 0; x < width; ++x) column_of[x] = columns.group_at((x + 0.5) / width);
-  // Pixel row 0 is the top: the highest energy.
-  for (int y = 0; y < height; ++y) row_of[y] = rows.group_at(1 - (y + 0.5) / height);
+  const int width = raster_size(page, f.map.width, columns);
+  const int height = raster_size(page, f.map.height, rows);
+  // The cell of each pixel column and row; pixel row 0 is the top, the
+  // highest energy.
+  std::vector<std::size_t> column_of(static_cast<std::size_t>(width));
+  std::vector<std::size_t> row_of(static_cast<std::size_t>(height));
+  for (std::size_t x = 0; x < column_of.size(); ++x) {
+    column_of[x] =
+        static_cast<std::size_t>(columns.group_at((static_cast<double>(x) + 0.5) / width));
+  }
+  for (std::size_t y = 0; y < row_of.size(); ++y) {
+    row_of[y] =
+        static_cast<std::size_t>(rows.group_at(1 - (static_cast<double>(y) + 0.5) / height));
+  }
 
-  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height);
-  for (int y = 0; y < height; ++y) {
-    const std::uint32_t* source = cell_colour.data() + static_cast<std::size_t>(row_of[y]) * m;
-    std::uint32_t* target = pixels.data() + static_cast<std::size_t>(y) * width;
-    for (int x = 0; x < width; ++x) target[x] = source[column_of[x]];
+  std::vector<std::uint32_t> pixels(column_of.size() * row_of.size());
+  for (std::size_t y = 0; y < row_of.size(); ++y) {
+    const std::uint32_t* source = cell_colour.data() + row_of[y] * m;
+    std::uint32_t* target = pixels.data() + y * column_of.size();
+    for (std::size_t x = 0; x < column_of.size(); ++x) target[x] = source[column_of[x]];
   }
   canvas.raster(f.map, width, height, pixels);
 }
@@ -62,9 +70,9 @@ void draw_bar(Canvas& canvas, const MatrixPicture& picture, const MatrixFrame& f
   const double u = unit_of(page);
   int height =
       page.format == Format::Png ? static_cast<int>(std::lround(f.bar.height)) : kVectorBarRaster;
-  std::vector<std::uint32_t> pixels(height);
-  for (int y = 0; y < height; ++y) {
-    double value = f.high - (y + 0.5) / height * (f.high - f.low);
+  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(height));
+  for (std::size_t y = 0; y < pixels.size(); ++y) {
+    double value = f.high - (static_cast<double>(y) + 0.5) / height * (f.high - f.low);
     pixels[y] = packed(diverging_colour(value / f.high));
   }
   canvas.raster(f.bar, 1, height, pixels);

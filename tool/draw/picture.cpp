@@ -78,8 +78,8 @@ Rgb diverging_colour(double t) {
   auto mix = [w](std::uint8_t a, std::uint8_t b) {
     return static_cast<std::uint8_t>(std::lround(a + (b - a) * w));
   };
-  const Rgb& a = kStops[k];
-  const Rgb& b = kStops[k + 1];
+  const Rgb& a = kStops[static_cast<std::size_t>(k)];
+  const Rgb& b = kStops[static_cast<std::size_t>(k + 1)];
   return {mix(a.r, b.r), mix(a.g, b.g), mix(a.b, b.b)};
 }
 
