@@ -17,6 +17,22 @@ std::string source_file(const std::string& relative) {
   return read_file(std::string(COV_SOURCE_DIR) + "/" + relative);
 }
 
+std::string missing_tool(const std::string& program, const std::string& package) {
+  auto runnable = [](const std::filesystem::path& p) { return ::access(p.c_str(), X_OK) == 0; };
+  bool found = false;
+  if (program.find('/') != std::string::npos) {
+    found = runnable(program);
+  } else if (const char* path = std::getenv("PATH")) {
+    std::istringstream folders(path);
+    for (std::string folder; !found && std::getline(folders, folder, ':');) {
+      found = !folder.empty() && runnable(std::filesystem::path(folder) / program);
+    }
+  }
+  if (found) return {};
+  const std::string name = program.empty() ? package : program;
+  return name + " is not installed (Debian " + package + ")";
+}
+
 std::string ProgramRun::file(const std::string& name) const {
   return read_file(folder + "/" + name);
 }

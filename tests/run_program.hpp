@@ -33,4 +33,10 @@ ProgramRun run_program(const std::string& program, const std::string& deck,
 // A file of the source tree, relative to its top.
 std::string source_file(const std::string& relative);
 
+// Why a test of an optional tool cannot run: empty when `program` (a name on
+// the PATH, or a path) can be run, else "xmllint is not installed (Debian
+// libxml2-utils)". Such a test skips with the reason:
+//   if (auto why = missing_tool("xmllint", "libxml2-utils"); !why.empty()) GTEST_SKIP() << why;
+std::string missing_tool(const std::string& program, const std::string& package);
+
 }  // namespace cov::testing

@@ -11,7 +11,12 @@ import os
 import subprocess
 import sys
 
-import numpy as np
+try:
+    import numpy as np
+except ImportError:
+    # The test's SKIP_RETURN_CODE: shown as skipped, not failed.
+    print("skipped: numpy is not installed for " + sys.executable + " (Debian python3-numpy)")
+    sys.exit(77)
 
 
 def boxes(path):

@@ -151,6 +151,8 @@ TEST(CovtoolReport, DiagnosticsAreCovprobesOwn) {
 // The page in a real browser: its DOM has the table and the pictures, and its
 // screenshot shows the table's header cells and the first map's colours.
 TEST(CovtoolReport, OpensInABrowser) {
+  if (auto why = cov::testing::missing_tool(CHROMIUM, "chromium"); !why.empty())
+    GTEST_SKIP() << why;
   Folder f;
   ToolRun run = covtool(f, "report '" + kU238 + "u238-lanl30-relcov.boxer' -o report.html");
   ASSERT_EQ(run.status, 0) << run.err;

@@ -72,6 +72,9 @@ TEST(InlineSvg, PicturesOnOnePageShareTheirGlyphs) {
   EXPECT_GT(own, 0);       // glyphs only the curves use ("x", "y", "z")
   EXPECT_GT(earlier, 10);  // digits and letters of the map's page
 
+  if (auto why = cov::testing::missing_tool("xmllint", "libxml2-utils"); !why.empty()) {
+    GTEST_SKIP() << why;
+  }
   cov::testing::ScratchFolder folder;
   std::string page_file = folder / "page.xhtml";
   cov::testing::write_file(page_file, "<html xmlns=\"http://www.w3.org/1999/xhtml\"><body>" +

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <limits>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "run_program.hpp"
@@ -165,6 +166,10 @@ TEST(MatrixPicture, SvgIsWellFormedAndRendersToTheSamePixels) {
   cov::testing::write_file(folder / "map.svg", render(picture, svg_page));
 
   std::string svg = folder / "map.svg", png = folder / "map.png";
+  for (auto [tool, package] :
+       {std::pair{"xmllint", "libxml2-utils"}, std::pair{"rsvg-convert", "librsvg2-bin"}}) {
+    if (auto why = cov::testing::missing_tool(tool, package); !why.empty()) GTEST_SKIP() << why;
+  }
   ASSERT_EQ(std::system(("xmllint --noout '" + svg + "'").c_str()), 0);
   ASSERT_EQ(
       std::system(("rsvg-convert -w 800 -h 700 -b white -o '" + png + "' '" + svg + "'").c_str()),
