@@ -120,8 +120,10 @@ std::optional<FileKind> kind_read(int IBOX, Readers program) {
   return std::nullopt;
 }
 
-// A path as a shell word: quoted unless it is made of the usual characters.
-std::string shell_word(const std::string& path) {
+// A path as a shell word: quoted unless it is made of the usual characters
+// (bytes a terminal would not print shown as \xNN).
+std::string shell_word(const std::string& raw) {
+  const std::string path = printable(raw);
   if (!path.empty() && path.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
                                               "0123456789._/+-=:,@") == std::string::npos) {
     return path;
@@ -181,12 +183,12 @@ void hint_file_kind(Stop& s, const std::string& path, const std::string& name, i
   if (!head) return;
   const std::string reads = "IBOX = " + std::to_string(IBOX) + " reads " + names(*wanted).read_as;
   if (head->empty()) {
-    s.add_hint(name + " is empty; " + reads);
+    s.add_hint(printable(name) + " is empty; " + reads);
     return;
   }
   const std::optional<FileKind> found = recognise(*head);
   if (!found || found == wanted) return;
-  std::string hint = name + " looks like " + names(*found).looks_like + "; " + reads;
+  std::string hint = printable(name) + " looks like " + names(*found).looks_like + "; " + reads;
   bool read_by_another = false;
   for (int other : {0, 1, -1}) {
     if (kind_read(other, program) == found) {

@@ -56,7 +56,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       request.output = folder + "/picture.svg";
       request.kind = kind;
       request.reactions = first_case(file, (input.mode & 8) != 0);
-      request.page.format = cov::tool::picture_format(request.output);
       allowing_stop([&] { cov::tool::plot(file, request); });
     }
     allowing_stop([&] { cov::tool::report_html(file); });

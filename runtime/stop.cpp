@@ -7,6 +7,7 @@ std::string Stop::message() const {
   switch (kind_) {
     case Kind::Text:
     case Kind::Io:
+    case Kind::Usage:
       lines = text_;
       break;
     case Kind::Code:
@@ -28,6 +29,7 @@ int Stop::exit_status() const {
     case Kind::Code:
       return code_ >= 1 && code_ <= 255 ? code_ : 1;
     case Kind::Io:
+    case Kind::Usage:
       return 2;
     case Kind::Text:
     case Kind::Silent:
@@ -46,5 +48,6 @@ void stop_without_text(std::string explanation) {
   throw Stop(Stop::Kind::Silent, {}, 0).explained(std::move(explanation));
 }
 void io_failure(std::string message) { throw Stop(Stop::Kind::Io, std::move(message), 0); }
+void usage_error(std::string message) { throw Stop(Stop::Kind::Usage, std::move(message), 0); }
 
 }  // namespace cov

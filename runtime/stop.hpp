@@ -13,7 +13,7 @@ namespace cov {
 
 class Stop : public std::exception {
  public:
-  enum class Kind { Text, Code, Silent, Io };
+  enum class Kind { Text, Code, Silent, Io, Usage };
 
   Stop(Kind kind, std::string text, int code) : kind_(kind), text_(std::move(text)), code_(code) {}
 
@@ -39,7 +39,7 @@ class Stop : public std::exception {
   std::string message() const;
 
   // 1 for a text or silent stop; the code for a numeric stop when it is 1 to
-  // 255, otherwise 1; 2 for an input/output failure.
+  // 255, otherwise 1; 2 for an input/output failure and a usage error.
   int exit_status() const;
 
   const char* what() const noexcept override { return text_.c_str(); }
@@ -63,5 +63,8 @@ class Stop : public std::exception {
 // record of the wrong kind. The message names the unit and file, the record
 // and what was expected.
 [[noreturn]] void io_failure(std::string message);
+// A request the program cannot take as it was made (an option value, a pair
+// of options that exclude each other): what was given and what is expected.
+[[noreturn]] void usage_error(std::string message);
 
 }  // namespace cov

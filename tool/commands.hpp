@@ -1,20 +1,27 @@
-// The subcommands of covtool. Each adds itself to the program's argument
-// parser and returns what runs it; main runs the one the command line chose.
-// A command that fails ends with a Stop (runtime/stop.hpp): one line on
-// standard error; status 2 for a bad file or a bad command line, 1 for a
-// request that the file cannot answer (no such case).
+// The subcommands of covtool. Each lives in a file of its own
+// (tool/<name>_command.cpp), adds itself to the program's argument parser and
+// returns what runs it; main runs the one the command line chose. The parser
+// checks every option (ranges, choices, options that exclude each other)
+// before anything is read: a bad command line is a usage error (status 2),
+// one line on standard error. A command that fails later ends with a Stop
+// (runtime/stop.hpp): status 2 for a bad file, 1 for a request that the file
+// cannot answer (no such case).
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "formats/sdf.hpp"
 #include "tool/input.hpp"
 #include "tool/model.hpp"
 
 namespace CLI {
 class App;
-}
+class Option;
+}  // namespace CLI
 
 namespace cov::tool {
 
@@ -24,28 +31,66 @@ struct Command {
 };
 
 // What every subcommand that reads a file takes: the file, --mat and --mt to
-// select cases (lists such as 1,2,4 and ranges such as 51-77), --absolute
-// for an ENDF-6 tape of absolute covariances, --cases for the case file of a
-// library.
+// select cases (lists such as 1,2,4 and ranges such as 51-77), --absolute or
+// --correlation for an ENDF-6 tape, --cases for the case file of a library.
 struct FileOptions {
   std::string path;
-  std::vector<std::string> mats, mts;
+  Selection selection;
   ReadOptions read;
 };
-void add_file_options(CLI::App& command, FileOptions& options);
+// `mt`: --mt selects the cases; a command whose --mt says more (plot) adds
+// its own.
+enum class MtOption { Selection, Own };
+void add_file_options(CLI::App& command, FileOptions& options, MtOption mt = MtOption::Selection);
 
 // Reads the file and keeps the selected cases; a selection that leaves none
 // ends the command with status 1.
 CovarianceFile load(const FileOptions& options);
 
-// "1,2,4" and "51-77" into numbers; anything else ends the command (status 2).
-std::vector<int> parse_numbers(const std::vector<std::string>& lists, std::string_view option);
+// A sensitivity data file, which info and export read too; none for a file
+// of another kind. The options of covariance files are refused with it (a
+// usage error).
+std::optional<formats::SdfFile> sensitivities(const FileOptions& options);
 
-Command add_info_command(CLI::App& app);
-Command add_export_command(CLI::App& app);
-Command add_convert_command(CLI::App& app);
-Command add_plot_command(CLI::App& app);    // picture_commands.cpp
-Command add_report_command(CLI::App& app);  // picture_commands.cpp
-Command add_groups_command(CLI::App& app);  // groups_command.cpp
+// The numbers of lists such as "1,2,4" and "51-77" (at most kMostNumbers in
+// all), in the order given; what is wrong with them otherwise, for the
+// parser's message ("--mt 1-: numbers such as 1,2,4 or ranges such as 51-77
+// expected, not \"1-\"").
+inline constexpr std::size_t kMostNumbers = 100001;
+struct NumberLists {
+  std::vector<int> numbers;
+  std::string error;  // empty when the lists are good
+};
+NumberLists parse_numbers(const std::vector<std::string>& lists, std::string_view option);
+
+// An option that takes one of `words`; `chosen` gets the index of the word
+// given. Another word is a usage error naming the words.
+CLI::Option* add_word_option(CLI::App& command, const std::string& name,
+                             std::vector<std::string> words,
+                             std::function<void(std::size_t)> chosen,
+                             const std::string& description);
+
+// The same, each word standing for a value of an enum, stored in `into`.
+template <class Enum>
+CLI::Option* add_choice(CLI::App& command, const std::string& name, Enum& into,
+                        const std::vector<std::pair<std::string, Enum>>& choices,
+                        const std::string& description) {
+  std::vector<std::string> words;
+  for (const auto& choice : choices) words.push_back(choice.first);
+  return add_word_option(
+      command, name, std::move(words),
+      [&into, choices](std::size_t k) { into = choices[k].second; }, description);
+}
+
+// An integer option from `low` to `high`; another value is a usage error.
+CLI::Option* add_int_option(CLI::App& command, const std::string& name, int& into, int low,
+                            int high, const std::string& description);
+
+Command add_info_command(CLI::App& app);     // info_command.cpp
+Command add_export_command(CLI::App& app);   // export_command.cpp
+Command add_convert_command(CLI::App& app);  // convert_command.cpp
+Command add_plot_command(CLI::App& app);     // plot_command.cpp
+Command add_report_command(CLI::App& app);   // report_command.cpp
+Command add_groups_command(CLI::App& app);   // groups_command.cpp
 
 }  // namespace cov::tool

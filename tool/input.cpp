@@ -17,6 +17,9 @@ std::optional<FileKind> recognise(const std::string& path) {
 }
 
 CovarianceFile read_covariance_file(const std::string& path, const ReadOptions& options) {
+  if (options.absolute && options.correlation) {
+    usage_error("--absolute and --correlation: a tape holds one or the other");
+  }
   std::optional<FileKind> kind = recognise(path);
   if (!kind) {
     io_failure(path +

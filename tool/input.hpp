@@ -26,7 +26,8 @@ std::optional<FileKind> recognise(const std::string& path);
 
 // Recognises and reads the file whole, and completes every case (model.hpp).
 // A file of no known kind, or a damaged one, ends the command with one line
-// naming the file, the record and what was expected (status 2).
+// naming the file, the record and what was expected (status 2); so do
+// options that exclude each other (a usage error).
 CovarianceFile read_covariance_file(const std::string& path, const ReadOptions& options = {});
 
 // The readers of the single kinds, without completing the cases.

@@ -3,8 +3,10 @@
 #include <CLI/CLI.hpp>
 #include <csignal>
 #include <cstdio>
+#include <string>
 #include <vector>
 
+#include "records/text_io.hpp"
 #include "runtime/command_line.hpp"
 #include "runtime/program.hpp"
 #include "runtime/standard_streams.hpp"
@@ -28,6 +30,22 @@ const cov::HelpText kHelp{
     "  2        a bad file or command line (one line on standard error says what\n"
     "           and where)\n",
     "covtool.md"};
+
+// A first word that names no command: what the line says of it, with the
+// commands; empty when the command line went wrong otherwise.
+std::string unknown_command(const CLI::App& app) {
+  if (!app.get_subcommands().empty()) return {};
+  const std::vector<std::string> rest = app.remaining();
+  if (rest.empty() || rest.front().starts_with('-')) return {};
+  std::string names;
+  const std::vector<const CLI::App*> commands = app.get_subcommands({});
+  for (std::size_t k = 0; k < commands.size(); ++k) {
+    if (k > 0) names += k + 1 == commands.size() ? " and " : ", ";
+    names += commands[k]->get_name();
+  }
+  return "no command \"" + cov::printable(rest.front()) + "\"; the commands are " + names +
+         " (covtool --help says what each does)";
+}
 
 }  // namespace
 
@@ -57,7 +75,12 @@ int main(int argc, char** argv) {
     return app.exit(e);
   } catch (const CLI::ParseError& e) {
     // One line, as every error of covtool.
-    std::fprintf(stderr, "covtool: %s (covtool --help lists the commands and options)\n", e.what());
+    if (const std::string unknown = unknown_command(app); !unknown.empty()) {
+      std::fprintf(stderr, "covtool: %s\n", unknown.c_str());
+    } else {
+      std::fprintf(stderr, "covtool: %s (covtool --help lists the commands and options)\n",
+                   e.what());
+    }
     return 2;
   }
   for (const cov::tool::Command& command : commands) {

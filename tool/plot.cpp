@@ -121,18 +121,21 @@ std::string output_for(const std::string& output, const std::string& suffix) {
 
 }  // namespace
 
-draw::Format picture_format(const std::string& output) {
-  std::optional<draw::Format> format = draw::format_for(output);
+std::string check_picture_request(const PlotRequest& request) {
+  const std::optional<draw::Format> format = draw::format_for(request.output);
   if (!format) {
-    io_failure(output + ": the picture's format comes from the extension: .png, .svg or .pdf");
+    return request.output + ": the picture's format comes from the extension: .png, .svg or .pdf";
   }
-  return *format;
+  draw::Page page = request.page;
+  page.format = *format;
+  if (std::string why = draw::check(page); !why.empty()) return "--width, --height: " + why;
+  return {};
 }
 
 std::vector<WrittenPicture> plot(const CovarianceFile& file, const PlotRequest& request) {
+  if (std::string why = check_picture_request(request); !why.empty()) usage_error(why);
   draw::Page page = request.page;
-  page.format = picture_format(request.output);
-  if (std::string why = draw::check(page); !why.empty()) io_failure("--width, --height: " + why);
+  page.format = *draw::format_for(request.output);
 
   const bool deviations = request.kind == PictureKind::Deviations;
   std::vector<Planned> plan =

@@ -31,9 +31,9 @@ struct WrittenPicture {
   std::string shows;  // the picture's title
 };
 
-// The format of `output` from its extension; any other name ends the command
-// (status 2).
-draw::Format picture_format(const std::string& output);
+// What is wrong with the request's output name (its extension gives the
+// format: .png, .svg or .pdf) or its page size; empty when nothing is.
+std::string check_picture_request(const PlotRequest& request);
 
 // Draws the pictures the request asks for and writes them, all or none:
 // - correlation or covariance: one picture per case (a pair: that case, or
@@ -43,7 +43,8 @@ draw::Format picture_format(const std::string& output);
 //   (every reaction of the material's cases when none is).
 // One picture goes to `output` itself; several go to OUT-mat9237-mt2-mt4.png
 // and so on (OUT-mat9237.png for deviations, OUT-case3.png for a case of
-// unknown reactions). A case or reaction the file does not hold ends the
+// unknown reactions). A request check_picture_request() refuses is a usage
+// error (status 2); a case or reaction the file does not hold ends the
 // command with status 1; an output that cannot be written with status 2.
 std::vector<WrittenPicture> plot(const CovarianceFile& file, const PlotRequest& request);
 

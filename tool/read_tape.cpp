@@ -42,9 +42,6 @@ Matrix relative(const endf::GroupwiseMatrix& m, const CrossSections& row,
 }  // namespace
 
 CovarianceFile read_tape(const std::string& path, const ReadOptions& options) {
-  if (options.absolute && options.correlation) {
-    io_failure("--absolute and --correlation: a tape holds one or the other");
-  }
   auto in = TextIn::open(path, 21, path);
   const endf::GroupwiseTape tape = endf::read_groupwise_tape(*in);
   CovarianceFile out;

@@ -4,35 +4,6 @@
 
 namespace cov::tool {
 
-std::string_view stop_code_meaning(SharedReader reader, int code) {
-  if (reader == SharedReader::Boxer) {
-    switch (code) {
-      case 3:
-        return "a box holds more than 880 values (NVAL)";
-      case 4:
-        return "a box holds more than 900 control words (NCTL)";
-      case 6:
-        return "a control word is 0";
-      case 7:
-        return "a negative control word finds the values of its box used up";
-      case 10:
-        return "the control words run past the last row (NROW)";
-      case 11:
-        return "a box that a continuation box follows ends inside a row";
-      case 12:
-        return "the control words do not cover NROW x NCOL elements";
-    }
-    return {};
-  }
-  switch (code) {
-    case 902:
-      return "a record does not have the label expected";
-    case 903:
-      return "a count exceeds the reader's limits";
-  }
-  return {};
-}
-
 namespace {
 
 // The listing lines the reader wrote, without their blanks at either end,
@@ -56,6 +27,17 @@ std::string listing_lines(const TextOut& listing) {
   return said;
 }
 
+// What the reader said of its stop.
+std::string reader_said(const Stop& s, const TextOut& listing) {
+  if (!s.explanation().empty()) return s.explanation();
+  std::string said = listing_lines(listing);
+  std::string own;
+  if (s.kind() == Stop::Kind::Text) own = s.text();
+  if (s.kind() == Stop::Kind::Code) own = "stop " + std::to_string(s.code());
+  if (!own.empty()) said += (said.empty() ? "" : "; ") + own;
+  return said.empty() ? "the reader stopped" : said;
+}
+
 }  // namespace
 
 void through_reader(SharedReader reader, const std::string& path, const TextOut& listing,
@@ -63,19 +45,10 @@ void through_reader(SharedReader reader, const std::string& path, const TextOut&
   try {
     body();
   } catch (const Stop& s) {
-    if (s.kind() == Stop::Kind::Io) throw;
+    if (s.kind() == Stop::Kind::Io || s.kind() == Stop::Kind::Usage) throw;
     const char* name = reader == SharedReader::Boxer ? "BOXER" : "COVERX";
-    std::string what = listing_lines(listing);
-    if (s.kind() == Stop::Kind::Text) what += (what.empty() ? "" : "; ") + s.text();
-    if (s.kind() == Stop::Kind::Code) {
-      std::string code = "stop " + std::to_string(s.code());
-      std::string_view meaning = stop_code_meaning(reader, s.code());
-      if (!meaning.empty()) code += ": " + std::string(meaning);
-      what += (what.empty() ? "" : "; ") + code;
-    }
-    if (what.empty()) what = "the reader stopped";
     io_failure(path + ", record " + std::to_string(record()) + ": not a valid " + name + " file (" +
-               what + ")");
+               reader_said(s, listing) + ")");
   }
 }
 

@@ -1,14 +1,15 @@
 // The shared file readers end a run with a stop, after writing what went
 // wrong on the listing. covtool runs them with a listing of its own and turns
 // such a stop into its one-line error: the file, the record the reader had
-// reached, and what the reader said (its listing lines, or what its numeric
-// stop code stands for). Input/output failures already name the file and the
-// record, and go on as they are.
+// reached, and what the reader said, as it said it: the explanation of a
+// numbered stop or of a stop without text (which box, which record, which
+// control word), or else the listing lines it wrote and the text of its stop.
+// Input/output failures already name the file and the record, and go on as
+// they are.
 #pragma once
 
 #include <functional>
 #include <string>
-#include <string_view>
 
 #include "records/text_io.hpp"
 
@@ -20,9 +21,5 @@ enum class SharedReader { Boxer, Coverx };
 // gives the number of the record the reader read last.
 void through_reader(SharedReader reader, const std::string& path, const TextOut& listing,
                     const std::function<long()>& record, const std::function<void()>& body);
-
-// What a numeric stop of the reader stands for ("a box holds more than 880
-// values"); empty for a code the reader does not use.
-std::string_view stop_code_meaning(SharedReader reader, int code);
 
 }  // namespace cov::tool

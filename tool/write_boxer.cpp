@@ -58,7 +58,7 @@ class BoxerWriter {
 
 void check_writable(const CovarianceFile& file, const BoxerOptions& options) {
   if (options.digits < 3 || options.digits > 8) {
-    io_failure("--digits " + std::to_string(options.digits) + ": 3 to 8 expected");
+    usage_error("--digits " + std::to_string(options.digits) + ": 3 to 8 expected");
   }
   if (file.groups() + 1 > formats::kBoxerMostRows) {
     cannot_write(file, "BOXER",

@@ -139,15 +139,35 @@ TEST(CovtoolErrors, OneLineNamingTheFileTheRecordAndWhatWasExpected) {
        "notes.txt, record 1: not a covariance file of a kind covtool reads (expected a BOXER "
        "header card"},
       {"info damaged.boxer", 2,
-       "damaged.boxer, record 17: not a valid BOXER file (stop 10: the control words run past "
-       "the last row (NROW))"},
+       "damaged.boxer, record 17: not a valid BOXER file (the BOXER box ITYPE=3 MAT=2631 MT=1 "
+       "MAT1=2631 MT1=1 on unit 20 (damaged.boxer), record 13: control word 19 runs past the "
+       "last row, NROW = 6)"},
       {"info missing.boxer", 2, "cannot open missing.boxer: No such file or directory"},
       {"info '" + kBoxer + "' --mt 999", 1,
        "no case of the materials and reactions selected (--mat, --mt)"},
       {"info '" + kBoxer + "' --mt 1-", 2, "--mt 1-: numbers such as 1,2,4 or ranges"},
       {"export '" + kBoxer + "' -o out --format xml", 2, "--format"},
       {"convert '" + kBoxer + "' --to boxer -o out.boxer --digits 9", 2, "--digits 9: 3 to 8"},
-      {"frobnicate", 2, "subcommand"},
+      {"frobnicate", 2,
+       "covtool: no command \"frobnicate\"; the commands are info, export, convert, plot, "
+       "report"},
+      // Ranges that end at the largest integer end; so do those of its smallest.
+      {"info '" + kBoxer + "' --mt 2147483646-2147483647", 1, "no case of the materials"},
+      {"info '" + kBoxer + "' --mat -2147483648--2147483647", 1, "no case of the materials"},
+      {"info '" + kBoxer + "' --mt 1-2147483647", 2,
+       "--mt 1-2147483647: at most 100001 numbers in all"},
+      // The parser checks the options before any file is opened: missing.boxer
+      // is not there.
+      {"info missing.boxer --absolute --correlation", 2, "--absolute excludes --correlation"},
+      {"info missing.boxer --mat 9237x", 2, "--mat 9237x: numbers such as 1,2,4"},
+      {"convert missing.boxer --to boxe -o out", 2,
+       "--to boxe: boxer, coverx, coverx-binary or endf expected"},
+      {"convert missing.boxer --to boxer -o out --digits 2", 2, "--digits 2: 3 to 8 expected"},
+      {"export missing.boxer -o out --format xml", 2, "--format xml: npy or csv expected"},
+      {"plot missing.boxer -o out.gif", 2, "out.gif: the picture's format comes from"},
+      {"plot missing.boxer -o out.png --width 5", 2, "--width, --height: the page must be"},
+      {"plot missing.boxer -o out.png --mt 2/4,5", 2, "--mt 2/4,5: a pair is two reaction"},
+      {"plot missing.boxer -o out.png --what pie", 2, "--what pie: corr, cov or std expected"},
   };
   for (const Bad& bad : table) {
     SCOPED_TRACE(bad.arguments);

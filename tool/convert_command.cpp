@@ -1,0 +1,69 @@
+// covtool convert FILE --to KIND -o OUT: the file as BOXER, COVERX (text or
+// binary) or an ENDF-6 tape.
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <memory>
+
+#include "records/binary.hpp"
+#include "records/text_io.hpp"
+#include "tool/commands.hpp"
+#include "tool/output_file.hpp"
+#include "tool/write_boxer.hpp"
+#include "tool/write_coverx.hpp"
+#include "tool/write_tape.hpp"
+
+namespace cov::tool {
+
+namespace {
+
+enum class WrittenKind { Boxer, Coverx, CoverxBinary, Endf };
+
+}  // namespace
+
+Command add_convert_command(CLI::App& app) {
+  struct Options : FileOptions {
+    WrittenKind to = WrittenKind::Boxer;
+    std::string output;
+    BoxerOptions boxer;
+  };
+  auto options = std::make_shared<Options>();
+  CLI::App* command = app.add_subcommand(
+      "convert", "write the file as BOXER, COVERX (text or binary) or an ENDF-6 tape");
+  add_file_options(*command, *options);
+  add_choice(*command, "--to", options->to,
+             {{"boxer", WrittenKind::Boxer},
+              {"coverx", WrittenKind::Coverx},
+              {"coverx-binary", WrittenKind::CoverxBinary},
+              {"endf", WrittenKind::Endf}},
+             "boxer, coverx, coverx-binary or endf")
+      ->required();
+  command->add_option("-o,--output", options->output, "the file to write")->required();
+  add_int_option(*command, "--digits", options->boxer.digits, 3, 8,
+                 "BOXER: significant digits of the values, 3 to 8 (default 8: layout "
+                 "code 14, (1P5E14.7); 4: code 10, (1P8E10.3))");
+  command->add_flag("--correlation-boxes", options->boxer.correlations,
+                    "BOXER: correlation matrices (ITYPE 4) in place of relative covariances");
+  return {command, [options] {
+            CovarianceFile file = load(*options);
+            OutputFiles out(OutputFiles::Durable::Yes);
+            std::FILE* stream = out.add_stream(options->output);
+            if (options->to == WrittenKind::CoverxBinary) {
+              BinaryOut binary(stream, options->output, 30);
+              write_coverx(file, binary);
+              binary.flush();
+            } else {
+              TextOut text(stream, options->output, 30);
+              if (options->to == WrittenKind::Boxer) {
+                write_boxer(file, options->boxer, text);
+              } else if (options->to == WrittenKind::Coverx) {
+                write_coverx(file, text);
+              } else {
+                write_tape(file, text);
+              }
+              text.flush();
+            }
+            out.commit();
+          }};
+}
+
+}  // namespace cov::tool
