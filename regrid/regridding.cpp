@@ -8,6 +8,7 @@
 #include "regrid/arrays.hpp"
 #include "regrid/cases.hpp"
 #include "regrid/groups.hpp"
+#include "regrid/mesa.hpp"
 #include "regrid/output.hpp"
 
 namespace cov::regrid {
@@ -26,8 +27,7 @@ int boundary_groups(std::span<const float> boundaries) {
 }  // namespace
 
 Regridding::Regridding(std::span<const float> X, std::span<const float> XF, TextOut& listing,
-                       std::string_view input_file)
-    : trace_{listing} {
+                       std::string_view input_file) {
   set_group_counts(grid_, boundary_groups(X), boundary_groups(XF));
   allocate(group_arrays(grid_, input_, output_));
   std::ranges::copy(X, grid_.X.begin());
@@ -37,9 +37,10 @@ Regridding::Regridding(std::span<const float> X, std::span<const float> XF, Text
   allocate(union_arrays(grid_, union_));
 }
 
-const OutputCase& Regridding::regroup() {
+const OutputCase& Regridding::regroup(TextOut& listing) {
   derive_correlations(input_, grid_.IGO);
-  mesa(grid_, input_, union_, output_, trace_);
+  MesaListing trace{listing};
+  mesa(grid_, input_, union_, output_, trace);
   return output_;
 }
 

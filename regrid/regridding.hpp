@@ -11,7 +11,6 @@
 #include <string_view>
 
 #include "records/text_io.hpp"
-#include "regrid/mesa.hpp"
 #include "regrid/state.hpp"
 
 namespace cov::regrid {
@@ -20,9 +19,8 @@ class Regridding {
  public:
   // X: the IGO + 1 input boundaries, XF: the IGM + 1 output boundaries, both
   // in eV from the highest energy down, 4-byte reals as covregrid holds them.
-  // What a run lists of them and of the cases (union groups outside the
-  // input range, correlations clipped) goes to `listing`, which must outlive
-  // the regridding. Boundaries that covregrid refuses end with its stop;
+  // What a run lists of them (union groups outside the input range) goes to
+  // `listing`. Boundaries that covregrid refuses end with its stop;
   // `input_file` names the file of X in it.
   Regridding(std::span<const float> X, std::span<const float> XF, TextOut& listing,
              std::string_view input_file);
@@ -37,8 +35,9 @@ class Regridding {
   const InputCase& input() const { return input_; }
 
   // Regroups input(): its correlations derived (the last step of readit),
-  // then carried onto the union grid, clipped and collapsed (mesa).
-  const OutputCase& regroup();
+  // then carried onto the union grid, clipped and collapsed (mesa). What a
+  // run lists of the correlations clipped goes to `listing`.
+  const OutputCase& regroup(TextOut& listing);
   // The result of a case without a matrix: zeros, as covregrid writes it.
   const OutputCase& no_matrix();
 
@@ -50,7 +49,6 @@ class Regridding {
   InputCase input_;
   UnionCase union_;
   OutputCase output_;
-  MesaListing trace_;
 };
 
 }  // namespace cov::regrid

@@ -1,10 +1,10 @@
 #include "tool/regrid_cases.hpp"
 
-#include <optional>
+#include <algorithm>
+#include <charconv>
 #include <stdexcept>
-#include <string_view>
+#include <string>
 
-#include "regrid/regridding.hpp"
 #include "runtime/stop.hpp"
 #include "tool/text.hpp"
 
@@ -39,33 +39,20 @@ Matrix from_columns(const std::vector<float>& values, int groups) {
   return m;
 }
 
+// Deviations the file does not have are zeros, as covregrid's readers
+// leave them.
 void to_groups_down(const Deviations& d, std::vector<float>& into) {
   const std::size_t n = into.size();
   for (std::size_t g = 0; g < n; ++g) {
     into[g] = d.values.size() == n ? static_cast<float>(d.values[n - 1 - g]) : 0.0f;
   }
 }
-Deviations from_groups_down(const std::vector<float>& values) {
+Deviations from_groups_down(const std::vector<float>& values, std::size_t n) {
   Deviations d;
-  d.values.assign(values.rbegin(), values.rend());
+  d.values.assign(std::make_reverse_iterator(values.begin() + static_cast<std::ptrdiff_t>(n)),
+                  values.rend());
   d.origin = Origin::Stored;
   return d;
-}
-
-// The lines the listing gained since `from`, without their carriage control
-// and blanks.
-std::vector<std::string> lines_since(const TextOut& listing, std::size_t from) {
-  std::vector<std::string> lines;
-  const std::string& text = listing.text();
-  for (std::size_t at = from; at < text.size();) {
-    std::size_t end = text.find('\n', at);
-    if (end == std::string::npos) end = text.size();
-    std::string line = trimmed(std::string_view(text).substr(at, end - at));
-    if (!line.empty() && line[0] == '0') line = trimmed(line.substr(1));
-    if (!line.empty()) lines.push_back(line);
-    at = end + 1;
-  }
-  return lines;
 }
 
 std::string case_name(const Case& c) {
@@ -74,10 +61,125 @@ std::string case_name(const Case& c) {
          ")";
 }
 
+// "1.70E+07"
+std::string energy_text(double E) {
+  char text[32];
+  const auto end = std::to_chars(text, text + sizeof text, E, std::chars_format::scientific, 2);
+  std::string s(text, end.ptr);
+  std::ranges::replace(s, 'e', 'E');
+  return s;
+}
+
+regrid::Regridding make_engine(const CovarianceFile& file, std::span<const double> boundaries,
+                               TextOut& listing) {
+  try {
+    return regrid::Regridding(decreasing(file.boundaries), decreasing(boundaries), listing,
+                              file.path);
+  } catch (const Stop& s) {
+    if (s.kind() == Stop::Kind::Io) throw;
+    io_failure(file.path + ": covregrid's regrid refuses the groups (" + trimmed(s.text()) + ")");
+  } catch (const std::invalid_argument&) {
+    io_failure(file.path + ": a group structure of at least one group is needed on both sides");
+  }
+}
+
 }  // namespace
 
+std::string_view weight_name(Weight weight) {
+  return weight == Weight::CrossSection ? "cross-section" : "lethargy";
+}
+
+std::string RegridSummary::describe() const {
+  if (weight == Weight::Lethargy) return "lethargy weights";
+  return "cross-section weights, flux " + flux;
+}
+
+FileRegridder::FileRegridder(const CovarianceFile& file, std::span<const double> boundaries,
+                             const RegridOptions& options)
+    : file_(file), engine_(make_engine(file, boundaries, listing_)) {
+  if (options.weight == Weight::CrossSection || !options.flux.empty()) {
+    io_failure("--weight cross-section: not available yet");
+  }
+  note_outside_groups();
+}
+
+std::vector<double> FileRegridder::boundaries() const {
+  const std::vector<float>& XF = grid().XF;
+  return std::vector<double>(XF.rbegin(), XF.rend());
+}
+
+const regrid::OutputCase& FileRegridder::regrid(std::size_t k) {
+  const Case& c = file_.cases.at(k);
+  regrid::InputCase& in = engine_.input();
+  in.MT = c.MT;
+  in.MT1 = c.MT1;
+  if (c.covariance_origin == Origin::Absent) return engine_.no_matrix();
+  if (c.covariance.n != engine_.input_groups()) {
+    throw std::logic_error("FileRegridder: " + case_name(c) + " is not on the file's groups");
+  }
+  to_columns(c.covariance, in.COV);
+  to_groups_down(c.row, in.STD1);
+  to_groups_down(c.column, in.STD2);
+  TextOut listing;
+  const regrid::OutputCase& out = engine_.regroup(listing);
+  note_clipped(k, listing);
+  return out;
+}
+
+Case FileRegridder::model_case(std::size_t k) const {
+  Case c = file_.cases.at(k);
+  const regrid::OutputCase& out = engine_.output();
+  const int m = output_groups();
+  c.row = from_groups_down(out.NST1, static_cast<std::size_t>(m));
+  c.column = from_groups_down(out.NST2, static_cast<std::size_t>(m));
+  c.covariance = from_columns(out.NCOV, m);
+  c.covariance_origin = Origin::Stored;
+  c.correlation = from_columns(out.NCOR, m);
+  c.correlation_origin = Origin::Stored;
+  return c;
+}
+
+// One note for the union groups above and below the input groups, where
+// covregrid's listing warns of each.
+void FileRegridder::note_outside_groups() {
+  const regrid::Grid& g = grid();
+  const double top = g.X.front(), bottom = g.X[static_cast<std::size_t>(g.IGO)];
+  std::string where;
+  if (g.XF.front() > top) where = "above " + energy_text(top) + " eV";
+  if (g.XF[static_cast<std::size_t>(g.IGM)] < bottom) {
+    where += (where.empty() ? "below " : " and below ") + energy_text(bottom) + " eV";
+  }
+  if (where.empty()) return;
+  summary_.notes.push_back("the output groups reach beyond the input groups (" +
+                           energy_text(bottom) + " to " + energy_text(top) + " eV): " + where +
+                           " they take the values of the nearest input group");
+}
+
+void FileRegridder::note_clipped(std::size_t k, const TextOut& listing) {
+  if (listing.records() == 0) return;
+  if (clipped_cases_ == 0) {
+    const std::string& text = listing.text();
+    const std::string line = text.substr(0, text.find('\n'));
+    first_clipped_ = case_name(file_.cases[k]) + ", " + trimmed(line.substr(line.find("UCORR")));
+  }
+  ++clipped_cases_;
+  clipped_values_ += listing.records();
+}
+
+RegridSummary FileRegridder::summary() const {
+  RegridSummary s = summary_;
+  if (clipped_cases_ > 0) {
+    s.notes.push_back(std::to_string(clipped_values_) +
+                      " correlations on the union grid beyond 1.001 in magnitude set to +-1, in " +
+                      std::to_string(clipped_cases_) + " case" + (clipped_cases_ > 1 ? "s" : "") +
+                      " (the first: " + first_clipped_ + ")");
+  }
+  return s;
+}
+
 Regridded regrid_cases(const CovarianceFile& file, std::span<const double> boundaries,
-                       const RegridOptions&) {
+                       const RegridOptions& options) {
+  FileRegridder regridder(file, boundaries, options);
   Regridded out;
   CovarianceFile& to = out.file;
   to.path = file.path;
@@ -86,46 +188,14 @@ Regridded regrid_cases(const CovarianceFile& file, std::span<const double> bound
   to.title = file.title;
   to.materials = file.materials;
   to.notes = file.notes;
-
-  TextOut listing;
-  const std::vector<float> X = decreasing(file.boundaries), XF = decreasing(boundaries);
-  std::optional<regrid::Regridding> r;
-  try {
-    r.emplace(X, XF, listing, file.path);
-  } catch (const Stop& s) {
-    if (s.kind() == Stop::Kind::Io) throw;
-    io_failure(file.path + ": covregrid's regrid refuses the groups (" + trimmed(s.text()) + ")");
+  to.boundaries = regridder.boundaries();
+  for (std::size_t k = 0; k < regridder.cases(); ++k) {
+    if (file.cases[k].covariance_origin == Origin::Absent) continue;
+    regridder.regrid(k);
+    to.cases.push_back(regridder.model_case(k));
   }
-  to.boundaries.assign(XF.rbegin(), XF.rend());
-  for (std::string& line : lines_since(listing, 0)) out.warnings.push_back(file.path + ": " + line);
-
-  const int m = r->output_groups();
-  for (const Case& c : file.cases) {
-    if (c.covariance_origin == Origin::Absent) continue;
-    if (c.covariance.n != r->input_groups()) {
-      throw std::logic_error("regrid_cases: " + case_name(c) + " is not on the file's groups");
-    }
-    regrid::InputCase& in = r->input();
-    in.MT = c.MT;
-    in.MT1 = c.MT1;
-    to_columns(c.covariance, in.COV);
-    to_groups_down(c.row, in.STD1);
-    to_groups_down(c.column, in.STD2);
-    const std::size_t before = listing.text().size();
-    const regrid::OutputCase& result = r->regroup();
-    if (const std::size_t clipped = lines_since(listing, before).size(); clipped > 0) {
-      out.warnings.push_back(file.path + ": " + case_name(c) + ": " + std::to_string(clipped) +
-                             " correlations beyond 1 on the union grid set to +-1");
-    }
-    Case k = c;
-    k.row = from_groups_down(result.NST1);
-    k.column = from_groups_down(result.NST2);
-    k.covariance = from_columns(result.NCOV, m);
-    k.covariance_origin = Origin::Stored;
-    k.correlation = from_columns(result.NCOR, m);
-    k.correlation_origin = Origin::Stored;
-    to.cases.push_back(std::move(k));
-  }
+  out.summary = regridder.summary();
+  for (const std::string& note : out.summary.notes) out.warnings.push_back(file.path + ": " + note);
   return out;
 }
 

@@ -4,34 +4,99 @@
 // deviations of its two reactions, 4-byte reals, from the highest group
 // down), so that the union grid, the lethargy weights, the clipping and the
 // 4-byte results are covregrid's own; the result comes back in the model's
-// convention.
+// convention. covtool regrid writes covregrid's records from it case by case
+// (FileRegridder); covtool sandwich takes the whole file (regrid_cases).
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "records/text_io.hpp"
+#include "regrid/regridding.hpp"
 #include "tool/model.hpp"
 
 namespace cov::tool {
 
-// How the regridding weights the pieces of the input groups. Lethargy
-// widths (covregrid's method) is all there is today.
-struct RegridOptions {};
+enum class Weight {
+  Lethargy,      // covregrid's: correlations and deviations by lethargy widths
+  CrossSection,  // each piece of an input group by its cross section times its flux
+};
+
+// "lethargy", "cross-section": the words of --weight.
+std::string_view weight_name(Weight weight);
+
+// How the regridding weights the pieces of the input groups (--weight,
+// --flux of covtool regrid and covtool sandwich).
+struct RegridOptions {
+  std::optional<Weight> weight;  // none: the default for the file
+  std::string flux;              // --flux SPEC; empty: the default for the file
+};
+
+// What a regridding used and what it noticed.
+struct RegridSummary {
+  Weight weight = Weight::Lethargy;
+  std::string flux;                // the flux of cross-section weights
+  std::vector<std::string> notes;  // one line each, for standard error
+
+  // "lethargy weights", "cross-section weights, flux njoy-iwt-6"
+  std::string describe() const;
+};
+
+class FileRegridder {
+ public:
+  // The cases of `file` (read and completed) onto `boundaries` (eV,
+  // increasing). Boundaries that covregrid refuses end the command with its
+  // message (status 2).
+  FileRegridder(const CovarianceFile& file, std::span<const double> boundaries,
+                const RegridOptions& options);
+
+  std::size_t cases() const { return file_.cases.size(); }
+  const regrid::Grid& grid() const { return engine_.grid(); }
+  int output_groups() const { return engine_.output_groups(); }
+  // The output boundaries as the regridding holds them: 4-byte reals, in
+  // increasing energy.
+  std::vector<double> boundaries() const;
+
+  // Case k of the file on the output groups, as covregrid's records take it
+  // (4-byte reals, group 1 the highest, column by column); zeros for a case
+  // without a covariance, as covregrid writes a case without a matrix.
+  const regrid::OutputCase& regrid(std::size_t k);
+  // Case k as the model holds it, with the values regrid(k) gave last.
+  Case model_case(std::size_t k) const;
+
+  // The notes are complete once every case has been regridded.
+  RegridSummary summary() const;
+
+ private:
+  void note_outside_groups();
+  void note_clipped(std::size_t k, const TextOut& listing);
+
+  const CovarianceFile& file_;
+  TextOut listing_;
+  regrid::Regridding engine_;
+  RegridSummary summary_;
+  std::size_t clipped_cases_ = 0;
+  std::uint64_t clipped_values_ = 0;
+  std::string first_clipped_;  // the case and the element of the first clipping
+};
 
 struct Regridded {
   CovarianceFile file;  // on the new groups
-  // What covregrid's listing says of the run, one line each: the union
-  // groups outside the input range, and per case the correlations beyond 1
-  // that were set to +-1.
+  // What the regridding noticed (RegridSummary::notes), each line naming
+  // the file.
   std::vector<std::string> warnings;
+  RegridSummary summary;
 };
 
 // Every case that has a covariance, onto `boundaries` (eV, increasing; as
 // 4-byte reals, as covregrid holds them). The cases keep their numbers and
-// reactions; their deviations, covariances and correlations are covregrid's
-// results (stored). Cross sections are not carried over. Boundaries that
-// covregrid refuses end the command with its message.
+// reactions; their deviations, covariances and correlations are the
+// regridding's results (stored). Cross sections are not carried over.
 Regridded regrid_cases(const CovarianceFile& file, std::span<const double> boundaries,
                        const RegridOptions& options);
 
