@@ -371,7 +371,9 @@ void store_result(BoxerState& state, const Placement& p, Put put) {
   const int NROW = p.shape.NROW;
   const int c = p.shape.ncol;
   if (p.reversed && p.is_vector()) {
-    for (int g = 1; g <= NROW; ++g) put(g - 1, element(state, NROW + 1 - g, 1));
+    for (int g = 1; g <= NROW; ++g) {
+      put(static_cast<std::size_t>(g - 1), element(state, NROW + 1 - g, 1));
+    }
     return;
   }
   for (int s = 1; s <= c; ++s) {
@@ -445,13 +447,13 @@ BoxerFound boxr_probe(BoxerState& state, const BoxerIo& io, const BoxerRequest& 
     const bool found = matches(state.header, request);
     read_lists(state, io, found ? Lists::Kept : Lists::Passed);
     if (found) {
-      const BoxerHeader found = state.header;
-      state.first_label = found.label;
+      const BoxerHeader header = state.header;
+      state.first_label = header.label;
       const BoxerFound shape = decode(state, io, request.limit);
       // Stored with its own row count as leading dimension, the order that the
       // checker then works with.
       const Placement placement{shape, shape.NROW, returned_reversed(request)};
-      check_room(placement, OUT.room(), found, io.file);
+      check_room(placement, OUT.room(), header, io.file);
       const std::span<double> stored = OUT.values(static_cast<std::size_t>(placement.needed()));
       store_result(state, placement, [&](std::size_t at, float v) { stored[at] = v; });
       return shape;
@@ -477,7 +479,8 @@ void boxer_items(BoxerState& state, const BoxerIo& io,
                          static_cast<std::size_t>(std::max(c, 0)));
     for (int j = 1; j <= NROW; ++j) {
       for (int i = 1; i <= c; ++i) {
-        item.elements[static_cast<std::size_t>(j - 1) * c + (i - 1)] = element(state, j, i);
+        item.elements[static_cast<std::size_t>(j - 1) * static_cast<std::size_t>(c) +
+                      static_cast<std::size_t>(i - 1)] = element(state, j, i);
       }
     }
     each(item);

@@ -254,7 +254,8 @@ void read_bands(const Pass& r, int nblock, int i) {
     state.diagonal[g] = record[2 * g + 1];
     check_band(listing, static_cast<int>(g) + 1, state.band[g], state.diagonal[g], ngroup, i);
   }
-  state.block_groups.assign(record.begin() + 2 * count(ngroup), record.end());
+  state.block_groups.assign(record.begin() + static_cast<std::ptrdiff_t>(2 * count(ngroup)),
+                            record.end());
   check_block_groups(listing, state.block_groups, ngroup, i);
 }
 
@@ -279,8 +280,8 @@ void unpack_block(const CoverxState& state, std::span<const float> values, int f
   std::size_t k = 0;
   std::size_t n = count(ngroup);
   for (int g = first; g < first + groups; ++g) {
-    int b = state.band[g - 1];
-    int d = state.diagonal[g - 1];
+    int b = state.band[static_cast<std::size_t>(g - 1)];
+    int d = state.diagonal[static_cast<std::size_t>(g - 1)];
     std::size_t column = static_cast<std::size_t>(g - 1) * n;
     if (b == ngroup) {
       for (std::size_t r = 0; r < n; ++r) CV.set(column + r, values[k + r]);
@@ -307,7 +308,8 @@ void pass_blocks(const Pass& r, const MatrixId& id, int i, const Output* CV) {
     int groups = state.block_groups[static_cast<std::size_t>(n - 1)];
     // In a wider type: a file of any group count can sum to more than an int.
     long long kmax = 0;
-    for (int g = first; g < first + groups; ++g) kmax += state.band[g - 1];
+    for (int g = first; g < first + groups; ++g)
+      kmax += state.band[static_cast<std::size_t>(g - 1)];
     check_block_size(r.listing, kmax, r.variant.mxkmax);
     // Only the matrix of the request is converted.
     std::span<float> values(state.block.data(), static_cast<std::size_t>(kmax));
@@ -485,12 +487,13 @@ CoverxContents coverx_contents(CoverxState& state, CoverxFile file, TextOut& lis
   state.deviations.resize(2 * n);
   for (int p = 1; p <= s.nmmp; ++p) {
     std::span<float> record(state.deviations.data(), 2 * n);
+    const auto half = static_cast<std::ptrdiff_t>(n);
     std::string label = read_reals(file, record, "a COVERX 6D record");
     check_label(listing, label, " 6D ", p);
     const int* triple = &state.pairs[3 * static_cast<std::size_t>(p - 1)];
     contents.pairs.push_back({triple[0], triple[1], triple[2],
-                              std::vector<float>(record.begin(), record.begin() + n),
-                              std::vector<float>(record.begin() + n, record.end())});
+                              std::vector<float>(record.begin(), record.begin() + half),
+                              std::vector<float>(record.begin() + half, record.end())});
   }
 
   CoverxMatrix matrix;

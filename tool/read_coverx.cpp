@@ -60,7 +60,9 @@ CovarianceFile read_coverx(const std::string& path, bool binary) {
       // Column-major, group 1 the highest: (r, g) from 1 at (g - 1) n + r - 1.
       for (int g = 0; g < n; ++g) {
         for (int r = 0; r < n; ++r) {
-          c.covariance.at(n - 1 - r, n - 1 - g) = m.values[static_cast<std::size_t>(g) * n + r];
+          c.covariance.at(n - 1 - r, n - 1 - g) =
+              m.values[static_cast<std::size_t>(g) * static_cast<std::size_t>(n) +
+                       static_cast<std::size_t>(r)];
         }
       }
       c.covariance_origin = Origin::Stored;

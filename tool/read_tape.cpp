@@ -32,7 +32,8 @@ Matrix relative(const endf::GroupwiseMatrix& m, const CrossSections& row,
     for (int j = 0; j < G; ++j) {
       const double product =
           row.values[static_cast<std::size_t>(i)] * column.values[static_cast<std::size_t>(j)];
-      const double a = m.values[static_cast<std::size_t>(i) * G + j];
+      const double a = m.values[static_cast<std::size_t>(i) * static_cast<std::size_t>(G) +
+                                static_cast<std::size_t>(j)];
       r.at(i, j) = product == 0 ? 0.0 : a / product;
     }
   }
