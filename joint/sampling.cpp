@@ -86,8 +86,17 @@ Matrix eigen_factor(const Decomposition& d, double tolerance) {
 }
 
 Sampler::Sampler(Matrix factor, std::vector<double> mean, const SamplerSettings& settings)
-    : factor_(std::move(factor)), mean_(std::move(mean)), settings_(settings) {
-  if (mean_.size() != at(factor_.rows())) throw std::invalid_argument("a mean for every row");
+    : rows_(factor.rows()), mean_(std::move(mean)), settings_(settings) {
+  if (mean_.size() != at(rows_)) throw std::invalid_argument("a mean for every row");
+  for (int i = 0; i < rows_; ++i) {
+    bool zero = true;
+    for (int k = 0; k < factor.cols() && zero; ++k) zero = factor(i, k) == 0;
+    if (!zero) active_.push_back(i);
+  }
+  factor_ = Matrix(static_cast<int>(active_.size()), factor.cols());
+  for (int k = 0; k < factor.cols(); ++k)
+    for (std::size_t i = 0; i < active_.size(); ++i)
+      factor_(static_cast<int>(i), k) = factor(active_[i], k);
   if (!settings_.latin_hypercube) return;
   // The strata of each column: a permutation of 0 .. N - 1 by Fisher and
   // Yates, step i drawn from the counter (column, i).
@@ -124,13 +133,14 @@ void Sampler::draw(std::int64_t first, int count, std::span<double> out) const {
   for (int k = 0; k < count; ++k)
     for (int c = 0; c < r; ++c) z(c, k) = standard_normal(first + k, c);
   const Matrix y = linalg::product(factor_, z);
+  const bool normal = settings_.distribution == Distribution::Normal;
   for (int k = 0; k < count; ++k) {
     const std::span<const double> column = y.column(k);
-    double* row = out.data() + at(k) * at(n);
-    if (settings_.distribution == Distribution::Normal) {
-      for (int i = 0; i < n; ++i) row[i] = 1 + column[at(i)];
-    } else {
-      for (int i = 0; i < n; ++i) row[i] = std::exp(mean_[at(i)] + column[at(i)]);
+    const std::span<double> row = out.subspan(at(k) * at(n), at(n));
+    std::fill(row.begin(), row.end(), 1.0);
+    for (std::size_t a = 0; a < active_.size(); ++a) {
+      const std::size_t i = at(active_[a]);
+      row[i] = normal ? 1 + column[a] : std::exp(mean_[i] + column[a]);
     }
   }
 }

@@ -52,7 +52,7 @@ class Sampler {
   // per row (the mu of lognormal factors, ignored for normal ones).
   Sampler(linalg::Matrix factor, std::vector<double> mean, const SamplerSettings& settings);
 
-  int rows() const { return factor_.rows(); }
+  int rows() const { return rows_; }
   // Samples first .. first + count - 1 into `out`, one sample after the other
   // (count x rows values, row by row as numpy's C order).
   void draw(std::int64_t first, int count, std::span<double> out) const;
@@ -65,6 +65,10 @@ class Sampler {
  private:
   double standard_normal(std::int64_t sample, int column) const;
 
+  int rows_ = 0;
+  // The rows of the factor that are not zero throughout, and those rows: a
+  // zero row's factor is 1 in every sample.
+  std::vector<int> active_;
   linalg::Matrix factor_;
   std::vector<double> mean_;
   SamplerSettings settings_;

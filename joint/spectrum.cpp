@@ -77,25 +77,25 @@ Inertia inertia(const std::vector<double>& values, double tolerance) {
   return in;
 }
 
-double StoredDigits::rounding_of(double v) const {
+double decimal_rounding(double v, int digits) {
   const double size = std::fabs(v);
-  if (size == 0 || !std::isfinite(size)) return 0;
-  if (decimal_digits <= 0) {
-    // Half a unit in the last place of a 4-byte real of this size.
-    int exponent = 0;
-    std::frexp(static_cast<float>(size), &exponent);
-    return std::ldexp(1.0, exponent - 25);
-  }
+  if (size == 0 || !std::isfinite(size) || digits < 1) return 0;
   // d significant digits: the last one stands for 10^(floor(log10 |v|) - d + 1).
   const double leading = std::floor(std::log10(size));
-  return 0.5 * std::pow(10.0, leading - decimal_digits + 1);
+  return 0.5 * std::pow(10.0, leading - digits + 1);
 }
 
-double rounding_bound(const linalg::Matrix& c, const StoredDigits& digits) {
-  const std::vector<int> rows = nonzero_rows(c);
-  linalg::Matrix errors = principal(c, rows);
-  for (double& v : errors.values()) v = digits.rounding_of(v);
-  const std::vector<double> values = linalg::symmetric_eigen(errors, linalg::Vectors::No).values;
+double single_rounding(double v) {
+  const double size = std::fabs(v);
+  if (size == 0 || !std::isfinite(size)) return 0;
+  int exponent = 0;
+  std::frexp(static_cast<float>(size), &exponent);
+  return std::ldexp(1.0, exponent - 25);
+}
+
+double rounding_bound(const linalg::Matrix& errors) {
+  const std::vector<double> values =
+      linalg::symmetric_eigen(principal(errors, nonzero_rows(errors)), linalg::Vectors::No).values;
   return values.empty() ? 0.0 : std::max(values.back(), 0.0);
 }
 
@@ -105,7 +105,7 @@ int SpectrumReport::genuine_negatives() const {
 }
 
 SpectrumReport report_spectrum(const linalg::Matrix& c, const Decomposition& d, int block_size,
-                               const StoredDigits& digits) {
+                               double bound) {
   SpectrumReport r;
   r.order = c.rows();
   r.tolerance = zero_tolerance(d);
@@ -118,7 +118,7 @@ SpectrumReport report_spectrum(const linalg::Matrix& c, const Decomposition& d, 
     r.trace += v;
     if (v < 0) r.negative_sum += v;
   }
-  r.rounding_bound = rounding_bound(c, digits);
+  r.rounding_bound = bound;
   const int blocks = block_size > 0 ? (r.order + block_size - 1) / block_size : 0;
   for (std::size_t k = 0; k < d.values.size() && d.values[k] < -r.tolerance; ++k) {
     NegativeEigenvalue n;

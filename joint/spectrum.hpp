@@ -34,21 +34,17 @@ struct Inertia {
 };
 Inertia inertia(const std::vector<double>& values, double tolerance);
 
-// How the file stores its values: as decimals of so many significant digits,
-// or as 4-byte binary reals (digits 0).
-struct StoredDigits {
-  int decimal_digits = 0;
-
-  // The largest error of a value v as stored: half a unit in the last
-  // significant digit of v, or half a unit in the last place of a 4-byte real.
-  double rounding_of(double v) const;
-};
+// The largest error of a value v stored as a decimal with `digits`
+// significant digits (half a unit in its last digit), and of v held as a
+// 4-byte real (half a unit in its last place).
+double decimal_rounding(double v, int digits);
+double single_rounding(double v);
 
 // A bound on how far any eigenvalue of the stored matrix can be from the same
-// eigenvalue of the matrix before its values were rounded (Weyl): the
-// spectral norm of the element-wise bound on the rounding errors, which is the
-// Perron root of that non-negative matrix.
-double rounding_bound(const linalg::Matrix& c, const StoredDigits& digits);
+// eigenvalue of the matrix before its values were rounded, `errors` bounding
+// the error of each element: by Weyl's inequality the spectral norm of the
+// error, at most that of the non-negative matrix `errors`, its Perron root.
+double rounding_bound(const linalg::Matrix& errors);
 
 // A negative eigenvalue beyond the zero tolerance, and the share of its
 // (unit) eigenvector that each block of `block_size` rows carries, largest
@@ -72,8 +68,9 @@ struct SpectrumReport {
   bool semi_definite_within_rounding() const { return genuine_negatives() == 0; }
 };
 
-// The report of a decomposition (with vectors) of c.
+// The report of a decomposition (with vectors) of c, negative eigenvalues
+// of at most `bound` in magnitude counted as rounding.
 SpectrumReport report_spectrum(const linalg::Matrix& c, const Decomposition& d, int block_size,
-                               const StoredDigits& digits);
+                               double bound);
 
 }  // namespace cov::joint

@@ -17,6 +17,7 @@
 #include "formats/sdf.hpp"
 #include "tool/input.hpp"
 #include "tool/model.hpp"
+#include "tool/write_boxer.hpp"
 
 namespace CLI {
 class App;
@@ -28,6 +29,9 @@ namespace cov::tool {
 struct Command {
   CLI::App* app = nullptr;
   std::function<void()> run;
+  // The exit status of a run that ended normally (none: 0), such as that of
+  // --strict when a check finds what it names.
+  std::function<int()> status = nullptr;
 };
 
 // What every subcommand that reads a file takes: the file, --mat and --mt to
@@ -86,11 +90,21 @@ CLI::Option* add_choice(CLI::App& command, const std::string& name, Enum& into,
 CLI::Option* add_int_option(CLI::App& command, const std::string& name, int& into, int low,
                             int high, const std::string& description);
 
+// The kinds covtool writes a covariance file as, and the writing of one,
+// through a temporary file and a rename (convert, fix).
+enum class WrittenKind { Boxer, Coverx, CoverxBinary, Endf };
+extern const std::vector<std::pair<std::string, WrittenKind>> kWrittenKinds;
+void write_as(const CovarianceFile& file, WrittenKind to, const std::string& output,
+              const BoxerOptions& boxer = {});
+
 Command add_info_command(CLI::App& app);     // info_command.cpp
 Command add_export_command(CLI::App& app);   // export_command.cpp
 Command add_convert_command(CLI::App& app);  // convert_command.cpp
 Command add_plot_command(CLI::App& app);     // plot_command.cpp
 Command add_report_command(CLI::App& app);   // report_command.cpp
 Command add_groups_command(CLI::App& app);   // groups_command.cpp
+Command add_check_command(CLI::App& app);    // check_command.cpp
+Command add_fix_command(CLI::App& app);      // fix_command.cpp
+Command add_sample_command(CLI::App& app);   // sample_command.cpp
 
 }  // namespace cov::tool

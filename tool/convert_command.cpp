@@ -14,11 +14,33 @@
 
 namespace cov::tool {
 
-namespace {
+const std::vector<std::pair<std::string, WrittenKind>> kWrittenKinds = {
+    {"boxer", WrittenKind::Boxer},
+    {"coverx", WrittenKind::Coverx},
+    {"coverx-binary", WrittenKind::CoverxBinary},
+    {"endf", WrittenKind::Endf}};
 
-enum class WrittenKind { Boxer, Coverx, CoverxBinary, Endf };
-
-}  // namespace
+void write_as(const CovarianceFile& file, WrittenKind to, const std::string& output,
+              const BoxerOptions& boxer) {
+  OutputFiles out(OutputFiles::Durable::Yes);
+  std::FILE* stream = out.add_stream(output);
+  if (to == WrittenKind::CoverxBinary) {
+    BinaryOut binary(stream, output, 30);
+    write_coverx(file, binary);
+    binary.flush();
+  } else {
+    TextOut text(stream, output, 30);
+    if (to == WrittenKind::Boxer) {
+      write_boxer(file, boxer, text);
+    } else if (to == WrittenKind::Coverx) {
+      write_coverx(file, text);
+    } else {
+      write_tape(file, text);
+    }
+    text.flush();
+  }
+  out.commit();
+}
 
 Command add_convert_command(CLI::App& app) {
   struct Options : FileOptions {
@@ -30,12 +52,7 @@ Command add_convert_command(CLI::App& app) {
   CLI::App* command = app.add_subcommand(
       "convert", "write the file as BOXER, COVERX (text or binary) or an ENDF-6 tape");
   add_file_options(*command, *options);
-  add_choice(*command, "--to", options->to,
-             {{"boxer", WrittenKind::Boxer},
-              {"coverx", WrittenKind::Coverx},
-              {"coverx-binary", WrittenKind::CoverxBinary},
-              {"endf", WrittenKind::Endf}},
-             "boxer, coverx, coverx-binary or endf")
+  add_choice(*command, "--to", options->to, kWrittenKinds, "boxer, coverx, coverx-binary or endf")
       ->required();
   command->add_option("-o,--output", options->output, "the file to write")->required();
   add_int_option(*command, "--digits", options->boxer.digits, 3, 8,
@@ -43,27 +60,8 @@ Command add_convert_command(CLI::App& app) {
                  "code 14, (1P5E14.7); 4: code 10, (1P8E10.3))");
   command->add_flag("--correlation-boxes", options->boxer.correlations,
                     "BOXER: correlation matrices (ITYPE 4) in place of relative covariances");
-  return {command, [options] {
-            CovarianceFile file = load(*options);
-            OutputFiles out(OutputFiles::Durable::Yes);
-            std::FILE* stream = out.add_stream(options->output);
-            if (options->to == WrittenKind::CoverxBinary) {
-              BinaryOut binary(stream, options->output, 30);
-              write_coverx(file, binary);
-              binary.flush();
-            } else {
-              TextOut text(stream, options->output, 30);
-              if (options->to == WrittenKind::Boxer) {
-                write_boxer(file, options->boxer, text);
-              } else if (options->to == WrittenKind::Coverx) {
-                write_coverx(file, text);
-              } else {
-                write_tape(file, text);
-              }
-              text.flush();
-            }
-            out.commit();
-          }};
+  return {command,
+          [options] { write_as(load(*options), options->to, options->output, options->boxer); }};
 }
 
 }  // namespace cov::tool

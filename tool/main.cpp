@@ -63,6 +63,8 @@ int main(int argc, char** argv) {
       cov::tool::add_info_command(app),    cov::tool::add_export_command(app),
       cov::tool::add_convert_command(app), cov::tool::add_plot_command(app),
       cov::tool::add_report_command(app),  cov::tool::add_groups_command(app),
+      cov::tool::add_check_command(app),   cov::tool::add_fix_command(app),
+      cov::tool::add_sample_command(app),
   };
   cov::use_help_shape(app, kHelp);
   try {
@@ -84,7 +86,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   for (const cov::tool::Command& command : commands) {
-    if (command.app->parsed()) return cov::run_guarded(command.run, stderr);
+    if (!command.app->parsed()) continue;
+    const int status = cov::run_guarded(command.run, stderr);
+    return status == 0 && command.status ? command.status() : status;
   }
   return 2;
 }

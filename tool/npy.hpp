@@ -15,4 +15,9 @@ namespace cov::tool {
 // vector; two: a matrix of shape[0] rows).
 std::string npy_bytes(std::span<const double> values, const std::vector<std::size_t>& shape);
 
+// The same in parts, for a file written as its values come: the header of
+// the shape, then the values' bytes appended.
+std::string npy_header(const std::vector<std::size_t>& shape);
+void append_npy_values(std::string& bytes, std::span<const double> values);
+
 }  // namespace cov::tool

@@ -11,6 +11,7 @@
 #include "tool/draw/inline_svg.hpp"
 #include "tool/draw/picture.hpp"
 #include "tool/pictures.hpp"
+#include "tool/report_joint.hpp"
 
 namespace cov::tool {
 
@@ -261,6 +262,7 @@ std::string report_html(const CovarianceFile& file) {
       escaped(version_line("covtool")) + "\">\n<title>" + name +
       ": covariance report</title>\n<style>" + kStyle + "</style>\n</head>\n<body>\n";
   html += "<h1>" + name + "</h1>\n";
+  html += joint_summary_html(file);
   write_summary(html, file);
   write_groups(html, file);
   write_case_table(html, facts);

@@ -39,18 +39,27 @@ TEST(Decompose, ZeroRowsAddExactZerosAndUnitVectors) {
   for (std::size_t k = 0; k < 4; ++k) EXPECT_NEAR(d.values[k], whole[k], 1e-14);
 }
 
-TEST(StoredDigits, HalfAUnitInTheLastDigit) {
-  EXPECT_DOUBLE_EQ((StoredDigits{4}).rounding_of(1.234e-3), 0.5e-6);
-  EXPECT_DOUBLE_EQ((StoredDigits{4}).rounding_of(-9.999e-3), 0.5e-6);
-  EXPECT_DOUBLE_EQ((StoredDigits{7}).rounding_of(2.5), 0.5e-6);
-  EXPECT_DOUBLE_EQ((StoredDigits{0}).rounding_of(1.0), 0x1.0p-24);  // 4-byte real in [1, 2)
-  EXPECT_DOUBLE_EQ((StoredDigits{0}).rounding_of(0.75), 0x1.0p-25);
-  EXPECT_EQ((StoredDigits{4}).rounding_of(0), 0);
+TEST(Rounding, HalfAUnitInTheLastDigitOrPlace) {
+  EXPECT_DOUBLE_EQ(decimal_rounding(1.234e-3, 4), 0.5e-6);
+  EXPECT_DOUBLE_EQ(decimal_rounding(-9.999e-3, 4), 0.5e-6);
+  EXPECT_DOUBLE_EQ(decimal_rounding(2.5, 7), 0.5e-6);
+  EXPECT_EQ(decimal_rounding(0, 4), 0);
+  EXPECT_DOUBLE_EQ(single_rounding(1.0), 0x1.0p-24);  // 4-byte reals in [1, 2)
+  EXPECT_DOUBLE_EQ(single_rounding(0.75), 0x1.0p-25);
+}
+
+// The Perron root of the errors: for [[1, 1], [1, 1]] it is 2, the bound on
+// the spectral norm of any error of at most 1 in each element.
+TEST(Rounding, BoundIsThePerronRootOfTheErrors) {
+  linalg::Matrix errors = linalg::Matrix::square(3);
+  errors(0, 0) = errors(0, 2) = errors(2, 0) = errors(2, 2) = 1;
+  EXPECT_NEAR(rounding_bound(errors), 2, 1e-15);
+  EXPECT_EQ(rounding_bound(linalg::Matrix::square(2)), 0);
 }
 
 TEST(SpectrumReport, InertiaExtremesAndTheReactionsOfANegativeVector) {
   const linalg::Matrix c = indefinite_with_a_zero_row();
-  const SpectrumReport r = report_spectrum(c, decompose(c), 2, StoredDigits{4});
+  const SpectrumReport r = report_spectrum(c, decompose(c), 2, 0.0);
   EXPECT_EQ(r.inertia.positive, 2);
   EXPECT_EQ(r.inertia.negative, 1);
   EXPECT_EQ(r.inertia.zero, 1);
@@ -67,20 +76,18 @@ TEST(SpectrumReport, InertiaExtremesAndTheReactionsOfANegativeVector) {
   EXPECT_EQ(r.genuine_negatives(), 1);
 }
 
-// diag(1, -1e-4) stored with 4 digits: each value may be off by half a unit
-// in its fourth digit; the bound is the largest, 5e-4, and the negative
-// eigenvalue lies within it.
-TEST(SpectrumReport, ANegativeEigenvalueWithinTheRoundingOfTheDigits) {
+// A negative eigenvalue within the bound is rounding, one beyond it genuine.
+TEST(SpectrumReport, ANegativeEigenvalueWithinTheRoundingBound) {
   linalg::Matrix c = linalg::Matrix::square(2);
   c(0, 0) = 1;
   c(1, 1) = -1e-4;
-  EXPECT_DOUBLE_EQ(rounding_bound(c, StoredDigits{4}), 0.5e-3);
-  const SpectrumReport four = report_spectrum(c, decompose(c), 1, StoredDigits{4});
-  ASSERT_EQ(four.negatives.size(), 1u);
-  EXPECT_TRUE(four.negatives[0].rounding);
-  EXPECT_TRUE(four.semi_definite_within_rounding());
-  const SpectrumReport seven = report_spectrum(c, decompose(c), 1, StoredDigits{7});
-  EXPECT_FALSE(seven.negatives[0].rounding);
+  const SpectrumReport within = report_spectrum(c, decompose(c), 1, 5e-4);
+  ASSERT_EQ(within.negatives.size(), 1u);
+  EXPECT_TRUE(within.negatives[0].rounding);
+  EXPECT_TRUE(within.semi_definite_within_rounding());
+  const SpectrumReport beyond = report_spectrum(c, decompose(c), 1, 5e-7);
+  EXPECT_FALSE(beyond.negatives[0].rounding);
+  EXPECT_FALSE(beyond.semi_definite_within_rounding());
 }
 
 }  // namespace

@@ -1,0 +1,176 @@
+#include "tool/joint_cases.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <map>
+#include <set>
+
+#include "joint/spectrum.hpp"
+
+namespace cov::tool {
+
+namespace {
+
+// The significant digits of the shortest decimal that reads back as v (as a
+// 4-byte real when `single`): 0.001234 has four, 1200 two.
+int significant_digits(double v, bool single) {
+  char buf[40];
+  const std::to_chars_result r =
+      single ? std::to_chars(buf, buf + sizeof buf, static_cast<float>(v),
+                             std::chars_format::scientific)
+             : std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
+  int digits = 0, trailing_zeros = 0;
+  for (const char* p = buf; p < r.ptr && *p != 'e'; ++p) {
+    if (*p < '0' || *p > '9') continue;
+    ++digits;
+    trailing_zeros = *p == '0' ? trailing_zeros + 1 : 0;
+  }
+  return digits - trailing_zeros;
+}
+
+bool holds_single_precision(FileKind kind) { return kind != FileKind::EndfTape; }
+
+}  // namespace
+
+std::vector<int> joint_materials(const CovarianceFile& file) {
+  std::set<int> mats;
+  for (const Case& c : file.cases)
+    if (c.identified) mats.insert(c.MAT);
+  return {mats.begin(), mats.end()};
+}
+
+JointOfFile joint_of(const CovarianceFile& file, std::optional<int> MAT,
+                     const StoredPrecision* precision) {
+  JointOfFile out;
+  std::set<joint::Reaction> reactions;
+  std::vector<const Case*> taken;
+  for (const Case& c : file.cases) {
+    const std::string name = "case " + std::to_string(c.number);
+    if (!c.identified) {
+      out.notes.push_back(name + ": its reactions are not known; left out");
+      continue;
+    }
+    if (MAT && (c.MAT != *MAT || c.MAT1 != *MAT)) {
+      if (c.MAT == *MAT || c.MAT1 == *MAT) {
+        out.notes.push_back(name + ": MAT " + std::to_string(c.MAT) + " with MAT " +
+                            std::to_string(c.MAT1) + ", another material; left out");
+      }
+      continue;
+    }
+    if (c.covariance.empty()) {
+      out.notes.push_back(name + ": no covariance; left out");
+      continue;
+    }
+    reactions.insert({c.MAT, c.MT});
+    reactions.insert({c.MAT1, c.MT1});
+    taken.push_back(&c);
+  }
+  const std::vector<joint::Reaction> rows(reactions.begin(), reactions.end());
+  const int groups = std::max(file.groups(), 1);
+  joint::JointBuilder builder(rows, groups), errors(rows, groups);
+  for (const Case* c : taken) {
+    if (precision) {
+      std::vector<double> error = c->covariance.values;
+      const bool stored = c->covariance_origin == Origin::Stored;
+      for (double& v : error) v = precision->error_of(v, stored);
+      errors.place({c->MAT, c->MT}, {c->MAT1, c->MT1}, error);
+    }
+    if (!builder.place({c->MAT, c->MT}, {c->MAT1, c->MT1}, c->covariance.values)) {
+      out.notes.push_back("case " + std::to_string(c->number) + ": MT " + std::to_string(c->MT) +
+                          " with MT " + std::to_string(c->MT1) +
+                          " is given by an earlier case; left out");
+    }
+  }
+  out.matrix = std::move(builder).finish();
+  if (precision) out.rounding = std::move(errors).finish().covariance;
+  if (out.matrix.asymmetry > 0) {
+    char buf[32];
+    auto r = std::to_chars(buf, buf + sizeof buf, out.matrix.asymmetry);
+    out.notes.push_back("a self-covariance is not symmetric (largest difference " +
+                        std::string(buf, r.ptr) + "); the average with its transpose is used");
+  }
+  return out;
+}
+
+StoredPrecision stored_precision(const CovarianceFile& file) {
+  StoredPrecision p;
+  p.single = holds_single_precision(file.kind);
+  if (file.kind == FileKind::CoverxBinary || file.kind == FileKind::Library) {
+    p.binary = true;
+    return p;
+  }
+  std::map<int, long> counts;  // how many values show so many digits
+  bool quotients = false;
+  for (const Case& c : file.cases) {
+    const Matrix* stored = c.covariance_origin == Origin::Stored    ? &c.covariance
+                           : c.correlation_origin == Origin::Stored ? &c.correlation
+                                                                    : nullptr;
+    if (!stored) {
+      quotients = quotients || c.covariance_origin == Origin::FromAbsolute;
+      continue;
+    }
+    for (double v : stored->values)
+      if (v != 0) ++counts[significant_digits(v, p.single)];
+  }
+  long most = 0;
+  for (const auto& [digits, count] : counts) {
+    if (count > most) {
+      most = count;
+      p.digits = digits;
+    }
+  }
+  // The ENDF-6 fields of absolute covariances hold seven digits; the file
+  // holds only their quotients by the cross sections.
+  if (p.digits == 0 && quotients) p.digits = 7;
+  return p;
+}
+
+double StoredPrecision::error_of(double v, bool stored) const {
+  if (binary) return joint::single_rounding(v);
+  const int shown = stored ? std::max(digits, significant_digits(v, single)) : digits;
+  return joint::decimal_rounding(v, shown) + (single ? joint::single_rounding(v) : 0.0);
+}
+
+std::string precision_name(const StoredPrecision& p) {
+  if (p.binary) return "4-byte reals";
+  return std::to_string(p.digits) + " significant digits" + (p.single ? " in 4-byte reals" : "");
+}
+
+CovarianceFile with_joint_cases(const CovarianceFile& file, const joint::JointMatrix& m) {
+  CovarianceFile out;
+  out.path = file.path;
+  out.kind = file.kind;
+  out.holds = "relative covariances";
+  out.title = file.title;
+  out.materials = file.materials;
+  out.boundaries = file.boundaries;
+  out.cross_sections = file.cross_sections;
+  out.notes = file.notes;
+  const int G = m.groups;
+  for (std::size_t r = 0; r < m.reactions.size(); ++r) {
+    for (std::size_t s = r; s < m.reactions.size(); ++s) {
+      Case c;
+      c.MAT = m.reactions[r].MAT;
+      c.MT = m.reactions[r].MT;
+      c.MAT1 = m.reactions[s].MAT;
+      c.MT1 = m.reactions[s].MT;
+      c.covariance = Matrix(G);
+      for (int i = 0; i < G; ++i)
+        for (int j = 0; j < G; ++j) c.covariance.at(i, j) = m.covariance(m.row(r, i), m.row(s, j));
+      if (r != s && null_matrix(c.covariance)) continue;
+      c.covariance_origin = Origin::Stored;
+      c.number = static_cast<int>(out.cases.size()) + 1;
+      out.cases.push_back(std::move(c));
+    }
+  }
+  complete(out);
+  return out;
+}
+
+std::string row_name(const joint::JointMatrix& m, int row) {
+  const joint::Reaction& r = m.reaction_of(row);
+  return "MAT " + std::to_string(r.MAT) + " MT " + std::to_string(r.MT) + " group " +
+         std::to_string(m.group_of(row) + 1);
+}
+
+}  // namespace cov::tool

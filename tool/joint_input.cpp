@@ -1,0 +1,27 @@
+#include "tool/joint_input.hpp"
+
+#include <algorithm>
+
+#include "runtime/stop.hpp"
+
+namespace cov::tool {
+
+CovarianceFile load_for_joint(const FileOptions& options) {
+  CovarianceFile file = load(options);
+  if (const std::string where = first_non_finite(file); !where.empty()) {
+    io_failure(file.path + ": " + where + " holds a value that is not a finite number");
+  }
+  const bool any = std::any_of(file.cases.begin(), file.cases.end(),
+                               [](const Case& c) { return c.identified && !c.covariance.empty(); });
+  if (!any) stop(file.path + ": no case of known reactions with a covariance matrix");
+  const bool all_zero = std::all_of(file.cases.begin(), file.cases.end(), [](const Case& c) {
+    return c.covariance.empty() || null_matrix(c.covariance);
+  });
+  if (all_zero) {
+    io_failure(file.path + ": every covariance selected is zero throughout; there is no " +
+               "matrix to check, repair or sample");
+  }
+  return file;
+}
+
+}  // namespace cov::tool

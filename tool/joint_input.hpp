@@ -1,0 +1,15 @@
+// What check, fix and sample read: the file with the selected cases, refused
+// with one line when no joint matrix can be made of it.
+#pragma once
+
+#include "tool/commands.hpp"
+#include "tool/model.hpp"
+
+namespace cov::tool {
+
+// load(), then: a value that is not a finite number (status 2), no case of
+// known reactions with a covariance (status 1), covariances that are zero
+// throughout (status 2) end the command.
+CovarianceFile load_for_joint(const FileOptions& options);
+
+}  // namespace cov::tool
