@@ -3,22 +3,32 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "endf/names.hpp"
 #include "runtime/stop.hpp"
 
 namespace cov::tool {
 
-std::string reaction_label(Reaction r, bool with_material) {
-  std::string mt = "MT " + std::to_string(r.MT);
-  return with_material ? "MAT " + std::to_string(r.MAT) + " " + mt : mt;
+std::string material_label(const CovarianceFile& file, int MAT) {
+  const std::string mat = "MAT " + std::to_string(MAT);
+  const Material* m = file.material(MAT);
+  const std::string nuclide = m ? endf::nuclide_name(m->ZA) : std::string();
+  return nuclide.empty() ? mat : nuclide + " (" + mat + ")";
 }
 
-std::string case_title(const Case& c) {
+std::string reaction_label(const CovarianceFile& file, Reaction r, bool with_material) {
+  std::string label = "MT " + std::to_string(r.MT);
+  if (const std::string name = endf::reaction_name(r.MT); !name.empty()) label += " " + name;
+  return with_material ? material_label(file, r.MAT) + " " + label : label;
+}
+
+std::string case_title(const CovarianceFile& file, const Case& c) {
   if (!c.identified) return "case " + std::to_string(c.number);
   if (c.MAT == c.MAT1) {
-    return "MAT " + std::to_string(c.MAT) + "  MT " + std::to_string(c.MT) + " / MT " +
-           std::to_string(c.MT1);
+    return material_label(file, c.MAT) + ", " + reaction_label(file, {c.MAT, c.MT}, false) + " / " +
+           reaction_label(file, {c.MAT1, c.MT1}, false);
   }
-  return reaction_label({c.MAT, c.MT}, true) + " / " + reaction_label({c.MAT1, c.MT1}, true);
+  return reaction_label(file, {c.MAT, c.MT}, true) + " / " +
+         reaction_label(file, {c.MAT1, c.MT1}, true);
 }
 
 namespace {
@@ -54,12 +64,12 @@ std::optional<draw::MatrixPicture> matrix_picture(const CovarianceFile& file, co
   p.column_energies = file.boundaries;
   p.values = m.values;
   p.scale = correlation ? draw::Scale::Correlation : draw::Scale::Symmetric;
-  p.title = case_title(c);
+  p.title = case_title(file, c);
   p.subtitle = file_name(file.path);
   const bool across = c.MAT != c.MAT1;
   if (c.identified) {
-    p.row_axis = reaction_label({c.MAT, c.MT}, across) + " energy (eV)";
-    p.column_axis = reaction_label({c.MAT1, c.MT1}, across) + " energy (eV)";
+    p.row_axis = "energy (eV) of " + reaction_label(file, {c.MAT, c.MT}, across);
+    p.column_axis = "energy (eV) of " + reaction_label(file, {c.MAT1, c.MT1}, across);
   } else {
     p.row_axis = "row energy (eV)";
     p.column_axis = "column energy (eV)";
@@ -77,7 +87,7 @@ DeviationPicture::DeviationPicture(const CovarianceFile& file,
   picture_.subtitle = file_name(file.path);
   for (Reaction r : reactions) {
     if (const Deviations* d = deviations_of(file, r)) {
-      add_curve(reaction_label(r, across), *d);
+      add_curve(reaction_label(file, r, across), *d);
     } else {
       missing_.push_back(r);
     }
@@ -86,15 +96,18 @@ DeviationPicture::DeviationPicture(const CovarianceFile& file,
 
 DeviationPicture::DeviationPicture(const CovarianceFile& file, const Case& c) {
   picture_.energies = file.boundaries;
-  picture_.title = case_title(c);
+  picture_.title = case_title(file, c);
   picture_.subtitle = file_name(file.path);
   const bool across = c.MAT != c.MAT1;
   const bool one = c.identified ? c.self() : c.row.values == c.column.values;
   if (c.row.origin != Origin::Absent) {
-    add_curve(c.identified ? reaction_label({c.MAT, c.MT}, across) : one ? "case" : "row", c.row);
+    add_curve(c.identified ? reaction_label(file, {c.MAT, c.MT}, across)
+              : one        ? "case"
+                           : "row",
+              c.row);
   }
   if (!one && c.column.origin != Origin::Absent) {
-    add_curve(c.identified ? reaction_label({c.MAT1, c.MT1}, across) : "column", c.column);
+    add_curve(c.identified ? reaction_label(file, {c.MAT1, c.MT1}, across) : "column", c.column);
   }
 }
 

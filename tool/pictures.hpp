@@ -15,11 +15,17 @@ namespace cov::tool {
 
 enum class PictureKind { Correlation, Covariance, Deviations };
 
-// "MAT 9237  MT 2 / MT 4"; "MAT 9237 MT 2 / MAT 9235 MT 18" across
-// materials; "case 3" when the file does not say its reactions.
-std::string case_title(const Case& c);
-// "MT 2", or "MAT 9235 MT 18" when `with_material`.
-std::string reaction_label(Reaction r, bool with_material);
+// The names beside the numbers: the nuclide where the file gives the
+// material's ZA, the reaction where its MT has a name.
+// "U-238 (MAT 9237)", or "MAT 9237" when the file does not give its ZA.
+std::string material_label(const CovarianceFile& file, int MAT);
+// "MT 18 (n,fission)", or "U-238 (MAT 9237) MT 18 (n,fission)" when
+// `with_material`; "MT 6" for an MT without a name.
+std::string reaction_label(const CovarianceFile& file, Reaction r, bool with_material);
+// "U-238 (MAT 9237), MT 2 (n,elastic) / MT 4 (n,inelastic)"; both
+// reactions with their materials across materials; "case 3" when the file
+// does not say its reactions.
+std::string case_title(const CovarianceFile& file, const Case& c);
 // The case seen from its column reaction: reactions and deviations swapped,
 // matrices transposed.
 Case transposed(const Case& c);

@@ -30,7 +30,14 @@ std::string pair_text(std::pair<int, int> pair) {
   return "MT " + std::to_string(pair.first) + " / MT " + std::to_string(pair.second);
 }
 
-std::vector<Planned> plan_cases(const CovarianceFile& file, const PlotRequest& request) {
+// The matrix of the case that the picture shows is all zeros.
+bool null_picture(const Case& c, PictureKind kind) {
+  const Matrix& m = kind == PictureKind::Correlation ? c.correlation : c.covariance;
+  return !m.empty() && null_matrix(m);
+}
+
+std::vector<Planned> plan_cases(const CovarianceFile& file, const PlotRequest& request,
+                                int& null_skipped) {
   std::vector<Planned> plan;
   auto add = [&](const Case& c) {
     Planned p;
@@ -45,7 +52,16 @@ std::vector<Planned> plan_cases(const CovarianceFile& file, const PlotRequest& r
     for (const Case& c : file.cases) {
       bool among = r.list.empty() || (std::count(r.list.begin(), r.list.end(), c.MT) &&
                                       std::count(r.list.begin(), r.list.end(), c.MT1));
-      if (among) add(c);
+      if (!among) continue;
+      if (!request.all && null_picture(c, request.kind)) {
+        ++null_skipped;
+      } else {
+        add(c);
+      }
+    }
+    if (plan.empty() && null_skipped > 0) {
+      stop(file.path + ": every case selected is null (every element 0): nothing to draw; " +
+           "--all draws them");
     }
     if (plan.empty()) stop(file.path + ": no case of the reactions selected (--mt)");
     return plan;
@@ -132,25 +148,27 @@ std::string check_picture_request(const PlotRequest& request) {
   return {};
 }
 
-std::vector<WrittenPicture> plot(const CovarianceFile& file, const PlotRequest& request) {
+PlotResult plot(const CovarianceFile& file, const PlotRequest& request) {
   if (std::string why = check_picture_request(request); !why.empty()) usage_error(why);
   draw::Page page = request.page;
   page.format = *draw::format_for(request.output);
 
   const bool deviations = request.kind == PictureKind::Deviations;
-  std::vector<Planned> plan =
-      deviations ? plan_deviations(file, request) : plan_cases(file, request);
+  PlotResult result;
+  std::vector<Planned> plan = deviations ? plan_deviations(file, request)
+                                         : plan_cases(file, request, result.null_cases_skipped);
   OutputFiles outputs;
-  std::vector<WrittenPicture> written;
+  std::vector<WrittenPicture>& written = result.written;
   for (const Planned& p : plan) {
     std::string path = plan.size() == 1 ? request.output : output_for(request.output, p.suffix);
     std::string bytes;
     std::string shows;
     if (deviations) {
       DeviationPicture curves(file, p.reactions,
-                              "MAT " + std::to_string(p.MAT) + "  relative standard deviations");
+                              material_label(file, p.MAT) + ", relative standard deviations");
       if (!curves.missing().empty()) {
-        stop(file.path + ": no deviations of " + reaction_label(curves.missing().front(), true));
+        stop(file.path + ": no deviations of " +
+             reaction_label(file, curves.missing().front(), true));
       }
       bytes = drawn(file, curves.picture(), page);
       shows = curves.picture().title;
@@ -158,7 +176,7 @@ std::vector<WrittenPicture> plot(const CovarianceFile& file, const PlotRequest& 
       const Case& c = p.mirrored ? *p.mirrored : *p.c;
       std::optional<draw::MatrixPicture> picture = matrix_picture(file, c, request.kind);
       if (!picture) {
-        stop(file.path + ": " + case_title(c) + " holds no " +
+        stop(file.path + ": " + case_title(file, c) + " holds no " +
              (request.kind == PictureKind::Correlation ? "correlation" : "relative covariance"));
       }
       bytes = drawn(file, *picture, page);
@@ -168,7 +186,7 @@ std::vector<WrittenPicture> plot(const CovarianceFile& file, const PlotRequest& 
     written.push_back({path, shows});
   }
   outputs.commit();
-  return written;
+  return result;
 }
 
 }  // namespace cov::tool

@@ -72,6 +72,8 @@ Command add_plot_command(CLI::App& app) {
               {"std", PictureKind::Deviations}},
              "corr (default): correlation map; cov: relative covariance map on a scale "
              "symmetric about 0; std: relative standard deviations in percent");
+  command->add_flag("--all", request.all,
+                    "draw the null cases (every element 0) too, which are left out otherwise");
   command
       ->add_option("--width", request.page.width, "width: pixels for PNG, points for SVG and PDF")
       ->capture_default_str();
@@ -87,8 +89,16 @@ Command add_plot_command(CLI::App& app) {
   });
   return {command, [options] {
             CovarianceFile file = load(*options);
-            for (const WrittenPicture& w : plot(file, options->request)) {
+            const PlotResult result = plot(file, options->request);
+            for (const WrittenPicture& w : result.written) {
               std::printf("%s: %s\n", w.path.c_str(), w.shows.c_str());
+            }
+            if (result.null_cases_skipped > 0) {
+              const std::size_t n = result.written.size();
+              const int skipped = result.null_cases_skipped;
+              std::fprintf(stderr,
+                           "%zu picture%s written, %d null case%s skipped (--all draws them)\n", n,
+                           n == 1 ? "" : "s", skipped, skipped == 1 ? "" : "s");
             }
           }};
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <string_view>
 
 #include "probe/diagnostics.hpp"
@@ -153,20 +154,74 @@ void write_groups(std::string& html, const CovarianceFile& file) {
 
 struct CaseFacts {
   const Case* c = nullptr;
-  bool null = false;
+  bool self = false;       // a self-covariance (or a symmetric case of unknown reactions)
+  bool null = false;       // every element of its matrix is 0
+  bool too_large = false;  // a self-covariance above covprobe's number of groups
   std::optional<probe::Diagnosis> diagnosis;
 };
 
-void write_case_table(std::string& html, const std::vector<CaseFacts>& facts) {
+std::string not_checked_text(const Case& c) {
+  return "not checked: " + std::to_string(c.covariance.n) + " groups, above covprobe's " +
+         std::to_string(probe::kMaxOrder);
+}
+
+// The words of the summary for a self-covariance, in the order it lists
+// them; the first four are always listed.
+constexpr std::string_view kVerdicts[] = {"positive definite",
+                                          "positive semi-definite",
+                                          "indefinite",
+                                          "null",
+                                          "negative definite",
+                                          "negative semi-definite",
+                                          "unreal: a correlation clearly above 1",
+                                          "not classified",
+                                          "not checked: more than 200 groups",
+                                          "not checked: no covariance"};
+
+std::string_view verdict(const CaseFacts& f) {
+  if (f.null) return "null";
+  if (f.too_large) return "not checked: more than 200 groups";
+  if (!f.diagnosis) return "not checked: no covariance";
+  return class_words(*f.diagnosis);
+}
+
+// The top of the page: how many self-covariances fall in each class (the
+// joint check of each material follows).
+void write_verdicts(std::string& html, const std::vector<CaseFacts>& facts) {
+  std::vector<int> counts(std::size(kVerdicts));
+  int selves = 0;
+  for (const CaseFacts& f : facts) {
+    if (!f.self) continue;
+    ++selves;
+    const std::string_view v = verdict(f);
+    for (std::size_t k = 0; k < counts.size(); ++k) counts[k] += kVerdicts[k] == v;
+  }
+  html += "<table class=\"summary\">\n<tr><th class=\"text\">self-covariances</th>" +
+          cell(std::to_string(selves)) + "</tr>\n";
+  for (std::size_t k = 0; k < counts.size(); ++k) {
+    if (k >= 4 && counts[k] == 0) continue;
+    html += "<tr><th class=\"text\">" + std::string(kVerdicts[k]) + "</th>" +
+            cell(std::to_string(counts[k])) + "</tr>\n";
+  }
+  html += "</table>\n";
+}
+
+void write_case_table(std::string& html, const CovarianceFile& file,
+                      const std::vector<CaseFacts>& facts) {
   html +=
       "<h2 id=\"cases\">Cases</h2>\n<table>\n"
       "<tr><th>case</th><th class=\"text\">reactions</th><th>max |corr|</th>"
       "<th>smallest eigenvalue<br>(% of trace)</th><th>largest eigenvalue<br>(% of trace)</th>"
       "<th>eigenvalues<br>+ / &minus; / 0</th><th class=\"text\">class</th></tr>\n";
+  std::vector<const Case*> nulls;
   for (const CaseFacts& f : facts) {
     const Case& c = *f.c;
+    if (f.null) {
+      nulls.push_back(&c);
+      continue;
+    }
     html += "<tr>" + cell(std::to_string(c.number)) + "<td class=\"text name\"><a href=\"#" +
-            case_anchor(c) + "\">" + escaped(case_title(c)) + "</a></td>";
+            case_anchor(c) + "\">" + escaped(case_title(file, c)) + "</a></td>";
     html += cell(c.correlation.empty() ? "" : correlation_text(largest_magnitude(c.correlation)));
     if (f.diagnosis && !f.diagnosis->unreal) {
       auto [low, high] = extreme_percentages(*f.diagnosis);
@@ -175,11 +230,24 @@ void write_case_table(std::string& html, const std::vector<CaseFacts>& facts) {
     } else if (f.diagnosis) {
       html += cell("") + cell("") + cell("") + cell(class_words(*f.diagnosis), true);
     } else {
-      html += cell("") + cell("") + cell("") + cell(f.null ? "null matrix" : "", true);
+      html += cell("") + cell("") + cell("") + cell(f.too_large ? not_checked_text(c) : "", true);
     }
     html += "</tr>\n";
   }
   html += "</table>\n";
+  if (nulls.empty()) return;
+  // Out of the way but a click away (no script: the browser's own toggle).
+  html +=
+      "<details class=\"null\"><summary>" + std::to_string(nulls.size()) + " null case" +
+      (nulls.size() == 1 ? "" : "s") +
+      " (every element 0)</summary>\n<table>\n"
+      "<tr><th>case</th><th class=\"text\">reactions</th><th class=\"text\">covariance</th></tr>\n";
+  for (const Case* c : nulls) {
+    html += "<tr>" + cell(std::to_string(c->number)) + "<td class=\"text name\">" +
+            escaped(case_title(file, *c)) + "</td>" +
+            cell(origin_name(c->covariance_origin), true) + "</tr>\n";
+  }
+  html += "</table>\n</details>\n";
 }
 
 void write_diagnosis(std::string& html, const probe::Diagnosis& d) {
@@ -202,31 +270,32 @@ void write_diagnosis(std::string& html, const probe::Diagnosis& d) {
   html += "</table>\n";
 }
 
+// The section of a case that is not null: its pictures and diagnostics.
 void write_case(std::string& html, draw::SvgPage& svgs, const CovarianceFile& file,
                 const CaseFacts& f) {
   const Case& c = *f.c;
   const std::string id = case_anchor(c);
   html += "<section class=\"case\" id=\"" + id + "\">\n<h2>" + std::to_string(c.number) + ". " +
-          escaped(case_title(c)) + "</h2>\n";
+          escaped(case_title(file, c)) + "</h2>\n";
   if (!c.title.empty()) html += "<p>" + escaped(c.title) + "</p>\n";
   html += "<p class=\"note\">deviations: " + std::string(origin_name(c.row.origin)) + " / " +
           std::string(origin_name(c.column.origin)) +
           "; covariance: " + std::string(origin_name(c.covariance_origin)) +
           "; correlation: " + std::string(origin_name(c.correlation_origin)) + "</p>\n";
-  if (f.null) {
-    html += "<p>A null matrix: every element is 0.</p>\n";
-  } else {
-    html += "<div class=\"pictures\">\n";
-    if (auto map = matrix_picture(file, c, PictureKind::Correlation)) {
-      html += svgs.add(drawn(file, *map, kMapPage), id + "-corr-");
-    }
-    DeviationPicture curves(file, c);
-    if (!curves.picture().curves.empty()) {
-      html += svgs.add(drawn(file, curves.picture(), kCurvePage), id + "-std-");
-    }
-    html += "</div>\n";
+  html += "<div class=\"pictures\">\n";
+  if (auto map = matrix_picture(file, c, PictureKind::Correlation)) {
+    html += svgs.add(drawn(file, *map, kMapPage), id + "-corr-");
   }
+  DeviationPicture curves(file, c);
+  if (!curves.picture().curves.empty()) {
+    html += svgs.add(drawn(file, curves.picture(), kCurvePage), id + "-std-");
+  }
+  html += "</div>\n";
   if (f.diagnosis) write_diagnosis(html, *f.diagnosis);
+  if (f.too_large) {
+    html += "<p class=\"note\">covprobe's diagnostics: " + not_checked_text(c) +
+            " (covprobe --max-groups checks it)</p>\n";
+  }
   html += "<p><a href=\"#cases\">back to the cases</a></p>\n</section>\n";
 }
 
@@ -250,7 +319,10 @@ std::string report_html(const CovarianceFile& file) {
   for (const Case& c : file.cases) {
     CaseFacts f;
     f.c = &c;
-    f.null = !c.covariance.empty() && null_matrix(c.covariance);
+    const Matrix& either = c.covariance.empty() ? c.correlation : c.covariance;
+    f.self = c.identified ? c.self() : !either.empty() && symmetric(either);
+    f.null = !either.empty() && null_matrix(either);
+    f.too_large = f.self && !f.null && !c.covariance.empty() && c.covariance.n > probe::kMaxOrder;
     f.diagnosis = self_covariance_diagnosis(c);
     facts.push_back(std::move(f));
   }
@@ -262,12 +334,15 @@ std::string report_html(const CovarianceFile& file) {
       escaped(version_line("covtool")) + "\">\n<title>" + name +
       ": covariance report</title>\n<style>" + kStyle + "</style>\n</head>\n<body>\n";
   html += "<h1>" + name + "</h1>\n";
+  write_verdicts(html, facts);
   html += joint_summary_html(file);
   write_summary(html, file);
   write_groups(html, file);
-  write_case_table(html, facts);
+  write_case_table(html, file, facts);
   draw::SvgPage svgs;
-  for (const CaseFacts& f : facts) write_case(html, svgs, file, f);
+  for (const CaseFacts& f : facts) {
+    if (!f.null) write_case(html, svgs, file, f);
+  }
   html += "</body>\n</html>\n";
   return html;
 }

@@ -17,7 +17,9 @@ namespace cov::tool {
 // at most covprobe's number of groups; empty otherwise.
 std::optional<probe::Diagnosis> self_covariance_diagnosis(const Case& c);
 
-// The page, whole.
+// The page, whole: a summary of the self-covariances' classes and the joint
+// check of each material, what the file is, its groups, a table of the cases
+// (the null ones behind a toggle) and a section per case that is not null.
 std::string report_html(const CovarianceFile& file);
 
 }  // namespace cov::tool

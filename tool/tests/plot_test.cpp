@@ -56,7 +56,7 @@ TEST(CovtoolPlot, RowReactionUpwardsColumnReactionAcrossLowestGroupFirst) {
   Folder f;
   ToolRun run = covtool(f, "plot " + kFe56 + " --mt 1/2 -o map.png");
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out, "map.png: MAT 2631  MT 1 / MT 2\n");
+  EXPECT_EQ(run.out, "map.png: MAT 2631, MT 1 (n,total) / MT 2 (n,elastic)\n");
   EXPECT_EQ(run.err, "");
   Image map(read_file(f / "map.png"));
   // Values of four digits read as 4-byte reals: within a level of the colour.
@@ -69,7 +69,7 @@ TEST(CovtoolPlot, RowReactionUpwardsColumnReactionAcrossLowestGroupFirst) {
   // The mirror pair is the same case seen from MT 2: transposed.
   run = covtool(f, "plot " + kFe56 + " --mt 2/1 -o mirror.png");
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out, "mirror.png: MAT 2631  MT 2 / MT 1\n");
+  EXPECT_EQ(run.out, "mirror.png: MAT 2631, MT 2 (n,elastic) / MT 1 (n,total)\n");
   Image mirror(read_file(f / "mirror.png"));
   for (int i = 0; i < 6; ++i) {
     for (int j = 0; j < 6; ++j) {
@@ -91,10 +91,10 @@ TEST(CovtoolPlot, SeveralCasesGiveOnePictureEachAndSayWhich) {
   ToolRun run = covtool(f, "plot " + kFe56 + " -o fe.svg --what cov");
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out,
-            "fe-mat2631-mt1-mt1.svg: MAT 2631  MT 1 / MT 1\n"
-            "fe-mat2631-mt1-mt2.svg: MAT 2631  MT 1 / MT 2\n"
-            "fe-mat2631-mt2-mt2.svg: MAT 2631  MT 2 / MT 2\n"
-            "fe-mat2631-mt102-mt102.svg: MAT 2631  MT 102 / MT 102\n");
+            "fe-mat2631-mt1-mt1.svg: MAT 2631, MT 1 (n,total) / MT 1 (n,total)\n"
+            "fe-mat2631-mt1-mt2.svg: MAT 2631, MT 1 (n,total) / MT 2 (n,elastic)\n"
+            "fe-mat2631-mt2-mt2.svg: MAT 2631, MT 2 (n,elastic) / MT 2 (n,elastic)\n"
+            "fe-mat2631-mt102-mt102.svg: MAT 2631, MT 102 (n,gamma) / MT 102 (n,gamma)\n");
   EXPECT_EQ(names_in(f),
             (std::vector<std::string>{"fe-mat2631-mt1-mt1.svg", "fe-mat2631-mt1-mt2.svg",
                                       "fe-mat2631-mt102-mt102.svg", "fe-mat2631-mt2-mt2.svg"}));
@@ -106,8 +106,8 @@ TEST(CovtoolPlot, SeveralCasesGiveOnePictureEachAndSayWhich) {
   run = covtool(g, "plot " + kFe56 + " --mt 1,102 -o sub/x.png");
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out,
-            "sub/x-mat2631-mt1-mt1.png: MAT 2631  MT 1 / MT 1\n"
-            "sub/x-mat2631-mt102-mt102.png: MAT 2631  MT 102 / MT 102\n");
+            "sub/x-mat2631-mt1-mt1.png: MAT 2631, MT 1 (n,total) / MT 1 (n,total)\n"
+            "sub/x-mat2631-mt102-mt102.png: MAT 2631, MT 102 (n,gamma) / MT 102 (n,gamma)\n");
 }
 
 TEST(CovtoolPlot, FormatFromTheExtensionSizeFromTheOptions) {
@@ -121,10 +121,47 @@ TEST(CovtoolPlot, FormatFromTheExtensionSizeFromTheOptions) {
   run =
       covtool(f, "plot " + kFe56 + " --what std --mt 1,2,102 -o std.png --width 640 --height 480");
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out, "std.png: MAT 2631  relative standard deviations\n");
+  EXPECT_EQ(run.out, "std.png: MAT 2631, relative standard deviations\n");
   Image curves(read_file(f / "std.png"));
   EXPECT_EQ(curves.width(), 640);
   EXPECT_EQ(curves.height(), 480);
+}
+
+// Of several cases, the null ones (every element 0) are left out unless
+// --all; a case named alone is drawn all the same.
+TEST(CovtoolPlot, NullCasesAreLeftOutUnlessAsked) {
+  const std::string tape = "'" + kTop + "/examples/u238-lanl30/u238-lanl30.errorr'";
+  Folder f;
+  // Among MT 1, 2 and 4 the tape's case 1/4 alone is null.
+  ToolRun run = covtool(f, "plot " + tape + " --mt 1,2,4 -o some.svg");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "5 pictures written, 1 null case skipped (--all draws them)\n");
+  EXPECT_EQ(names_in(f),
+            (std::vector<std::string>{"some-mat9237-mt1-mt1.svg", "some-mat9237-mt1-mt2.svg",
+                                      "some-mat9237-mt2-mt2.svg", "some-mat9237-mt2-mt4.svg",
+                                      "some-mat9237-mt4-mt4.svg"}));
+  EXPECT_NE(run.out.find("some-mat9237-mt2-mt4.svg: U-238 (MAT 9237), MT 2 (n,elastic) / MT 4 "
+                         "(n,inelastic)\n"),
+            std::string::npos);
+  Folder all;
+  run = covtool(all, "plot " + tape + " --mt 1,2,4 --all -o some.svg");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(names_in(all).size(), 6u);
+  Folder named;
+  run = covtool(named, "plot " + tape + " --mt 1/4 -o null.svg");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(names_in(named), std::vector<std::string>{"null.svg"});
+  // MT 37 and 38: the self-covariance 37/37 alone, null (a cross section of zeros).
+  Folder none;
+  run = covtool(none, "plot " + tape + " --mt 37,38 -o none.svg");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_TRUE(run.err.ends_with(
+      "u238-lanl30.errorr: every case selected is null (every element 0): nothing to draw; "
+      "--all draws them\n"))
+      << run.err;
+  EXPECT_TRUE(names_in(none).empty());
 }
 
 // Every refusal: one line on standard error, its status, no file written and

@@ -81,7 +81,7 @@ TEST(CovtoolReport, OnePageForTheWholeFile) {
   }
   EXPECT_EQ(count(html, "<svg "), 28);
   EXPECT_EQ(count(html, "covprobe's diagnostics"), 7);  // the self-covariances
-  EXPECT_EQ(table_row(html, "MAT 9237  MT 2 / MT 4"),
+  EXPECT_EQ(table_row(html, "MAT 9237, MT 2 (n,elastic) / MT 4 (n,inelastic)"),
             (std::vector<std::string>{"0.9978", "", "", "", ""}));
 }
 
@@ -137,15 +137,33 @@ TEST(CovtoolReport, DiagnosticsAreCovprobesOwn) {
   const std::map<std::string, std::string> words = {{"Positive", "positive semi-definite"},
                                                     {"Indefinite", "indefinite"},
                                                     {"Positive Definite", "positive definite"}};
+  // The names of the seven reactions (ENDF-6 formats manual).
+  const std::map<int, std::string> kNames = {
+      {1, "(n,total)"}, {2, "(n,elastic)"},  {4, "(n,inelastic)"}, {16, "(n,2n)"},
+      {17, "(n,3n)"},   {18, "(n,fission)"}, {102, "(n,gamma)"}};
+  std::map<std::string, int> classes;
   for (const auto& [MT, probe] : listed) {
-    std::string title = "MAT 9237  MT " + std::to_string(MT) + " / MT " + std::to_string(MT);
+    const std::string reaction = "MT " + std::to_string(MT) + " " + kNames.at(MT);
+    const std::string title = "MAT 9237, " + reaction + " / " + reaction;
     std::vector<std::string> row = table_row(html, title);
     ASSERT_EQ(row.size(), 5u) << title;
     EXPECT_EQ(row[1], probe[0]) << title;
     EXPECT_EQ(row[2], probe[1]) << title;
     EXPECT_EQ(row[3], probe[2]) << title;
     EXPECT_EQ(row[4], words.at(probe[3])) << title;
+    ++classes[words.at(probe[3])];
   }
+  // The summary at the top of the page counts covprobe's classes.
+  EXPECT_NE(html.find("<table class=\"summary\">\n<tr><th class=\"text\">self-covariances</th>"
+                      "<td>7</td></tr>\n"),
+            std::string::npos);
+  for (const char* name : {"positive definite", "positive semi-definite", "indefinite"}) {
+    EXPECT_NE(html.find("<tr><th class=\"text\">" + std::string(name) + "</th><td>" +
+                        std::to_string(classes[name]) + "</td></tr>"),
+              std::string::npos)
+        << name;
+  }
+  EXPECT_NE(html.find("<tr><th class=\"text\">null</th><td>0</td></tr>"), std::string::npos);
 }
 
 // The page in a real browser: its DOM has the table and the pictures, and its
@@ -173,7 +191,8 @@ TEST(CovtoolReport, OpensInABrowser) {
   EXPECT_EQ(count(dom, "<svg "), 28);
   EXPECT_LT(dom.find("<section class=\"case\" id=\"case-1\">"), dom.find("<svg "));
 
-  ASSERT_EQ(std::system((browser + "--window-size=1300,1500 --screenshot='" + (f / "shot.png") +
+  // Tall enough to reach the first map below the summaries at the top.
+  ASSERT_EQ(std::system((browser + "--window-size=1300,2200 --screenshot='" + (f / "shot.png") +
                          "' " + page + " > /dev/null 2>&1")
                             .c_str()),
             0);
@@ -202,7 +221,11 @@ TEST(CovtoolReport, A175GroupLibraryOf28Cases) {
   std::string html = read_file(f / "report.html");
   EXPECT_LT(html.size(), 3u << 20);
   EXPECT_NE(html.find("175, 1.000E-05 eV to 1.964E+07 eV"), std::string::npos);
-  EXPECT_EQ(count(html, "<section class=\"case\""), 28);
+  // The 14 pairs the BOXER file holds no box for are null on the library:
+  // they are listed behind a toggle, without a section of their own.
+  EXPECT_EQ(count(html, "<section class=\"case\""), 14);
+  EXPECT_NE(html.find("<details class=\"null\"><summary>14 null cases (every element 0)</summary>"),
+            std::string::npos);
   EXPECT_EQ(count(html, "covprobe's diagnostics"), 7);
 }
 
