@@ -9,6 +9,7 @@
 #include "tool/commands.hpp"
 #include "tool/joint_input.hpp"
 #include "tool/joint_repair.hpp"
+#include "tool/npy.hpp"
 #include "tool/output_file.hpp"
 
 namespace cov::tool {
@@ -47,7 +48,7 @@ Command add_fix_command(CLI::App& app) {
   struct Options : FileOptions {
     joint::RepairMethod method = joint::RepairMethod::Higham;
     std::optional<WrittenKind> to;
-    std::string output, report;
+    std::string output, report, matrix;
     double tolerance = joint::RepairOptions{}.tolerance;
     BoxerOptions boxer;
   };
@@ -76,6 +77,9 @@ Command add_fix_command(CLI::App& app) {
                    "(default 1e-8)")
       ->check(CLI::Range(1e-15, 1e-2));
   command->add_option("--report", options->report, "the change report as JSON, to this file");
+  command->add_option("--matrix", options->matrix,
+                      "the repaired joint matrix as .npy (float64, rows as covtool sample's "
+                      "index.csv names them), to this file");
   command
       ->add_option("--digits", options->boxer.digits,
                    "BOXER: significant digits of the values, 3 to 8 (default 8)")
@@ -92,6 +96,7 @@ Command add_fix_command(CLI::App& app) {
                                std::to_string(m.groups) + " groups, order " +
                                std::to_string(m.order()) + "\n";
             for (const std::string& note : joint.notes) text += "  note: " + note + "\n";
+            linalg::Matrix written = m.covariance;
             JsonWriter json;
             json.begin_object();
             json.key("file").value(file.path);
@@ -114,6 +119,7 @@ Command add_fix_command(CLI::App& app) {
               const RepairOutcome r = repair_joint(joint, repair);
               joint::JointMatrix repaired = m;
               repaired.covariance = r.repaired.covariance;
+              written = r.repaired.covariance;
               write_as(with_joint_cases(file, repaired), to, options->output, options->boxer);
               text += repair_text(r, m);
               json.key("repaired").value(true);
@@ -121,6 +127,11 @@ Command add_fix_command(CLI::App& app) {
             }
             json.end_object();
             if (!options->report.empty()) write_file(options->report, json.text());
+            if (!options->matrix.empty()) {
+              // Symmetric: column by column is row by row.
+              const auto n = static_cast<std::size_t>(written.rows());
+              write_file(options->matrix, npy_bytes(written.values(), {n, n}));
+            }
             std::fwrite(text.data(), 1, text.size(), stdout);
             if (std::fflush(stdout) != 0) io_failure("standard output: cannot be written");
           }};
