@@ -3,11 +3,15 @@
 #include <new>
 #include <system_error>
 
+#include "runtime/program.hpp"
+
 namespace cov::probe {
 
-Workers::Workers(int threads) {
+Workers::Workers(int wanted) {
   // As many as the system gives: a process short of memory or of threads
-  // may get fewer, or none, and then runs the jobs itself (push).
+  // may get fewer, or none, and then runs the jobs itself (push). Their
+  // stacks leave room under a memory limit for what the jobs allocate.
+  const int threads = threads_that_fit(wanted);
   try {
     threads_.reserve(static_cast<std::size_t>(threads));
     for (int t = 0; t < threads; ++t) threads_.emplace_back([this] { run(); });

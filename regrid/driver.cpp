@@ -193,19 +193,21 @@ void covregrid(RegridState& s, const RunUnits& units, const RunFiles& files,
   }
 
   identify_material(material);
-  now_doing("copying cova.new for appending");
   if (v.NLIB != 0) {
+    now_doing("copying cova.new for appending");
     library.position_for_append();
     if (case_file) case_file->position_for_append();
   } else if (case_file) {
     case_file->begin();
   }
 
+  now_doing("listing the controls");
   write(L, kEcho, {v.IGO, v.IGM, NCAS_read, v.IBOX, v.NSW1, v.IPRT, v.MODE, v.NLIB, v.IDEBUG});
   Grid& g = s.grid;
   set_group_counts(g, v.IGO, v.IGM);
 
   // The pool and the arrays that depend on IGO and IGM only.
+  now_doing("setting up the work-array pool");
   PoolIo io{L};
   Pool pool;
   storag(words(pool_words(limit)), kPoolIds, 0, pool, io);

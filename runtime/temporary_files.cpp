@@ -33,11 +33,7 @@ volatile sig_atomic_t blocks_made = 0;
 int lowest_free = 0;  // no slot below it is free
 
 void remove_and_reraise(int sig) {
-  for (int b = 0; b < blocks_made; ++b) {
-    for (const Slot& s : blocks[b]->slots) {
-      if (s.used) unlink(s.path);
-    }
-  }
+  remove_temporaries_now();
   // The disposition is the default again (SA_RESETHAND): the signal ends the
   // process as soon as the handler returns.
   raise(sig);
@@ -53,6 +49,14 @@ sigset_t the_signals() {
 Slot& slot_at(int k) { return blocks[k / kSlotsPerBlock]->slots[k % kSlotsPerBlock]; }
 
 }  // namespace
+
+void remove_temporaries_now() {
+  for (int b = 0; b < blocks_made; ++b) {
+    for (const Slot& s : blocks[b]->slots) {
+      if (s.used) unlink(s.path);
+    }
+  }
+}
 
 void remove_temporaries_on_signals() {
   for (int sig : kSignals) {

@@ -13,6 +13,11 @@ namespace cov {
 // the program started stays ignored (nohup, a background job).
 void remove_temporaries_on_signals();
 
+// Removes every registered file now (async-signal-safe: unlink(2) only), for
+// an end that cannot unwind, such as running out of memory where even the
+// exception that would report it cannot be made.
+void remove_temporaries_now();
+
 // Registers a path (copied) and returns its slot, or -1 when no memory is
 // left for it (the file is then only removed by a normal unwind). Any number
 // of files may be registered at once. Call with the signals held, between

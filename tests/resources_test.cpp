@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -141,33 +143,96 @@ TEST(StandardStreams, ClosedErrorChangesNothingElse) {
 
 // ---- memory ---------------------------------------------------------------
 
-// Runs `program` under address-space limits from 4 MiB up to 16 MiB. Below
-// some limit the process cannot even load; from the first run that reaches
-// the program on, every run either ends normally or reports "out of memory
-// while ..." with status 2 and leaves the earlier library and the folder as
-// they were; and some runs must run out of memory on the way.
-void runs_out_of_memory_cleanly(const char* program, const std::string& deck,
-                                const std::string& file) {
+// The activities an out-of-memory message of each program may name: what
+// the runs below do, in the words of the program (for covregrid's deck
+// without appending, never "copying cova.new for appending").
+const std::vector<std::string> kCovregridPhases = {"starting the run",
+                                                   "setting up the work-array pool",
+                                                   "reading the control cards",
+                                                   "opening cova.new and cova.lib",
+                                                   "listing the controls",
+                                                   "reading the group structures",
+                                                   "reading and regrouping case ",
+                                                   "writing cova.new"};
+const std::vector<std::string> kCovprobePhases = {
+    "starting the run", "setting up the matrix storage", "reading the deck and the group structure",
+    "checking the matrix of MT "};
+
+bool names_a_phase(const std::string& errors, const std::vector<std::string>& phases) {
+  const std::string head = "out of memory while ";
+  if (errors.rfind(head, 0) != 0 || errors.back() != '\n') return false;
+  const std::string phase = errors.substr(head.size(), errors.size() - head.size() - 1);
+  for (const std::string& p : phases) {
+    if (p.back() == ' ' ? phase.rfind(p, 0) == 0 : phase == p) return true;
+  }
+  return false;
+}
+
+// Killed by a signal with nothing on standard error but the shell's report
+// of the signal ("Segmentation fault").
+bool ended_silently_by_signal(const ProgramRun& run) {
+  if (run.status <= 128) return false;
+  const std::string report = strsignal(run.status - 128);
+  return run.errors.rfind(report, 0) == 0 &&
+         std::count(run.errors.begin(), run.errors.end(), '\n') == 1;
+}
+
+// A program under address-space limits from `from_kib` to `to_kib`: what it
+// runs on, the activities its out-of-memory messages may name, and the files
+// a normal run adds besides its listing (which one that runs out of memory
+// must not leave).
+struct MemoryScan {
+  const char* program = nullptr;
+  std::string deck = {}, file = {}, arguments = {};
+  int from_kib = 4096, to_kib = 16384, step_kib = 16;
+  std::vector<std::string> phases = {};
+  std::vector<std::string> outputs = {};
+};
+
+// Steps of 16 KiB find a band where the C++ runtime had no memory left to
+// throw in (76 KiB wide). Below some limit the process cannot even start: the
+// dynamic loader fails (status 127), or a shared library's own initialisation
+// does before the program's first instruction (libgfortran's, under covprobe,
+// ends with SIGSEGV and says nothing). From the first run that reaches the
+// program on, every run either ends normally or reports "out of memory while
+// ..." naming one of the phases, with status 2, and leaves the earlier
+// "cova.new" and the folder as they were; and some runs must run out of
+// memory on the way.
+void runs_out_of_memory_cleanly(const MemoryScan& scan) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "AddressSanitizer needs far more address space than these limits";
 #endif
-  const ProgramRun unlimited = run_program(program, deck, file, kEarlier);
+  const ProgramRun unlimited =
+      run_program(scan.program, scan.deck, scan.file, kEarlier, {}, scan.arguments);
   ASSERT_EQ(unlimited.status, 0) << unlimited.errors;
-  int reached = 0, out_of_memory = 0;
-  for (int kib = 4096; kib <= 16384; kib += 128) {
+  auto run_under = [&](int kib) {
+    return run_program(scan.program, scan.deck, scan.file, kEarlier,
+                       "ulimit -v " + std::to_string(kib), scan.arguments);
+  };
+  auto not_started = [](const ProgramRun& run) {
+    return run.status == 127 || ended_silently_by_signal(run);
+  };
+  // The lowest limits are passed in steps of 1 MiB up to the first run that
+  // starts; the scan proper begins a MiB below it.
+  int first = scan.from_kib;
+  while (first + 1024 <= scan.to_kib && not_started(run_under(first + 1024))) first += 1024;
+  int reached = 0, out_of_memory = 0, normal_in_a_row = 0;
+  // Past 2 MiB of limits that all end normally, every larger one does too.
+  for (int kib = first; kib <= scan.to_kib && normal_in_a_row * scan.step_kib < 2048;
+       kib += scan.step_kib) {
     SCOPED_TRACE("ulimit -v " + std::to_string(kib));
-    const ProgramRun run =
-        run_program(program, deck, file, kEarlier, "ulimit -v " + std::to_string(kib));
+    const ProgramRun run = run_under(kib);
     const bool ran_out = run.status == 2 && run.errors.rfind("out of memory while ", 0) == 0;
-    if (!reached && run.status != 0 && !ran_out) continue;  // it could not start
+    if (!reached && not_started(run)) continue;
     ++reached;
     EXPECT_TRUE(run.status == 0 || ran_out) << run.status << ": " << run.errors;
+    normal_in_a_row = run.status == 0 ? normal_in_a_row + 1 : 0;
     if (ran_out) {
       ++out_of_memory;
+      EXPECT_TRUE(names_a_phase(run.errors, scan.phases)) << run.errors;
       EXPECT_TRUE(run.file("cova.new") == kEarlier) << "cova.new changed";
-      // The files of a normal run but the case file it writes beside the library.
       std::vector<std::string> before = unlimited.files();
-      std::erase(before, "cova.new.cases");
+      for (const std::string& output : scan.outputs) std::erase(before, output);
       EXPECT_EQ(run.files(), before);
     } else if (run.status == 0) {
       EXPECT_EQ(run.listing, unlimited.listing);
@@ -179,11 +244,73 @@ void runs_out_of_memory_cleanly(const char* program, const std::string& deck,
 }
 
 TEST(Memory, CovregridOutOfMemoryIsAResourceFailure) {
-  runs_out_of_memory_cleanly(COVREGRID, source_file(kBoxerDeck), source_file(kBoxerFile));
+  runs_out_of_memory_cleanly({.program = COVREGRID,
+                              .deck = source_file(kBoxerDeck),
+                              .file = source_file(kBoxerFile),
+                              .phases = kCovregridPhases,
+                              .outputs = {"cova.new.cases"}});
 }
 
 TEST(Memory, CovprobeOutOfMemoryIsAResourceFailure) {
-  runs_out_of_memory_cleanly(COVPROBE, source_file(kProbeDeck), source_file(kProbeFile));
+  runs_out_of_memory_cleanly({.program = COVPROBE,
+                              .deck = source_file(kProbeDeck),
+                              .file = source_file(kProbeFile),
+                              .phases = kCovprobePhases});
+}
+
+// covtool loads far more libraries (cairo and what it needs): limits from 16
+// MiB on, in steps of 128 KiB (cairo crashed in bands 1 MiB wide).
+TEST(Memory, CovtoolOutOfMemoryIsAResourceFailure) {
+  struct Command {
+    std::string file, arguments;
+    std::string phase;
+    std::vector<std::string> outputs;
+  } commands[] = {
+      {"examples/u238-lanl30/u238-lanl30.errorr",
+       "convert cova.lib --to boxer -o cova.new",
+       "running covtool convert",
+       {}},
+      {"examples/files/fe56-6g.boxer",
+       "plot cova.lib --mt 1 -o picture.svg",
+       "running covtool plot",
+       {"picture.svg"}},
+      {"examples/files/fe56-6g.boxer",
+       "report cova.lib -o report.html",
+       "running covtool report",
+       {"report.html"}},
+  };
+  for (const Command& c : commands) {
+    SCOPED_TRACE(c.arguments);
+    runs_out_of_memory_cleanly(
+        {.program = COVTOOL,
+         .file = source_file(c.file),
+         .arguments = c.arguments,
+         .from_kib = 16384,
+         .to_kib = 40960,
+         .step_kib = 128,
+         .phases = {"starting the run", "reading the covariance file", c.phase},
+         .outputs = c.outputs});
+  }
+}
+
+// 64 threads of 8 MiB stacks under limits around 512 MiB: the threads that
+// start leave room for the matrices, so every run is the run without a
+// limit (the listing does not depend on the number of threads).
+TEST(Memory, CovprobeThreadsLeaveRoomForTheMatrices) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer reserves address space of its own";
+#endif
+  const std::string deck = source_file(kProbeDeck), file = source_file(kProbeFile);
+  const ProgramRun unlimited = run_program(COVPROBE, deck, file, {}, {}, "--jobs 64");
+  ASSERT_EQ(unlimited.status, 0) << unlimited.errors;
+  for (int mib = 500; mib <= 560; mib += 2) {
+    SCOPED_TRACE("ulimit -v " + std::to_string(mib) + " MiB");
+    const ProgramRun run =
+        run_program(COVPROBE, deck, file, {},
+                    "ulimit -s 8192; ulimit -v " + std::to_string(mib * 1024), "--jobs 64");
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(run.listing, unlimited.listing);
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <charconv>
 
+#include "runtime/activity.hpp"
 #include "runtime/stop.hpp"
 #include "tool/sensitivities.hpp"
 
@@ -99,7 +100,10 @@ void add_file_options(CLI::App& command, FileOptions& options, MtOption mt) {
 }
 
 CovarianceFile load(const FileOptions& options) {
+  const std::string command = doing_now();
+  now_doing("reading the covariance file");
   CovarianceFile file = read_covariance_file(options.path, options.read);
+  now_doing(command.c_str());
   if (!file.cases.empty() && !options.selection.empty()) {
     select(file, options.selection);
     if (file.cases.empty()) {

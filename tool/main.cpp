@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "records/text_io.hpp"
+#include "runtime/activity.hpp"
 #include "runtime/command_line.hpp"
 #include "runtime/program.hpp"
 #include "runtime/standard_streams.hpp"
@@ -87,6 +88,9 @@ int main(int argc, char** argv) {
   }
   for (const cov::tool::Command& command : commands) {
     if (!command.app->parsed()) continue;
+    // What an out-of-memory message names while no reading is going on.
+    const std::string running = "running covtool " + command.app->get_name();
+    cov::now_doing(running.c_str());
     const int status = cov::run_guarded(command.run, stderr);
     return status == 0 && command.status ? command.status() : status;
   }

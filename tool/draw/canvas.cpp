@@ -4,7 +4,10 @@
 #include <cairo-svg.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <exception>
+#include <new>
 #include <stdexcept>
 
 namespace cov::draw {
@@ -13,16 +16,26 @@ namespace {
 
 const char* const kFontFamily = "DejaVu Sans";
 
+// cairo calls this from C: nothing may be thrown through it.
 cairo_status_t append(void* closure, const unsigned char* data, unsigned int length) {
-  static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+  try {
+    static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+  } catch (const std::bad_alloc&) {
+    return CAIRO_STATUS_NO_MEMORY;
+  }
   return CAIRO_STATUS_SUCCESS;
 }
 
+// cairo's want of memory is the process's (status 2), not a fault of the
+// program; so is libpng's failing to write into memory.
 void throw_on(cairo_status_t status, const char* step) {
-  if (status != CAIRO_STATUS_SUCCESS) {
-    throw std::runtime_error(std::string("cannot draw the picture (") + step +
-                             "): " + cairo_status_to_string(status));
+  if (status == CAIRO_STATUS_SUCCESS) return;
+  if (status == CAIRO_STATUS_NO_MEMORY ||
+      (status == CAIRO_STATUS_PNG_ERROR && std::strcmp(step, "PNG") == 0)) {
+    throw std::bad_alloc();
   }
+  throw std::runtime_error(std::string("cannot draw the picture (") + step +
+                           "): " + cairo_status_to_string(status));
 }
 
 void set_colour(cairo_t* cr, Rgb c) {
@@ -59,7 +72,10 @@ Canvas::Canvas(const Page& page) : page_(page) {
 
 Canvas::~Canvas() {
   if (cr_) cairo_destroy(cr_);
-  if (surface_) cairo_surface_destroy(surface_);
+  // Destroying an SVG or PDF surface writes it out, and cairo can crash
+  // doing so when it has run out of memory: a picture given up for an
+  // exception keeps its surface (the command is ending).
+  if (surface_ && std::uncaught_exceptions() == 0) cairo_surface_destroy(surface_);
 }
 
 void Canvas::fill(const Rect& r, Rgb colour) {
@@ -168,6 +184,14 @@ std::string Canvas::finish() {
     cairo_surface_flush(surface_);
     throw_on(cairo_surface_write_to_png_stream(surface_, append, &bytes_), "PNG");
   } else {
+    // cairo writes an SVG or PDF surface out when it finishes it, and
+    // crashes when it runs out of memory there (cairo 1.16): the finishing
+    // only starts with room for it, two words a pixel of the page.
+    const std::size_t room =
+        8 * static_cast<std::size_t>(page_.width) * static_cast<std::size_t>(page_.height);
+    void* reserve = std::malloc(room);
+    if (!reserve) throw std::bad_alloc();
+    std::free(reserve);
     cairo_surface_finish(surface_);
     throw_on(cairo_surface_status(surface_), "file");
   }
