@@ -67,7 +67,7 @@ void CovarianceTape::open(const CovarianceCase& c) {
   tape_.number_from(0);
   if (!append_) {
     tape_.at({1, 0, 0});
-    tape_.write(Text{std::string(66, ' ')});
+    tape_.write(Text{identification_});
   }
 
   tape_.at({m.MAT, 1, 451});

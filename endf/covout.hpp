@@ -5,6 +5,8 @@
 #pragma once
 
 #include <span>
+#include <string>
+#include <utility>
 
 #include "endf/records.hpp"
 #include "records/text_io.hpp"
@@ -35,9 +37,11 @@ struct TapeReactions {
 
 class CovarianceTape {
  public:
-  // A new tape begins with its identification line; `append` continues an
-  // earlier tape (positioned before its closing lines) with a new material.
-  CovarianceTape(TextOut* unit, bool append) : tape_(unit), append_(append) {}
+  // A new tape begins with its identification line (`identification`, 66
+  // blanks for covregrid); `append` continues an earlier tape (positioned
+  // before its closing lines) with a new material.
+  CovarianceTape(TextOut* unit, bool append, std::string identification = std::string(66, ' '))
+      : tape_(unit), append_(append), identification_(std::move(identification)) {}
 
   // Writes the case's file 33 records (the tape's opening first at case 1,
   // its closing lines after the last case) and returns the case's reactions
@@ -53,6 +57,7 @@ class CovarianceTape {
 
   TapeWriter tape_;
   bool append_;
+  std::string identification_;
   bool opened_ = false;
   int reactions_ = 0;      // R, the length of the file 3 reaction list
   int heads_written_ = 0;  // file 33 HEADs written so far (for NL)

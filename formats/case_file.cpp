@@ -13,8 +13,10 @@ constexpr std::string_view kHeader =
     "  CASE   MAT         ZA    MT   MT1  MODE   IGM  INPUT          TITLE";
 
 // The input kinds, each as written: 13 columns, blanks to the right.
-constexpr std::array<std::string_view, 4> kInputs = {"BOXER        ", "COVERX       ",
-                                                     "COVERX binary", "cards        "};
+// The last two are covtool regrid's, which reads ENDF-6 tapes and libraries too.
+constexpr std::array<std::string_view, 6> kInputs = {"BOXER        ", "COVERX       ",
+                                                     "COVERX binary", "cards        ",
+                                                     "ENDF-6 tape  ", "library      "};
 
 const Layout& line_layout() {
   static const Layout kLine("(I6,I6,F11.1,4I6,2X,A13,2X,A)");
@@ -43,7 +45,7 @@ std::string_view case_input_kind(int IBOX) {
 void write_case_header(TextOut& out) { out.put(kHeader); }
 
 void write_case_line(TextOut& out, const CaseLine& line) {
-  std::string_view input = kInputs[3];
+  std::string_view input = kInputs[3];  // cards
   for (std::string_view k : kInputs) {
     if (trimmed(k) == line.input) input = k;
   }

@@ -4,8 +4,9 @@
 //
 //   (I6,I6,F11.1,4I6,2X,A13,2X,A)
 //   CASE, MAT, ZA, MT (rows), MT1 (columns), MODE, IGM, the input kind
-//   ("BOXER", "COVERX", "COVERX binary", "cards", left-justified in 13
-//   columns) and the run title (trailing blanks dropped).
+//   ("BOXER", "COVERX", "COVERX binary", "cards"; and of covtool regrid
+//   "ENDF-6 tape" and "library"; left-justified in 13 columns) and the run
+//   title (trailing blanks dropped).
 #pragma once
 
 #include <string>
@@ -23,7 +24,7 @@ struct CaseLine {
   int MT = 0, MT1 = 0;
   int MODE = 0;
   int IGM = 0;
-  std::string input;  // "BOXER", "COVERX", "COVERX binary" or "cards"
+  std::string input;  // "BOXER", "COVERX", "COVERX binary", "cards", "ENDF-6 tape", "library"
   std::string title;
 };
 
@@ -35,7 +36,7 @@ void write_case_header(TextOut& out);
 void write_case_line(TextOut& out, const CaseLine& line);
 
 // Reads a whole case file. A header line that is not the one written, a line
-// that does not hold the fields, or an input kind not of the four ends the
+// that does not hold the fields, or an input kind not of the six ends the
 // run with a message naming the file and the line.
 std::vector<CaseLine> read_case_file(TextIn& in);
 

@@ -16,7 +16,7 @@ foreach(file bin/covregrid bin/covprobe bin/covtool share/man/man1/covregrid.1
         share/man/man1/covprobe.1 share/man/man1/covtool.1
         share/doc/covtools/manual/README.md
         share/doc/covtools/manual/covregrid.md share/doc/covtools/manual/figures/union-grid.svg
-        share/doc/covtools/manual/group-structures.md
+        share/doc/covtools/manual/group-structures.md share/doc/covtools/manual/regrid.md
         share/doc/covtools/examples/regrid/c12-vitj175.deck)
   if(NOT EXISTS "${prefix}/${file}")
     message(FATAL_ERROR "not installed: ${file}")

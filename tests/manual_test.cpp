@@ -357,7 +357,11 @@ TEST_P(ManualRuns, RunAsTheManualSays) {
     std::string listing = read_file((root / ("listing" + tag)).string());
     std::string errors = read_file((root / ("errors" + tag)).string());
     EXPECT_EQ(status, r.status) << errors;
-    if (r.status == 0) {
+    // A run that ends well says nothing on standard error, unless the manual
+    // shows what it says there.
+    const bool shows_errors =
+        std::ranges::any_of(r.expected, [](const Expected& e) { return e.target == "errors"; });
+    if (r.status == 0 && !shows_errors) {
       EXPECT_EQ(errors, "");
     }
     for (const Expected& e : r.expected) {

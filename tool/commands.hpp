@@ -106,5 +106,6 @@ Command add_groups_command(CLI::App& app);   // groups_command.cpp
 Command add_check_command(CLI::App& app);    // check_command.cpp
 Command add_fix_command(CLI::App& app);      // fix_command.cpp
 Command add_sample_command(CLI::App& app);   // sample_command.cpp
+Command add_regrid_command(CLI::App& app);   // regrid_command.cpp
 
 }  // namespace cov::tool

@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
       cov::tool::add_convert_command(app), cov::tool::add_plot_command(app),
       cov::tool::add_report_command(app),  cov::tool::add_groups_command(app),
       cov::tool::add_check_command(app),   cov::tool::add_fix_command(app),
-      cov::tool::add_sample_command(app),
+      cov::tool::add_sample_command(app),  cov::tool::add_regrid_command(app),
   };
   cov::use_help_shape(app, kHelp);
   try {

@@ -178,7 +178,7 @@ RegridSummary FileRegridder::summary() const {
 }
 
 Regridded regrid_cases(const CovarianceFile& file, std::span<const double> boundaries,
-                       const RegridOptions& options) {
+                       const RegridOptions& options, const std::function<void(std::size_t)>& done) {
   FileRegridder regridder(file, boundaries, options);
   Regridded out;
   CovarianceFile& to = out.file;
@@ -190,9 +190,11 @@ Regridded regrid_cases(const CovarianceFile& file, std::span<const double> bound
   to.notes = file.notes;
   to.boundaries = regridder.boundaries();
   for (std::size_t k = 0; k < regridder.cases(); ++k) {
-    if (file.cases[k].covariance_origin == Origin::Absent) continue;
-    regridder.regrid(k);
-    to.cases.push_back(regridder.model_case(k));
+    if (file.cases[k].covariance_origin != Origin::Absent) {
+      regridder.regrid(k);
+      to.cases.push_back(regridder.model_case(k));
+    }
+    if (done) done(k + 1);
   }
   out.summary = regridder.summary();
   for (const std::string& note : out.summary.notes) out.warnings.push_back(file.path + ": " + note);

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -97,7 +98,9 @@ struct Regridded {
 // 4-byte reals, as covregrid holds them). The cases keep their numbers and
 // reactions; their deviations, covariances and correlations are the
 // regridding's results (stored). Cross sections are not carried over.
+// `done`, when given, is told how many cases are done after each.
 Regridded regrid_cases(const CovarianceFile& file, std::span<const double> boundaries,
-                       const RegridOptions& options);
+                       const RegridOptions& options,
+                       const std::function<void(std::size_t)>& done = {});
 
 }  // namespace cov::tool
