@@ -6,7 +6,6 @@
 #include <initializer_list>
 #include <string>
 
-#include "formats/coverx.hpp"
 #include "records/layout.hpp"
 #include "records/messages.hpp"
 #include "runtime/stop.hpp"

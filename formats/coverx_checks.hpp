@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "formats/coverx.hpp"
+#include "formats/coverx_records.hpp"
 #include "records/text_io.hpp"
 
 namespace cov::formats::coverx {
