@@ -43,8 +43,9 @@ std::string text_report(const CovarianceFile& file, const StoredPrecision& preci
     const joint::JointMatrix& jm = m.joint.matrix;
     const joint::SpectrumReport& s = m.spectrum;
     out += "\nMAT " + std::to_string(m.MAT) + ": joint relative covariance matrix of " +
-           std::to_string(jm.reactions.size()) + " reactions x " + std::to_string(jm.groups) +
-           " groups, order " + std::to_string(s.order) + "\n";
+           std::to_string(jm.reactions.size()) +
+           (jm.reactions.size() == 1 ? " reaction x " : " reactions x ") +
+           std::to_string(jm.groups) + " groups, order " + std::to_string(s.order) + "\n";
     for (const std::string& note : m.joint.notes) out += "  note: " + note + "\n";
     if (m.zero_variance_rows > 0) {
       out += "  " + groups(m.zero_variance_rows) + " with zero variance\n";

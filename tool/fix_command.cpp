@@ -92,7 +92,8 @@ Command add_fix_command(CLI::App& app) {
             const joint::JointMatrix& m = joint.matrix;
 
             std::string text = file.path + ": joint relative covariance matrix of " +
-                               std::to_string(m.reactions.size()) + " reactions x " +
+                               std::to_string(m.reactions.size()) +
+                               (m.reactions.size() == 1 ? " reaction x " : " reactions x ") +
                                std::to_string(m.groups) + " groups, order " +
                                std::to_string(m.order()) + "\n";
             for (const std::string& note : joint.notes) text += "  note: " + note + "\n";
