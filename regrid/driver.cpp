@@ -176,6 +176,11 @@ void covregrid(RegridState& s, const RunUnits& units, const RunFiles& files,
   // The library and the input covariance file.
   bool text_library = v.MODE == 3 || v.MODE == 4;
   now_doing("opening cova.new and cova.lib");
+  // Neither the library nor its case file may replace the file read.
+  if (v.file_input()) {
+    note_input(files.covariance_file, files.covariance_file_name);
+    refuse_output_over_inputs(library_target);
+  }
   Library library(library_target, text_library ? Library::Form::Text : Library::Form::Binary);
   std::unique_ptr<CovarianceFile> covfile;
   if (v.file_input()) {

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "runtime/stop.hpp"
 
@@ -29,6 +30,30 @@ std::string link_text(const std::string& path) {
   char text[PATH_MAX];
   const ssize_t n = readlink(path.c_str(), text, sizeof text - 1);
   return n < 0 ? std::string("?") : std::string(text, static_cast<std::size_t>(n));
+}
+
+struct Input {
+  dev_t device;
+  ino_t inode;
+  std::string shown;
+  std::string folder;  // the real path of its folder, empty when unknown
+};
+// Noted by the main thread before any output is resolved.
+std::vector<Input>& inputs() {
+  static std::vector<Input> noted;
+  return noted;
+}
+
+const Input* input_at(const struct stat& st) {
+  for (const Input& in : inputs()) {
+    if (in.device == st.st_dev && in.inode == st.st_ino) return &in;
+  }
+  return nullptr;
+}
+
+std::string real_path(const std::string& path) {
+  std::unique_ptr<char, decltype(&std::free)> real(realpath(path.c_str(), nullptr), &std::free);
+  return real ? std::string(real.get()) : std::string();
 }
 
 // What the umask leaves of rw-rw-rw-, the mode open(2) would give a new file.
@@ -67,7 +92,39 @@ OutputTarget resolve_output(const std::string& path, const std::string& shown) {
   }
   t.exists = true;
   t.mode = st.st_mode & 07777;
+  refuse_output_over_inputs(t);
   return t;
+}
+
+void note_input(const std::string& path, const std::string& shown) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0 || input_at(st)) return;
+  inputs().push_back({st.st_dev, st.st_ino, shown, folder_of(real_path(path))});
+}
+
+void refuse_output_over_inputs(const OutputTarget& target) {
+  struct stat st {};
+  if (!target.exists || stat(target.path.c_str(), &st) != 0) return;
+  if (const Input* in = input_at(st)) {
+    refuse(target.shown,
+           "it is the input file " + in->shown + "; write the output to another file");
+  }
+}
+
+void refuse_folder_over_inputs(const std::string& folder, const std::string& shown) {
+  struct stat top {};
+  if (stat(folder.c_str(), &top) != 0) return;  // a new folder holds nothing
+  for (const Input& in : inputs()) {
+    // The input's own folder and every folder above it.
+    for (std::string at = in.folder; at.starts_with("/"); at = folder_of(at)) {
+      struct stat st {};
+      if (stat(at.c_str(), &st) == 0 && st.st_dev == top.st_dev && st.st_ino == top.st_ino) {
+        io_failure("cannot write the folder " + shown + ": it holds the input file " + in.shown +
+                   "; write the output to another folder");
+      }
+      if (at == "/") break;
+    }
+  }
 }
 
 }  // namespace cov

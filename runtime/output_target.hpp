@@ -20,7 +20,23 @@ struct OutputTarget {
 };
 
 // Resolves `path`, which messages call `shown`. A refusal is an input/output
-// failure (status 2) naming `shown`.
+// failure (status 2) naming `shown`; so is a target that is a file the run
+// reads (refuse_output_over_inputs).
 OutputTarget resolve_output(const std::string& path, const std::string& shown);
+
+// The files a run reads, which none of its outputs may replace. An input is
+// the file itself (its device and inode), whatever name or link leads to it;
+// a path that names no file is not noted.
+void note_input(const std::string& path, const std::string& shown);
+
+// Refuses (status 2) an output that is a noted input: "cannot write lib.boxer:
+// it is the input file lib.boxer; write the output to another file".
+// resolve_output checks every target it resolves after the inputs were noted;
+// this checks one resolved before.
+void refuse_output_over_inputs(const OutputTarget& target);
+
+// Refuses (status 2) an output folder that holds a noted input at any depth,
+// for an output that replaces a folder whole.
+void refuse_folder_over_inputs(const std::string& folder, const std::string& shown);
 
 }  // namespace cov

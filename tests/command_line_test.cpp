@@ -124,6 +124,48 @@ TEST(CovregridOptions, InputAndOutputNameTheFilesAndChangeNothingElse) {
                                       "stderr.out", "stdout.out"}));
 }
 
+// An output that is the input file, by its name, a link or the case file
+// beside the library, is refused before the library is opened: the input
+// stays as it was and nothing is left beside it.
+TEST(CovregridOptions, AnOutputThatIsTheInputIsRefused) {
+  struct Row {
+    const char* arguments;
+    std::string error;
+  } rows[] = {
+      {"--input fe56.boxer --output fe56.boxer",
+       "cannot write fe56.boxer: it is the input file fe56.boxer; write the output to another "
+       "file\n"},
+      {"--input fe56.boxer --output link",
+       "cannot write link: it is the input file fe56.boxer; write the output to another file\n"},
+      {"--input fe56.boxer --output hard",
+       "cannot write hard: it is the input file fe56.boxer; write the output to another file\n"},
+      {"--input fe56.boxer --output ./fe56.boxer",
+       "cannot write ./fe56.boxer: it is the input file fe56.boxer; write the output to another "
+       "file\n"},
+      // The case file of a binary library is PATH.cases.
+      {"--input lib.cases --output lib",
+       "cannot write lib.cases: it is the input file lib.cases; write the output to another "
+       "file\n"},
+  };
+  const std::string boxer = source_file("examples/files/fe56-6g.boxer");
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.arguments);
+    ScratchFolder folder;
+    write_file(folder / "fe56.boxer", boxer);
+    write_file(folder / "lib.cases", boxer);
+    ASSERT_EQ(symlink("fe56.boxer", (folder / "link").c_str()), 0);
+    ASSERT_EQ(link((folder / "fe56.boxer").c_str(), (folder / "hard").c_str()), 0);
+    Outcome o = run(folder, shell_quoted(COVREGRID) + " " + r.arguments, kFilesDeck);
+    EXPECT_EQ(o.status, 2);
+    EXPECT_EQ(o.err, r.error);
+    EXPECT_EQ(read_file(folder / "fe56.boxer"), boxer);
+    EXPECT_EQ(read_file(folder / "lib.cases"), boxer);
+    EXPECT_EQ(folder.names(),
+              (std::vector<std::string>{"deck.in", "fe56.boxer", "hard", "lib.cases", "link",
+                                        "stderr.out", "stdout.out"}));
+  }
+}
+
 TEST(CovregridOptions, MessagesNameTheInputFileGiven) {
   ScratchFolder folder;
   Outcome o = run(folder, shell_quoted(COVREGRID) + " --input missing.boxer", kFilesDeck);

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "runtime/output_target.hpp"
 #include "runtime/stop.hpp"
 
 namespace cov::tool {
@@ -20,6 +21,8 @@ CovarianceFile read_covariance_file(const std::string& path, const ReadOptions& 
   if (options.absolute && options.correlation) {
     usage_error("--absolute and --correlation: a tape holds one or the other");
   }
+  // No output of the command may replace what it reads.
+  note_input(path, path);
   std::optional<FileKind> kind = recognise(path);
   if (!kind) {
     io_failure(path +
@@ -38,9 +41,12 @@ CovarianceFile read_covariance_file(const std::string& path, const ReadOptions& 
     case FileKind::CoverxBinary:
       file = read_coverx(path, true);
       break;
-    case FileKind::Library:
+    case FileKind::Library: {
+      const std::string cases = options.cases_path.empty() ? path + ".cases" : options.cases_path;
+      note_input(cases, cases);
       file = read_library(path, options.cases_path);
       break;
+    }
     case FileKind::EndfTape:
       file = read_tape(path, options);
       break;

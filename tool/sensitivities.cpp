@@ -1,6 +1,7 @@
 #include "tool/sensitivities.hpp"
 
 #include "records/layout.hpp"
+#include "runtime/output_target.hpp"
 #include "tool/output_file.hpp"
 #include "tool/text.hpp"
 
@@ -18,6 +19,7 @@ std::vector<double> increasing(const std::vector<double>& v) { return {v.rbegin(
 }  // namespace
 
 formats::SdfFile read_sensitivity_file(const std::string& path) {
+  note_input(path, path);
   auto in = TextIn::open(path, 20, path);
   return formats::read_sdf(*in);
 }

@@ -4,6 +4,7 @@
 // for value.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <bit>
@@ -194,6 +195,43 @@ TEST(CovtoolOutputs, AFailedCommandLeavesNoFileAndTheEarlierOneAsItWas) {
   ToolRun damaged = covtool(f, "export out.boxer -o exported");
   EXPECT_EQ(damaged.status, 2);
   EXPECT_FALSE(std::filesystem::exists(f / "exported/index.csv"));
+  for (const auto& entry : std::filesystem::directory_iterator(f.path)) {
+    EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path();
+  }
+}
+
+// An output that is a file the command reads (by its name, a link, or the
+// case file of a library) is refused before anything is written; the input
+// stays as it was.
+TEST(CovtoolOutputs, AnOutputThatIsTheInputIsRefused) {
+  Folder f;
+  const std::string boxer = read_file(kBoxer);
+  write_file(f / "u238.boxer", boxer);
+  ASSERT_EQ(symlink("u238.boxer", (f / "link").c_str()), 0);
+  auto made = run_program(COVREGRID, source_file("examples/u238-lanl30/regrid-vitj175.deck"),
+                          read_file(kBoxer));
+  ASSERT_EQ(made.status, 0);
+  write_file(f / "lib", made.file("cova.new"));
+  write_file(f / "lib.cases", made.file("cova.new.cases"));
+  struct Row {
+    std::string arguments;
+    std::string output;  // the file refused
+    std::string input;
+  } rows[] = {
+      {"convert u238.boxer --to coverx -o u238.boxer", "u238.boxer", "u238.boxer"},
+      {"convert u238.boxer --to endf -o link", "link", "u238.boxer"},
+      {"report link -o u238.boxer", "u238.boxer", "link"},
+      {"convert lib --to boxer -o lib.cases", "lib.cases", "lib.cases"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.arguments);
+    ToolRun run = covtool(f, r.arguments);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, "cannot write " + r.output + ": it is the input file " + r.input +
+                           "; write the output to another file\n");
+    EXPECT_EQ(read_file(f / "u238.boxer"), boxer);
+    EXPECT_EQ(read_file(f / "lib.cases"), made.file("cova.new.cases"));
+  }
   for (const auto& entry : std::filesystem::directory_iterator(f.path)) {
     EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path();
   }
