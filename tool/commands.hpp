@@ -97,15 +97,16 @@ extern const std::vector<std::pair<std::string, WrittenKind>> kWrittenKinds;
 void write_as(const CovarianceFile& file, WrittenKind to, const std::string& output,
               const BoxerOptions& boxer = {});
 
-Command add_info_command(CLI::App& app);     // info_command.cpp
-Command add_export_command(CLI::App& app);   // export_command.cpp
-Command add_convert_command(CLI::App& app);  // convert_command.cpp
-Command add_plot_command(CLI::App& app);     // plot_command.cpp
-Command add_report_command(CLI::App& app);   // report_command.cpp
-Command add_groups_command(CLI::App& app);   // groups_command.cpp
-Command add_check_command(CLI::App& app);    // check_command.cpp
-Command add_fix_command(CLI::App& app);      // fix_command.cpp
-Command add_sample_command(CLI::App& app);   // sample_command.cpp
-Command add_regrid_command(CLI::App& app);   // regrid_command.cpp
+Command add_info_command(CLI::App& app);      // info_command.cpp
+Command add_export_command(CLI::App& app);    // export_command.cpp
+Command add_convert_command(CLI::App& app);   // convert_command.cpp
+Command add_plot_command(CLI::App& app);      // plot_command.cpp
+Command add_report_command(CLI::App& app);    // report_command.cpp
+Command add_groups_command(CLI::App& app);    // groups_command.cpp
+Command add_check_command(CLI::App& app);     // check_command.cpp
+Command add_fix_command(CLI::App& app);       // fix_command.cpp
+Command add_sample_command(CLI::App& app);    // sample_command.cpp
+Command add_regrid_command(CLI::App& app);    // regrid_command.cpp
+Command add_sandwich_command(CLI::App& app);  // sandwich_command.cpp
 
 }  // namespace cov::tool

@@ -22,12 +22,16 @@ const cov::HelpText kHelp{
     "Reads, exports, converts and draws covariance files: BOXER, COVERX (text and\n"
     "binary), covregrid's binary library (MODE 0-2, with its case file) and ENDF-6\n"
     "group-wise covariance tapes (covregrid's MODE 3/4 tapes and ERRORR output of\n"
-    "NJOY2016). The kind of a file is recognised from its content.",
+    "NJOY2016); and the sensitivity data files (SDF) of transport codes, which info\n"
+    "and export read and sandwich joins with covariances (the sandwich rule). The\n"
+    "kind of a file is recognised from its content.",
     "Reads:   FILE, of any kind above\n"
     "Writes:  info, groups: standard output; export: the files of the folder -o DIR;\n"
-    "         convert and plot: -o OUT, through a temporary file and a rename\n",
+    "         convert and plot: -o OUT, through a temporary file and a rename;\n"
+    "         sandwich: standard output, or -o OUT\n",
     "  0        done\n"
-    "  1        a request the file cannot answer (no such case)\n"
+    "  1        a request the file cannot answer (no such case; no profile of an\n"
+    "           SDF matched to covariances)\n"
     "  2        a bad file or command line (one line on standard error says what\n"
     "           and where)\n",
     "covtool.md"};
@@ -61,11 +65,12 @@ int main(int argc, char** argv) {
   app.set_version_flag("--version", cov::version_line("covtool"), "print the version and exit");
   app.require_subcommand(1);
   std::vector<cov::tool::Command> commands = {
-      cov::tool::add_info_command(app),    cov::tool::add_export_command(app),
-      cov::tool::add_convert_command(app), cov::tool::add_plot_command(app),
-      cov::tool::add_report_command(app),  cov::tool::add_groups_command(app),
-      cov::tool::add_check_command(app),   cov::tool::add_fix_command(app),
-      cov::tool::add_sample_command(app),  cov::tool::add_regrid_command(app),
+      cov::tool::add_info_command(app),     cov::tool::add_export_command(app),
+      cov::tool::add_convert_command(app),  cov::tool::add_plot_command(app),
+      cov::tool::add_report_command(app),   cov::tool::add_groups_command(app),
+      cov::tool::add_check_command(app),    cov::tool::add_fix_command(app),
+      cov::tool::add_sample_command(app),   cov::tool::add_regrid_command(app),
+      cov::tool::add_sandwich_command(app),
   };
   cov::use_help_shape(app, kHelp);
   try {

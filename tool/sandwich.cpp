@@ -109,14 +109,12 @@ class Planner {
     const std::vector<const formats::SdfProfile*> whole = whole_model_profiles();
     for (const formats::SdfProfile* p : whole) {
       if (const std::string sum = sum_with_parts(*p, whole); !sum.empty()) {
-        left_out_profiles_.push_back({p, {profile_name(*p), sum}});
+        skipped_.push_back({p, "", sum});
       } else {
         match(*p);
       }
     }
-    std::stable_sort(left_out_profiles_.begin(), left_out_profiles_.end(),
-                     [](const auto& x, const auto& y) { return x.first->line < y.first->line; });
-    for (auto& [p, out] : left_out_profiles_) plan_.left_out.push_back(std::move(out));
+    left_out_profiles();
     std::sort(plan_.blocks.begin(), plan_.blocks.end(), [](const auto& x, const auto& y) {
       return std::tie(x.profile->ZA, x.profile->MT, x.profile->nuclide) <
              std::tie(y.profile->ZA, y.profile->MT, y.profile->nuclide);
@@ -142,11 +140,9 @@ class Planner {
     std::vector<const formats::SdfProfile*> whole;
     for (const formats::SdfProfile& p : sdf_.profiles) {
       if (!p.region_integrated()) {
-        left_out_profiles_.push_back(
-            {&p,
-             {profile_name(p), "a part of the model (unit " + std::to_string(p.unit) + ", region " +
-                                   std::to_string(p.region) +
-                                   "); the whole model's profiles enter"}});
+        skipped_.push_back(
+            {&p, "of unit " + std::to_string(p.unit) + ", region " + std::to_string(p.region),
+             "a part of the model; the whole model's profiles enter"});
         continue;
       }
       for (const formats::SdfProfile* q : whole) {
@@ -190,15 +186,16 @@ class Planner {
                  std::to_string(p.MT) + ": give each reaction's covariances in one file");
     }
     if (holders.empty()) {
-      std::string reason;
       if (material_seen) {
-        reason = "no covariances of MT " + std::to_string(p.MT) + " for MAT " +
-                 std::to_string(MAT) + " in the covariance files";
+        skipped_.push_back({&p, "",
+                            "no covariances of MT " + std::to_string(p.MT) + " for MAT " +
+                                std::to_string(MAT) + " in the covariance files"});
       } else {
-        reason = "no material of ZA " + std::to_string(p.ZA) + " in the covariance files";
+        std::string reason =
+            "no material of ZA " + std::to_string(p.ZA) + " in the covariance files";
         if (unnamed_materials()) reason += " (--mat ZA=MAT names one of a file that gives no ZA)";
+        skipped_.push_back({&p, p.nuclide + " (ZA " + std::to_string(p.ZA) + ")", reason});
       }
-      left_out_profiles_.push_back({&p, {profile_name(p), reason}});
       return;
     }
     const std::size_t f = holders[0];
@@ -233,6 +230,43 @@ class Planner {
     return false;
   }
 
+  // The profiles left out, a line per group (the profiles of a part of the
+  // model, the reactions of a nuclide without covariances) or per profile,
+  // in the order of their first lines.
+  void left_out_profiles() {
+    std::stable_sort(skipped_.begin(), skipped_.end(), [](const Skipped& x, const Skipped& y) {
+      return x.profile->line < y.profile->line;
+    });
+    std::vector<bool> done(skipped_.size(), false);
+    for (std::size_t i = 0; i < skipped_.size(); ++i) {
+      if (done[i]) continue;
+      const Skipped& s = skipped_[i];
+      if (s.group.empty()) {
+        plan_.left_out.push_back({profile_name(*s.profile), s.reason});
+        continue;
+      }
+      std::vector<int> mts;
+      long last = s.profile->line;
+      std::size_t count = 0;
+      for (std::size_t j = i; j < skipped_.size(); ++j) {
+        if (done[j] || skipped_[j].group != s.group || skipped_[j].reason != s.reason) continue;
+        done[j] = true;
+        ++count;
+        mts.push_back(skipped_[j].profile->MT);
+        last = skipped_[j].profile->line;
+      }
+      const std::string lines =
+          count == 1 ? "line " + std::to_string(last)
+                     : "lines " + std::to_string(s.profile->line) + "-" + std::to_string(last);
+      const bool part = s.group.starts_with("of unit");
+      plan_.left_out.push_back(
+          {(part ? std::to_string(count) + (count == 1 ? " profile " : " profiles ") + s.group
+                 : s.group + " MT " + mt_list(mts)) +
+               " (" + lines + ")",
+           s.reason});
+    }
+  }
+
   // The reactions of file f that no block uses, one line per material.
   void left_out_covariances(std::size_t f) {
     const CovarianceFile& file = files_[f];
@@ -257,7 +291,13 @@ class Planner {
   const std::vector<CovarianceFile>& files_;
   const SandwichOptions& options_;
   SandwichPlan plan_;
-  std::vector<std::pair<const formats::SdfProfile*, LeftOut>> left_out_profiles_;
+  // A profile left out; those of a group with the same reason share a line.
+  struct Skipped {
+    const formats::SdfProfile* profile;
+    std::string group;  // empty: a line of its own
+    std::string reason;
+  };
+  std::vector<Skipped> skipped_;
 };
 
 const Case* find_case(const CovarianceFile& file, Reaction row, Reaction column) {
@@ -293,15 +333,6 @@ void add_product(const Matrix& C, const std::vector<double>& Sb, bool transposed
   }
 }
 
-// The boundaries of a regridded file are 4-byte reals.
-bool same_groups(const std::vector<double>& a, const std::vector<double>& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t k = 0; k < a.size(); ++k) {
-    if (std::abs(a[k] - b[k]) > 1e-6 * std::abs(a[k])) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 SandwichPlan plan_sandwich(const formats::SdfFile& sdf, const std::string& sdf_path,
@@ -326,7 +357,7 @@ SandwichResult compute_sandwich(const SandwichPlan& plan,
     throw std::logic_error("compute_sandwich: a regridded file for each file of the plan");
   }
   for (const CovarianceFile& f : on_groups) {
-    if (!same_groups(f.boundaries, plan.boundaries)) {
+    if (!same_boundaries(f.boundaries, plan.boundaries)) {
       throw std::logic_error("compute_sandwich: " + f.path + " is not on the SDF's groups");
     }
   }
@@ -369,7 +400,7 @@ SandwichResult compute_sandwich(const SandwichPlan& plan,
         v *= 2;
         add_product(C, S[a], !transposed, CS[b]);
       }
-      result.terms.push_back({a, b, v});
+      result.terms.push_back({a, b, v, null_matrix(C)});
       result.variance += v;
     }
   }
@@ -389,6 +420,14 @@ SandwichResult compute_sandwich(const SandwichPlan& plan,
                      return std::abs(x.variance) > std::abs(y.variance);
                    });
   return result;
+}
+
+bool same_boundaries(const std::vector<double>& a, const std::vector<double>& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t k = 0; k < a.size(); ++k) {
+    if (std::abs(a[k] - b[k]) > 1e-6 * std::abs(a[k])) return false;
+  }
+  return true;
 }
 
 double signed_root(double variance) {

@@ -76,6 +76,7 @@ struct SandwichTerm {
   // The contribution to the relative variance: S_a^T C_ab S_b, and for a
   // cross term (a != b) the same again for (b, a), which is equal.
   double variance = 0;
+  bool null = false;  // the covariances of the pair are all 0 (a null matrix of the file)
 };
 
 struct SandwichResult {
@@ -93,6 +94,10 @@ struct SandwichResult {
 SandwichResult compute_sandwich(const SandwichPlan& plan,
                                 const std::vector<CovarianceFile>& on_groups,
                                 const SandwichOptions& options);
+
+// The same group boundaries, to the precision of 4-byte reals (a regridded
+// file holds them as covregrid does).
+bool same_boundaries(const std::vector<double>& a, const std::vector<double>& b);
 
 // The signed square root: the deviation a variance contribution stands for,
 // negative for a negative contribution.

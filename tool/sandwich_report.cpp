@@ -171,14 +171,22 @@ class Writer {
           {"both of its orders"});
     out_.put("  " + side + "  " + side + "      variance  deviation %" +
              (keff_ ? "       pcm" : ""));
+    int null = 0;
     for (const SandwichTerm& t : result_.terms) {
+      if (t.null) {
+        ++null;
+        continue;
+      }
       const double d = signed_root(t.variance);
       std::string line = "  " + block(plan_.blocks[t.a]) + "  " + block(plan_.blocks[t.b]) +
                          formatted(layout("(1PE14.4,0PF13.4)"), {t.variance, d * kPercent});
       if (keff_) line += formatted(layout("(F10.1)"), {d * kPcm});
       out_.put(line);
     }
-    if (result_.terms.empty()) out_.put("  (none: no profile is matched to covariances)");
+    if (null > 0) {
+      out_.put("  (and " + std::to_string(null) + (null == 1 ? " pair" : " pairs") +
+               " whose covariances in the file are all zero)");
+    }
   }
 
   void summary() {

@@ -1,5 +1,8 @@
 // covtool on sensitivity data files, run as a process: info and export of
-// the bundled 252-group file, and the commands and options that refuse it.
+// the bundled 252-group file, the commands and options that refuse it, and
+// covtool sandwich of it with the bundled U-238 covariances: its report, its
+// independence of the order of the files, and every bad input refused with
+// one line and nothing written.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -15,11 +18,30 @@ using cov::tool::testing::ToolRun;
 
 const std::string kTop = COV_SOURCE_DIR;
 const std::string kSdf = kTop + "/examples/sdf/HEU-MET-FAST-003-003.sdf";
+const std::string kTape = kTop + "/examples/u238-lanl30/u238-lanl30.errorr";
+const std::string kCarbon = kTop + "/examples/regrid/c12-lanl30.boxer";
 
 int lines(const std::string& text) {
   int n = 0;
   for (char c : text) n += c == '\n';
   return n;
+}
+
+// The lines of the text from the one that begins with `first` to the one
+// that begins with `last`.
+std::string between(const std::string& text, const std::string& first, const std::string& last) {
+  const std::size_t from = text.find("\n" + first);
+  const std::size_t to = text.find("\n" + last, from);
+  if (from == std::string::npos || to == std::string::npos) return {};
+  return text.substr(from, text.find('\n', to + 1) - from);
+}
+
+// The SDF with line `n` (from 1) replaced.
+std::string with_line(int n, const std::string& by) {
+  std::string text = read_file(kSdf);
+  std::size_t at = 0;
+  for (int k = 1; k < n; ++k) at = text.find('\n', at) + 1;
+  return text.replace(at, text.find('\n', at) - at, by);
 }
 
 TEST(CovtoolSdf, InfoAndExportReadTheSensitivityFile) {
@@ -66,6 +88,128 @@ TEST(CovtoolSdf, CommandsAndOptionsForCovarianceFilesRefuseIt) {
     EXPECT_EQ(run.out, "");
   }
   EXPECT_FALSE(f.has("out.boxer"));
+}
+
+TEST(CovtoolSandwich, TheU238TapeOntoTheGroupsOfTheSdf) {
+  Folder f;
+  const ToolRun run = covtool(f, "sandwich '" + kSdf + "' '" + kTape + "'");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out.substr(0, run.out.find('\n')),
+            kSdf +
+                ": \"sphere_model_3.sdf\", k-eff from the forward case 1.004413 +/- 0.000189, "
+                "252 groups from 1.000E-05 to 2.000E+07 eV");
+  EXPECT_NE(run.out.find("\n covariances: " + kTape +
+                         " (ENDF-6 tape, 30 groups from 1.390E-04 to 1.700E+07 eV), regridded "
+                         "onto these groups (lethargy weights)\n"),
+            std::string::npos);
+  // Five blocks (MT 2, 4, 16, 18, 102): ten terms, and five null pairs of
+  // the tape; the tape holds no nubar nor chi.
+  const std::string table = between(run.out, "  nuclide", "  (and 5 pairs");
+  EXPECT_EQ(lines(table), 12) << run.out;  // the header, ten terms, the null pairs
+  EXPECT_NE(run.out.find("\n total: relative variance"), std::string::npos);
+  EXPECT_NE(run.out.find("\n  u-238 nubar (ZA 92238, MT 452, line 2813): no covariances of MT 452 "
+                         "for MAT 9237 in the covariance files\n"),
+            std::string::npos);
+  EXPECT_NE(run.out.find("\n  27 profiles of unit -10, region 0 (lines 5781-8537): a part of the "
+                         "model; the whole model's profiles enter\n"),
+            std::string::npos);
+  // covregrid's warnings: the union groups above 17 MeV and below 1.39E-4 eV.
+  EXPECT_EQ(lines(run.err), 4) << run.err;
+  EXPECT_EQ(run.err.substr(0, run.err.find('\n')),
+            "covtool: " + kTape +
+                ": *** WARNING: GROUP   1 NOT WITHIN INPUT ENERGY RANGE. CORRELATIONS OF NEAREST "
+                "GROUP ASSUMED");
+
+  // -o writes the same report.
+  EXPECT_EQ(covtool(f, "sandwich '" + kSdf + "' '" + kTape + "' -o report.txt").status, 0);
+  EXPECT_EQ(read_file(f / "report.txt"), run.out);
+}
+
+TEST(CovtoolSandwich, TheOrderOfTheCovarianceFilesChangesNothing) {
+  Folder f;
+  const std::string one =
+      "sandwich '" + kSdf + "' '" + kTape + "' '" + kCarbon + "' --mat 6000=1306";
+  const std::string other =
+      "sandwich '" + kSdf + "' '" + kCarbon + "' '" + kTape + "' --mat 6000=1306";
+  for (const std::string format : {"text", "csv"}) {
+    SCOPED_TRACE(format);
+    const ToolRun a = covtool(f, one + " --format " + format);
+    const ToolRun b = covtool(f, other + " --format " + format);
+    ASSERT_EQ(a.status, 0) << a.err;
+    ASSERT_EQ(b.status, 0) << b.err;
+    if (format == "csv") {
+      EXPECT_EQ(a.out, b.out);
+    } else {
+      EXPECT_EQ(between(a.out, "  nuclide", " total:"), between(b.out, "  nuclide", " total:"));
+      EXPECT_NE(a.out.find(kCarbon + ": MAT 1306 MT 2, 4: no profile enters for these reactions"),
+                std::string::npos);
+    }
+  }
+}
+
+TEST(CovtoolSandwich, BadInputEndsWithOneLineAndWritesNothing) {
+  Folder f;
+  const std::string sdf = read_file(kSdf);
+  f.write("cut.sdf", sdf.substr(0, sdf.size() / 2));
+  f.write("more.sdf",
+          with_line(3,
+                    "        82   number of sensitivity profiles          27 are region "
+                    "integrated"));
+  f.write("fewer.sdf",
+          with_line(3,
+                    "        80   number of sensitivity profiles          27 are region "
+                    "integrated"));
+  f.write("groups.sdf", with_line(2, "       251 number of neutron groups"));
+  f.write("nan.sdf", with_line(62,
+                               "  2.413700E-05  4.135305E-05           NaN  3.731061E-04  "
+                               "1.690013E-04"));
+  const std::string cov = " '" + kTape + "'";
+  struct Bad {
+    std::string arguments;
+    int status;
+    std::string message;
+  } table[] = {
+      // Profile 41 starts on line 4297, its sensitivities on line 4301.
+      {"sandwich cut.sdf" + cov, 2,
+       "cut.sdf, line 4327, column 15: sensitivity 132 of 252 of profile 41 of 81 (u-235 "
+       "fission) expected, not blanks"},
+      {"sandwich more.sdf" + cov, 2,
+       "more.sdf, line 8643, column 1: the first line of profile 82 of 82 expected, not a blank "
+       "line: line 3 counts 82 profiles, the file holds 81"},
+      {"sandwich fewer.sdf" + cov, 2,
+       "fewer.sdf, line 8537, column 1: a blank line or the end of the file expected after the "
+       "last profile that line 3 counts (80), not 'u-238        nubar': the file holds more "
+       "profiles than it counts"},
+      {"sandwich groups.sdf" + cov, 2,
+       "groups.sdf, line 56, column 29: 2 values expected on this line (boundary 252 of 252 (NG + "
+       "1 for 251 groups) is its last), but it goes on"},
+      {"sandwich nan.sdf" + cov, 2,
+       "nan.sdf, line 62, column 29: sensitivity 8 of 252 of profile 1 of 81 (u-234 total): 'NaN' "
+       "is not a finite number"},
+      {"sandwich '" + kTape + "'" + cov, 2,
+       kTape + ": not a sensitivity data file (SDF); covtool sandwich SDF COVFILE ..."},
+      {"sandwich '" + kSdf + "' '" + kSdf + "'", 2,
+       kSdf + ": a sensitivity data file (SDF), not a covariance file"},
+      {"sandwich '" + kSdf + "' missing.tape", 2, "cannot open missing.tape"},
+      {"sandwich '" + kSdf + "'" + cov + cov, 2,
+       kTape + " and " + kTape +
+           " both hold covariances of ZA 92238 MT 2: give each reaction's covariances in one file"},
+      {"sandwich '" + kSdf + "'" + cov + " --mat 92238", 2,
+       "--mat 92238: ZA=MAT expected, such as 92238=9237"},
+      {"sandwich '" + kSdf + "' '" + kCarbon + "'", 1,
+       kSdf + ": no profile is matched to covariances of the files (" + kCarbon +
+           ": MAT 1306 MT 2, 4: the file gives no ZA for MAT 1306 (--mat ZA=1306 names it))"},
+      {"sandwich '" + kSdf + "'" + cov + " --pairs some", 2, "--pairs"},
+  };
+  for (const Bad& bad : table) {
+    SCOPED_TRACE(bad.arguments);
+    const ToolRun run = covtool(f, bad.arguments + " -o out.txt");
+    EXPECT_EQ(run.status, bad.status);
+    EXPECT_NE(run.err.find(bad.message), std::string::npos) << run.err;
+    EXPECT_EQ(lines(run.err), 1) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_FALSE(f.has("out.txt"));
+  }
 }
 
 }  // namespace

@@ -189,9 +189,9 @@ TEST(Sandwich, WhichProfilesAndCovariancesEnterAndWhyTheOthersDoNot) {
                      "9237 in the covariance files",
                      "u-238 nubar (ZA 92238, MT 452, line 643): no covariances of MT 452 for MAT "
                      "9237 in the covariance files",
-                     "u-238 elastic (ZA 92238, MT 2, line 749): a part of the model (unit -1, "
-                     "region 0); the whole model's profiles enter",
-                     "u-235 fission (ZA 92235, MT 18, line 855): no material of ZA 92235 in the "
+                     "1 profile of unit -1, region 0 (line 749): a part of the model; the whole "
+                     "model's profiles enter",
+                     "u-235 (ZA 92235) MT 18 (line 855): no material of ZA 92235 in the "
                      "covariance files",
                      "u238.tape: MAT 9237 MT 1, 51: no profile enters for these reactions",
                  }));

@@ -1,0 +1,176 @@
+// covtool sandwich: the uncertainty of a response from the sensitivity
+// profiles of an SDF and the covariances of any files covtool reads, each
+// regridded onto the SDF's groups by covregrid's method.
+#include <CLI/CLI.hpp>
+#include <charconv>
+#include <cstdio>
+#include <memory>
+
+#include "runtime/stop.hpp"
+#include "tool/commands.hpp"
+#include "tool/output_file.hpp"
+#include "tool/regrid_cases.hpp"
+#include "tool/sandwich.hpp"
+#include "tool/sandwich_report.hpp"
+#include "tool/sensitivities.hpp"
+
+namespace cov::tool {
+
+namespace {
+
+struct Options {
+  std::string sdf;
+  std::vector<std::string> covariances;
+  std::vector<std::string> mats;
+  std::string pairs = "all";
+  std::string outside = "nearest";
+  std::string format = "text";
+  std::string output;
+  bool sensitivity_uncertainty = false;
+  RegridOptions regrid;
+};
+
+std::optional<int> number(std::string_view s) {
+  int v = 0;
+  auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (r.ec != std::errc() || r.ptr != s.data() + s.size() || v <= 0) return std::nullopt;
+  return v;
+}
+
+// "92238=9237", each of a list or of the option given again.
+std::map<int, int> material_map(const std::vector<std::string>& entries) {
+  std::map<int, int> map;
+  for (const std::string& list : entries) {
+    for (std::size_t at = 0; at <= list.size();) {
+      std::size_t end = list.find(',', at);
+      if (end == std::string::npos) end = list.size();
+      const std::string_view entry = std::string_view(list).substr(at, end - at);
+      const std::size_t eq = entry.find('=');
+      const std::optional<int> ZA = number(entry.substr(0, eq));
+      const std::optional<int> MAT =
+          eq == std::string_view::npos ? std::nullopt : number(entry.substr(eq + 1));
+      if (!ZA || !MAT) {
+        io_failure("--mat " + std::string(entry) + ": ZA=MAT expected, such as 92238=9237");
+      }
+      if (auto [it, added] = map.emplace(*ZA, *MAT); !added && it->second != *MAT) {
+        io_failure("--mat: ZA " + std::to_string(*ZA) + " given two materials");
+      }
+      at = end + 1;
+    }
+  }
+  return map;
+}
+
+SandwichSource source_of(const CovarianceFile& f, bool regridded) {
+  return {f.path,
+          std::string(kind_name(f.kind)),
+          f.groups(),
+          f.boundaries.front(),
+          f.boundaries.back(),
+          regridded};
+}
+
+void run(const Options& o) {
+  if (recognise(o.sdf) != FileKind::Sdf) {
+    io_failure(o.sdf + ": not a sensitivity data file (SDF); covtool sandwich SDF COVFILE ...");
+  }
+  const formats::SdfFile sdf = read_sensitivity_file(o.sdf);
+  SandwichOptions options;
+  options.mat_of_za = material_map(o.mats);
+  options.self_only = o.pairs == "self";
+  options.outside_zero = o.outside == "zero";
+  options.sensitivity_uncertainty = o.sensitivity_uncertainty;
+
+  std::vector<CovarianceFile> files;
+  for (const std::string& path : o.covariances) files.push_back(read_covariance_file(path));
+  const SandwichPlan plan = plan_sandwich(sdf, o.sdf, files, options);
+  if (plan.blocks.empty()) {
+    // The likeliest cause first: a file that names its materials by MAT only.
+    const LeftOut* cause = nullptr;
+    for (const LeftOut& l : plan.left_out) {
+      if (l.reason.find("gives no ZA") != std::string::npos) cause = &l;
+    }
+    for (const LeftOut& l : plan.left_out) {
+      if (!cause && l.reason.starts_with("no ")) cause = &l;
+    }
+    std::string why = o.sdf + ": no profile is matched to covariances of the files";
+    if (cause) why += " (" + cause->what + ": " + cause->reason + ")";
+    stop(why);
+  }
+
+  // Each file onto the SDF's groups: the cases of the reactions that enter.
+  std::vector<CovarianceFile> regridded;
+  std::vector<SandwichSource> sources;
+  for (std::size_t f = 0; f < files.size(); ++f) {
+    // A file on the SDF's groups already is taken as it is: a regrid would
+    // round its values to 4-byte reals and clip its correlations.
+    const bool same = same_boundaries(files[f].boundaries, plan.boundaries);
+    sources.push_back(source_of(files[f], !same));
+    // The plan no longer needs the file: its other cases go at once.
+    CovarianceFile needed = std::move(files[f]);
+    keep_reactions(needed, plan.needed[f]);
+    if (same || needed.cases.empty()) {
+      needed.boundaries = plan.boundaries;
+      regridded.push_back(std::move(needed));
+      continue;
+    }
+    Regridded r = regrid_cases(needed, plan.boundaries, o.regrid);
+    for (const std::string& line : r.warnings) std::fprintf(stderr, "covtool: %s\n", line.c_str());
+    regridded.push_back(std::move(r.file));
+  }
+  const SandwichResult result = compute_sandwich(plan, regridded, options);
+
+  const SandwichFormat format = o.format == "csv"    ? SandwichFormat::Csv
+                                : o.format == "json" ? SandwichFormat::Json
+                                                     : SandwichFormat::Text;
+  TextOut text;
+  write_sandwich(text, {o.sdf, &sdf, sources, "lethargy", &plan, &result, &options}, format);
+  if (format == SandwichFormat::Csv && !plan.left_out.empty()) {
+    std::fprintf(stderr,
+                 "covtool: profiles and covariances are left out of the sandwich; the text and "
+                 "JSON outputs list them (%zu lines)\n",
+                 plan.left_out.size());
+  }
+  if (!o.output.empty()) {
+    write_file(o.output, text.text());
+    return;
+  }
+  TextOut out(stdout, "standard output", 6);
+  out.put_all(text);
+  out.flush();
+}
+
+}  // namespace
+
+Command add_sandwich_command(CLI::App& app) {
+  auto o = std::make_shared<Options>();
+  CLI::App* command = app.add_subcommand(
+      "sandwich",
+      "the relative uncertainty of a response: sensitivities of an SDF file through covariances");
+  command->add_option("SDF", o->sdf, "the sensitivity data file")->required();
+  command->add_option("COVFILE", o->covariances, "covariance files of any kind covtool reads")
+      ->required();
+  command
+      ->add_option("--mat", o->mats,
+                   "ZA=MAT: the material of a file that gives no ZA (92238=9237; a list or the "
+                   "option again)")
+      ->expected(1)
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+  command
+      ->add_option("--pairs", o->pairs,
+                   "all (default): every pair of blocks; self: each with itself")
+      ->check(CLI::IsMember({"all", "self"}));
+  command
+      ->add_option("--outside", o->outside,
+                   "nearest (default): groups outside a file's range take its nearest group's "
+                   "values, as covregrid does; zero: no covariance there")
+      ->check(CLI::IsMember({"nearest", "zero"}));
+  command->add_flag("--with-sensitivity-uncertainty", o->sensitivity_uncertainty,
+                    "also the deviation that the statistical deviations of the sensitivities give");
+  command->add_option("--format", o->format, "text (default), csv or json")
+      ->check(CLI::IsMember({"text", "csv", "json"}));
+  command->add_option("-o,--output", o->output, "the file to write (default: standard output)");
+  return {command, [o] { run(*o); }};
+}
+
+}  // namespace cov::tool
