@@ -22,9 +22,9 @@ struct Options {
   std::string sdf;
   std::vector<std::string> covariances;
   std::vector<std::string> mats;
-  std::string pairs = "all";
-  std::string outside = "nearest";
-  std::string format = "text";
+  bool self_only = false;
+  bool outside_zero = false;
+  SandwichFormat format = SandwichFormat::Text;
   std::string output;
   bool sensitivity_uncertainty = false;
   RegridOptions regrid;
@@ -50,10 +50,10 @@ std::map<int, int> material_map(const std::vector<std::string>& entries) {
       const std::optional<int> MAT =
           eq == std::string_view::npos ? std::nullopt : number(entry.substr(eq + 1));
       if (!ZA || !MAT) {
-        io_failure("--mat " + std::string(entry) + ": ZA=MAT expected, such as 92238=9237");
+        usage_error("--mat " + std::string(entry) + ": ZA=MAT expected, such as 92238=9237");
       }
       if (auto [it, added] = map.emplace(*ZA, *MAT); !added && it->second != *MAT) {
-        io_failure("--mat: ZA " + std::to_string(*ZA) + " given two materials");
+        usage_error("--mat: ZA " + std::to_string(*ZA) + " given two materials");
       }
       at = end + 1;
     }
@@ -77,8 +77,8 @@ void run(const Options& o) {
   const formats::SdfFile sdf = read_sensitivity_file(o.sdf);
   SandwichOptions options;
   options.mat_of_za = material_map(o.mats);
-  options.self_only = o.pairs == "self";
-  options.outside_zero = o.outside == "zero";
+  options.self_only = o.self_only;
+  options.outside_zero = o.outside_zero;
   options.sensitivity_uncertainty = o.sensitivity_uncertainty;
 
   std::vector<CovarianceFile> files;
@@ -120,9 +120,7 @@ void run(const Options& o) {
   }
   const SandwichResult result = compute_sandwich(plan, regridded, options);
 
-  const SandwichFormat format = o.format == "csv"    ? SandwichFormat::Csv
-                                : o.format == "json" ? SandwichFormat::Json
-                                                     : SandwichFormat::Text;
+  const SandwichFormat format = o.format;
   TextOut text;
   write_sandwich(text, {o.sdf, &sdf, sources, "lethargy", &plan, &result, &options}, format);
   if (format == SandwichFormat::Csv && !plan.left_out.empty()) {
@@ -156,19 +154,20 @@ Command add_sandwich_command(CLI::App& app) {
                    "option again)")
       ->expected(1)
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
-  command
-      ->add_option("--pairs", o->pairs,
-                   "all (default): every pair of blocks; self: each with itself")
-      ->check(CLI::IsMember({"all", "self"}));
-  command
-      ->add_option("--outside", o->outside,
-                   "nearest (default): groups outside a file's range take its nearest group's "
-                   "values, as covregrid does; zero: no covariance there")
-      ->check(CLI::IsMember({"nearest", "zero"}));
+  add_word_option(
+      *command, "--pairs", {"all", "self"}, [o](std::size_t k) { o->self_only = k == 1; },
+      "all (default): every pair of blocks; self: each with itself");
+  add_word_option(
+      *command, "--outside", {"nearest", "zero"}, [o](std::size_t k) { o->outside_zero = k == 1; },
+      "nearest (default): groups outside a file's range take its nearest group's values, as "
+      "covregrid does; zero: no covariance there");
   command->add_flag("--with-sensitivity-uncertainty", o->sensitivity_uncertainty,
                     "also the deviation that the statistical deviations of the sensitivities give");
-  command->add_option("--format", o->format, "text (default), csv or json")
-      ->check(CLI::IsMember({"text", "csv", "json"}));
+  add_choice(*command, "--format", o->format,
+             {{"text", SandwichFormat::Text},
+              {"csv", SandwichFormat::Csv},
+              {"json", SandwichFormat::Json}},
+             "text (default), csv or json");
   command->add_option("-o,--output", o->output, "the file to write (default: standard output)");
   return {command, [o] { run(*o); }};
 }
