@@ -61,13 +61,14 @@ std::map<int, int> material_map(const std::vector<std::string>& entries) {
   return map;
 }
 
-SandwichSource source_of(const CovarianceFile& f, bool regridded) {
-  return {f.path,
-          std::string(kind_name(f.kind)),
-          f.groups(),
-          f.boundaries.front(),
-          f.boundaries.back(),
-          regridded};
+SandwichSource source_of(const CovarianceFile& f) {
+  SandwichSource s;
+  s.path = f.path;
+  s.kind = kind_name(f.kind);
+  s.groups = f.groups();
+  s.low = f.boundaries.front();
+  s.high = f.boundaries.back();
+  return s;
 }
 
 void run(const Options& o) {
@@ -102,27 +103,29 @@ void run(const Options& o) {
   std::vector<CovarianceFile> regridded;
   std::vector<SandwichSource> sources;
   for (std::size_t f = 0; f < files.size(); ++f) {
-    // A file on the SDF's groups already is taken as it is: a regrid would
-    // round its values to 4-byte reals and clip its correlations.
-    const bool same = same_boundaries(files[f].boundaries, plan.boundaries);
-    sources.push_back(source_of(files[f], !same));
+    SandwichSource& source = sources.emplace_back(source_of(files[f]));
+    source.used = !plan.needed[f].empty();
     // The plan no longer needs the file: its other cases go at once.
     CovarianceFile needed = std::move(files[f]);
     keep_reactions(needed, plan.needed[f]);
-    if (same || needed.cases.empty()) {
+    // A file on the SDF's groups already is taken as it is: a regrid would
+    // round its values to 4-byte reals and clip its correlations.
+    if (same_boundaries(needed.boundaries, plan.boundaries) || needed.cases.empty()) {
       needed.boundaries = plan.boundaries;
       regridded.push_back(std::move(needed));
       continue;
     }
     Regridded r = regrid_cases(needed, plan.boundaries, o.regrid);
     for (const std::string& line : r.warnings) std::fprintf(stderr, "covtool: %s\n", line.c_str());
+    source.regridded = true;
+    source.weights = r.summary.describe();
     regridded.push_back(std::move(r.file));
   }
   const SandwichResult result = compute_sandwich(plan, regridded, options);
 
   const SandwichFormat format = o.format;
   TextOut text;
-  write_sandwich(text, {o.sdf, &sdf, sources, "lethargy", &plan, &result, &options}, format);
+  write_sandwich(text, {o.sdf, &sdf, sources, &plan, &result, &options}, format);
   if (format == SandwichFormat::Csv && !plan.left_out.empty()) {
     std::fprintf(stderr,
                  "covtool: profiles and covariances are left out of the sandwich; the text and "

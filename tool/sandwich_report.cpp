@@ -67,9 +67,9 @@ class Writer {
              field("(F12.6)", sdf_.response.deviation) + ", " +
              groups(sdf_.NG, plan_.boundaries.front(), plan_.boundaries.back()));
     for (const SandwichSource& f : r_.files) {
-      const std::string how = f.regridded
-                                  ? "regridded onto these groups (" + r_.weight + " weights)"
-                                  : "on these groups";
+      const std::string how = !f.used       ? "not used: none of its reactions enters"
+                              : f.regridded ? "regridded onto these groups (" + f.weights + ")"
+                                            : "on these groups";
       out_.put(" covariances: " + f.path + " (" + f.kind + ", " + groups(f.groups, f.low, f.high) +
                "), " + how);
     }
@@ -108,10 +108,10 @@ class Writer {
       out_.put("    {\"path\": " + quoted(f.path) + ", \"kind\": " + quoted(f.kind) +
                ", \"groups\": " + std::to_string(f.groups) + ", \"low_eV\": " + number(f.low) +
                ", \"high_eV\": " + number(f.high) + ", \"regridded\": " +
-               (f.regridded ? "true" : "false") + "}" + (k + 1 < r_.files.size() ? "," : ""));
+               (f.regridded ? "true, \"weights\": " + quoted(f.weights) : std::string("false")) +
+               "}" + (k + 1 < r_.files.size() ? "," : ""));
     }
     out_.put("  ],");
-    out_.put("  \"weight\": " + quoted(r_.weight) + ",");
     out_.put(std::string("  \"pairs\": ") + (r_.options->self_only ? "\"self\"" : "\"all\"") +
              ", \"outside\": " + (r_.options->outside_zero ? "\"zero\"" : "\"nearest\"") + ",");
     out_.put("  \"terms\": [");

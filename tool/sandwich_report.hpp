@@ -19,14 +19,15 @@ struct SandwichSource {
   std::string kind;  // "ENDF-6 tape"
   int groups = 0;
   double low = 0, high = 0;  // eV
-  bool regridded = false;    // false: on the SDF's groups already
+  bool regridded = false;    // false: on the SDF's groups already, or not used
+  std::string weights;       // how, when regridded: "lethargy weights"
+  bool used = true;          // some reaction of it enters
 };
 
 struct SandwichReport {
   std::string sdf_path;
   const formats::SdfFile* sdf = nullptr;
   std::vector<SandwichSource> files;
-  std::string weight;  // "lethargy"
   const SandwichPlan* plan = nullptr;
   const SandwichResult* result = nullptr;
   const SandwichOptions* options = nullptr;

@@ -113,12 +113,11 @@ TEST(CovtoolSandwich, TheU238TapeOntoTheGroupsOfTheSdf) {
   EXPECT_NE(run.out.find("\n  27 profiles of unit -10, region 0 (lines 5781-8537): a part of the "
                          "model; the whole model's profiles enter\n"),
             std::string::npos);
-  // covregrid's warnings: the union groups above 17 MeV and below 1.39E-4 eV.
-  EXPECT_EQ(lines(run.err), 4) << run.err;
-  EXPECT_EQ(run.err.substr(0, run.err.find('\n')),
-            "covtool: " + kTape +
-                ": *** WARNING: GROUP   1 NOT WITHIN INPUT ENERGY RANGE. CORRELATIONS OF NEAREST "
-                "GROUP ASSUMED");
+  // The groups above 17 MeV and below 1.39E-4 eV, outside the tape's.
+  EXPECT_EQ(run.err, "covtool: " + kTape +
+                         ": the output groups reach beyond the input groups (1.39E-04 to 1.70E+07 "
+                         "eV): above 1.70E+07 eV and below 1.39E-04 eV they take the values of the "
+                         "nearest input group\n");
 
   // -o writes the same report.
   EXPECT_EQ(covtool(f, "sandwich '" + kSdf + "' '" + kTape + "' -o report.txt").status, 0);

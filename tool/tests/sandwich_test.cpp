@@ -305,8 +305,8 @@ TEST(SandwichReport, TextAndCsvOfTheHandCase) {
   SandwichPlan plan;
   const SandwichResult r = run(sdf, {u238()}, options, &plan);
   const SandwichReport report{
-      "hand.sdf", &sdf,    {{"u238.tape", "ENDF-6 tape", 3, 1e-5, 2e7, false}}, "lethargy", &plan,
-      &r,         &options};
+      "hand.sdf", &sdf, {{"u238.tape", "ENDF-6 tape", 3, 1e-5, 2e7, false, ""}},
+      &plan,      &r,   &options};
   TextOut text;
   write_sandwich(text, report, SandwichFormat::Text);
   EXPECT_EQ(text.text(),
