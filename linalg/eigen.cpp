@@ -105,6 +105,9 @@ SymmetricEigen tridiagonal_between(const Matrix& a, double lower, double upper, 
   dsytrd_("L", &n, reduced.data(), &n, d.data(), e.data(), tau.data(), work.data(), &lwork, &info,
           1);
 
+  // Every eigenpair of the tridiagonal matrix (MRRR on the whole spectrum
+  // costs O(n^2), less than its bisection for a part), then those of the
+  // interval.
   const char jobz = vectors == Vectors::Yes ? 'V' : 'N';
   const int il = 1, iu = n, nzc = n, ldz = vectors == Vectors::Yes ? n : 1;
   Matrix z = vectors == Vectors::Yes ? Matrix::square(n) : Matrix(1, 1);
@@ -112,24 +115,30 @@ SymmetricEigen tridiagonal_between(const Matrix& a, double lower, double upper, 
   std::vector<int> isuppz(2 * extent(n));
   int tryrac = 1, m = 0, liwork = -1, iwork_size = 0;
   lwork = -1;
-  dstemr_(&jobz, "V", &n, d.data(), e.data(), &lower, &upper, &il, &iu, &m, w.data(), z.data(),
+  dstemr_(&jobz, "A", &n, d.data(), e.data(), &lower, &upper, &il, &iu, &m, w.data(), z.data(),
           &ldz, &nzc, isuppz.data(), &tryrac, &size, &lwork, &iwork_size, &liwork, &info, 1, 1);
   lwork = std::max(static_cast<int>(size), 18 * n);
   liwork = std::max(iwork_size, 10 * n);
   work.assign(extent(lwork), 0.0);
   std::vector<int> iwork(extent(liwork));
-  dstemr_(&jobz, "V", &n, d.data(), e.data(), &lower, &upper, &il, &iu, &m, w.data(), z.data(),
+  dstemr_(&jobz, "A", &n, d.data(), e.data(), &lower, &upper, &il, &iu, &m, w.data(), z.data(),
           &ldz, &nzc, isuppz.data(), &tryrac, work.data(), &lwork, iwork.data(), &liwork, &info, 1,
           1);
   if (info != 0) {
     throw std::runtime_error("symmetric eigenvalues of order " + std::to_string(n) +
                              " failed (LAPACK DSTEMR, INFO = " + std::to_string(info) + ")");
   }
-  w.resize(extent(m));
-  result.values = std::move(w);
+  std::vector<int> kept;
+  for (int k = 0; k < m; ++k)
+    if (lower < w[extent(k)] && w[extent(k)] <= upper) kept.push_back(k);
+  m = static_cast<int>(kept.size());
+  for (int k : kept) result.values.push_back(w[extent(k)]);
   if (vectors == Vectors::No) return result;
   result.vectors = Matrix(n, m);
-  std::copy_n(z.data(), extent(n) * extent(m), result.vectors.data());
+  for (int k = 0; k < m; ++k) {
+    const std::span<const double> from = z.column(kept[extent(k)]);
+    std::copy(from.begin(), from.end(), result.vectors.column(k).begin());
+  }
   if (m == 0) return result;
   lwork = -1;
   dormtr_("L", "L", "N", &n, &m, reduced.data(), &n, tau.data(), result.vectors.data(), &n, &size,

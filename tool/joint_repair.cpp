@@ -48,10 +48,11 @@ std::string_view method_name(joint::RepairMethod m) {
   return "higham";
 }
 
-joint::SpectrumReport spectrum_of(const JointOfFile& j) {
+joint::SpectrumReport spectrum_of(const JointOfFile& j, bool vectors) {
   const joint::JointMatrix& m = j.matrix;
   const double bound = j.rounding.empty() ? 0.0 : joint::rounding_bound(j.rounding);
-  return joint::report_spectrum(m.covariance, joint::decompose(m.covariance), m.groups, bound);
+  return joint::report_spectrum(m.covariance, joint::decompose(m.covariance, vectors), m.groups,
+                                bound);
 }
 
 RepairOutcome repair_joint(const JointOfFile& j, const joint::RepairOptions& options) {
@@ -61,7 +62,7 @@ RepairOutcome repair_joint(const JointOfFile& j, const joint::RepairOptions& opt
   r.before = spectrum_of(j);
   r.repaired = joint::repair(m.covariance, options);
   const linalg::Matrix& after = r.repaired.covariance;
-  r.after = joint::report_spectrum(after, joint::decompose(after), m.groups, 0.0);
+  r.after = joint::report_spectrum(after, joint::decompose(after, false), m.groups, 0.0);
   linalg::Matrix change = after;
   for (std::size_t i = 0; i < change.values().size(); ++i)
     change.values()[i] -= m.covariance.values()[i];

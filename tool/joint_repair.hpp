@@ -30,8 +30,9 @@ struct RepairOutcome {
 // repair, the spectrum after.
 RepairOutcome repair_joint(const JointOfFile& j, const joint::RepairOptions& options);
 
-// The spectrum of the joint matrix alone, for a matrix left as it is.
-joint::SpectrumReport spectrum_of(const JointOfFile& j);
+// The spectrum of the joint matrix alone, for a matrix left as it is;
+// without vectors, no reactions of the negative eigenvalues.
+joint::SpectrumReport spectrum_of(const JointOfFile& j, bool vectors = false);
 
 // The report's lines: the method, the norm of the change, the inertia
 // before and after, and per reaction the largest change of a deviation.
