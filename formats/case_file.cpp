@@ -3,6 +3,7 @@
 #include <array>
 
 #include "records/layout.hpp"
+#include "runtime/printable.hpp"
 #include "runtime/stop.hpp"
 
 namespace cov::formats {
@@ -75,7 +76,7 @@ std::vector<CaseLine> read_case_file(TextIn& in) {
       io_failure(in.name() + ", line " + std::to_string(in.record_number()) +
                  ": an input kind (BOXER, COVERX, COVERX binary or cards) expected in columns "
                  "50-62, not \"" +
-                 c.input + "\"");
+                 printable(c.input) + "\"");
     }
     lines.push_back(std::move(c));
   }

@@ -86,20 +86,6 @@ void TextIn::fail_end(std::string_view expected) const {
              ": expected " + std::string(expected));
 }
 
-std::string printable(std::string_view field) {
-  std::string shown;
-  for (char byte : field) {
-    const auto c = static_cast<unsigned char>(byte);
-    if (c >= 0x20 && c < 0x7F) {
-      shown += static_cast<char>(c);
-    } else {
-      constexpr char kHex[] = "0123456789ABCDEF";
-      shown += {'\\', 'x', kHex[c >> 4], kHex[c & 0xF]};
-    }
-  }
-  return shown;
-}
-
 void TextIn::fail_field(std::string_view field, std::string_view expected, int column) const {
   io_failure("invalid " + std::string(expected) + " '" + printable(field) + "' on " + describe() +
              ", record " + std::to_string(record_number_) + ", column " + std::to_string(column));

@@ -11,6 +11,7 @@
 
 #include "records/output_buffer.hpp"
 #include "records/source.hpp"
+#include "runtime/printable.hpp"  // printable(): a field as messages quote it
 
 namespace cov {
 
@@ -93,9 +94,5 @@ class TextOut {
   std::string scratch_;
   std::uint64_t records_ = 0;
 };
-
-// A field as a message shows it: bytes that a terminal would not print (a
-// binary file read as text) are written as \xNN.
-std::string printable(std::string_view field);
 
 }  // namespace cov

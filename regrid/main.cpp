@@ -12,6 +12,7 @@
 #include "regrid/driver.hpp"
 #include "runtime/activity.hpp"
 #include "runtime/command_line.hpp"
+#include "runtime/printable.hpp"
 #include "runtime/program.hpp"
 #include "runtime/standard_streams.hpp"
 #include "runtime/temporary_files.hpp"
@@ -83,6 +84,9 @@ int main(int argc, char** argv) {
       },
       stderr);
   if (status != 0) return status;
-  for (const std::string& line : notices) std::fprintf(stderr, "%s\n", line.c_str());
+  for (const std::string& line : notices) {
+    cov::write_without_control_bytes(stderr, line);
+    std::fputc('\n', stderr);
+  }
   return options.strict && !notices.empty() ? kDoubtful : 0;
 }

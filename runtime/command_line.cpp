@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 
+#include "runtime/printable.hpp"
 #include "runtime/program.hpp"
 #include "runtime/version.hpp"
 
@@ -126,7 +127,8 @@ std::optional<int> handle_arguments(const HelpText& help, const OptionSet& takes
   } catch (const CLI::CallForVersion& e) {
     return app.exit(e);
   } catch (const CLI::ParseError& e) {
-    std::fprintf(stderr, "%s: %s (%s --help lists the options)\n", help.name, e.what(), help.name);
+    std::fprintf(stderr, "%s: %s (%s --help lists the options)\n", help.name,
+                 without_control_bytes(e.what()).c_str(), help.name);
     return 2;
   }
   if (!options.folder.empty() && chdir(options.folder.c_str()) != 0) {

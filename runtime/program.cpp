@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "runtime/activity.hpp"
+#include "runtime/printable.hpp"
 #include "runtime/stop.hpp"
 #include "runtime/temporary_files.hpp"
 #include "runtime/version.hpp"
@@ -128,10 +129,11 @@ int run_guarded(const std::function<void()>& body, std::FILE* err) {
     body();
     return 0;
   } catch (const Stop& s) {
-    // Written in pieces: a message is no occasion to allocate.
+    // Written in pieces: a message is no occasion to allocate. Text quoted
+    // from a file, a deck or a command line drives no terminal.
     auto line = [&](const std::string& text) {
       if (text.empty()) return;
-      std::fwrite(text.data(), 1, text.size(), err);
+      write_without_control_bytes(err, text);
       std::fputc('\n', err);
     };
     if (s.kind() == Stop::Kind::Code) {
@@ -149,7 +151,7 @@ int run_guarded(const std::function<void()>& body, std::FILE* err) {
     std::fflush(err);
     return kResourceFailure;
   } catch (const std::exception& e) {
-    std::fprintf(err, "internal error: %s\n", e.what());
+    std::fprintf(err, "internal error: %s\n", without_control_bytes(e.what()).c_str());
     std::fflush(err);
     return kInternalError;
   }

@@ -488,6 +488,13 @@ std::vector<BadRun> coverx_rows() {
        rdcvx_message(" record identification label was different.\n"
                      " label= 1D    reading label= 1x \n"),
        "902\nrecord identification label was different. label= 1D    reading label= 1x", 1},
+      // The listing keeps the bytes of the file; standard error shows its
+      // control bytes escaped, so that a terminal does not obey them.
+      {"CoverxRecordLabelOfControlBytes", COVREGRID, kCoverxDeck,
+       coverx_text(" 0V COVERX ", "\x1b[2J      2     2     0     0     1     1     0"),
+       rdcvx_message(" record identification label was different.\n"
+                     " label= 1D    reading label=\x1b[2J\n"),
+       "902\nrecord identification label was different. label= 1D    reading label=\\x1B[2J", 1},
       {"CoverxGroupCountDiffers", COVREGRID, replaced(kCoverxDeck, " 2 2 1 1", " 3 2 1 1"),
        coverx_text(), "  nngrup=           2ng=           3\n",
        "inconsistent en. group number in COVERX", 1},

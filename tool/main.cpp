@@ -9,6 +9,7 @@
 #include "records/text_io.hpp"
 #include "runtime/activity.hpp"
 #include "runtime/command_line.hpp"
+#include "runtime/printable.hpp"
 #include "runtime/program.hpp"
 #include "runtime/standard_streams.hpp"
 #include "runtime/temporary_files.hpp"
@@ -87,7 +88,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "covtool: %s\n", unknown.c_str());
     } else {
       std::fprintf(stderr, "covtool: %s (covtool --help lists the commands and options)\n",
-                   e.what());
+                   cov::without_control_bytes(e.what()).c_str());
     }
     return 2;
   }

@@ -41,6 +41,9 @@ TEST(CaseFile, RefusesAnotherHeaderAndAnUnknownInputKind) {
       {header + "     1  9237    92238.0     1     2     0   175  TAPE           T\n",
        "cova.new.cases, line 2: an input kind (BOXER, COVERX, COVERX binary or cards) expected"},
       {header + "     1  92x7    92238.0     1     2     0   175  BOXER          T\n", "92x7"},
+      // Quoted with its control bytes escaped: a terminal shows them, not obeys them.
+      {header + "     1  9237    92238.0     1     2     0   175  \x1B[2JBOXER      T\n",
+       "expected in columns 50-62, not \"\\x1B[2JBOXER\""},
   };
   for (const Bad& bad : table) {
     auto in = TextIn::from_memory(bad.text, "cova.new.cases", 11);

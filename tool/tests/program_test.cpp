@@ -169,6 +169,8 @@ TEST(CovtoolErrors, OneLineNamingTheFileTheRecordAndWhatWasExpected) {
       {"plot missing.boxer -o out.png --width 5", 2, "--width, --height: the page must be"},
       {"plot missing.boxer -o out.png --mt 2/4,5", 2, "--mt 2/4,5: a pair is two reaction"},
       {"plot missing.boxer -o out.png --what pie", 2, "--what pie: corr, cov or std expected"},
+      // Control bytes of the command line are shown escaped, not sent to the terminal.
+      {"info '" + kBoxer + "' extra\"$(printf '\\033[2J')\"", 2, "extra\\x1B[2J"},
   };
   for (const Bad& bad : table) {
     SCOPED_TRACE(bad.arguments);
