@@ -6,6 +6,7 @@
 
 #include "records/formatted.hpp"
 #include "records/layout.hpp"
+#include "tool/json.hpp"
 #include "tool/text.hpp"
 
 namespace cov::tool {
@@ -19,30 +20,12 @@ std::string padded(std::string s, std::size_t width) {
   return s;
 }
 
-// The shortest decimal that reads back as the value; "null" for a value
-// that is not finite, which JSON cannot hold.
+// The shortest decimal that reads back as the value (the variances are
+// never 4-byte reals, so not csv_number's); empty for one that is not finite.
 std::string number(double v) {
-  if (!std::isfinite(v)) return "null";
+  if (!std::isfinite(v)) return "";
   char buf[32];
   return std::string(buf, std::to_chars(buf, buf + sizeof buf, v).ptr);
-}
-
-std::string quoted(std::string_view s) {
-  std::string q = "\"";
-  for (char c : s) {
-    if (c == '"' || c == '\\') {
-      q += '\\';
-      q += c;
-    } else if (static_cast<unsigned char>(c) < 0x20) {
-      static const char kHex[] = "0123456789abcdef";
-      q += "\\u00";
-      q += kHex[(c >> 4) & 0xF];
-      q += kHex[c & 0xF];
-    } else {
-      q += c;
-    }
-  }
-  return q + "\"";
 }
 
 // The number under the layout, without the blanks of its field.
@@ -95,62 +78,61 @@ class Writer {
   }
 
   void json() {
-    out_.put("{");
+    JsonWriter j;
+    j.begin_object();
     const formats::SdfResponse& resp = sdf_.response;
-    out_.put("  \"sdf\": {\"path\": " + quoted(r_.sdf_path) + ", \"title\": " + quoted(sdf_.title) +
-             ", \"groups\": " + std::to_string(sdf_.NG) +
-             ", \"response\": {\"label\": " + quoted(resp.label) +
-             ", \"value\": " + number(resp.value) + ", \"deviation\": " + number(resp.deviation) +
-             ", \"keff\": " + (keff_ ? "true" : "false") + "}},");
-    out_.put("  \"covariances\": [");
-    for (std::size_t k = 0; k < r_.files.size(); ++k) {
-      const SandwichSource& f = r_.files[k];
-      out_.put("    {\"path\": " + quoted(f.path) + ", \"kind\": " + quoted(f.kind) +
-               ", \"groups\": " + std::to_string(f.groups) + ", \"low_eV\": " + number(f.low) +
-               ", \"high_eV\": " + number(f.high) + ", \"regridded\": " +
-               (f.regridded ? "true, \"weights\": " + quoted(f.weights) : std::string("false")) +
-               "}" + (k + 1 < r_.files.size() ? "," : ""));
+    j.key("sdf").begin_object();
+    j.key("path").value(r_.sdf_path).key("title").value(sdf_.title).key("groups").value(sdf_.NG);
+    j.key("response").begin_object();
+    j.key("label").value(resp.label).key("value").value(resp.value);
+    j.key("deviation").value(resp.deviation).key("keff").value(keff_);
+    j.end_object().end_object();
+    j.key("covariances").begin_array();
+    for (const SandwichSource& f : r_.files) {
+      j.begin_object();
+      j.key("path").value(f.path).key("kind").value(f.kind).key("groups").value(f.groups);
+      j.key("low_eV").value(f.low).key("high_eV").value(f.high);
+      j.key("used").value(f.used).key("regridded").value(f.regridded);
+      if (f.regridded) j.key("weights").value(f.weights);
+      j.end_object();
     }
-    out_.put("  ],");
-    out_.put(std::string("  \"pairs\": ") + (r_.options->self_only ? "\"self\"" : "\"all\"") +
-             ", \"outside\": " + (r_.options->outside_zero ? "\"zero\"" : "\"nearest\"") + ",");
-    out_.put("  \"terms\": [");
-    for (std::size_t k = 0; k < result_.terms.size(); ++k) {
-      const SandwichTerm& t = result_.terms[k];
-      out_.put("    {\"a\": " + json_block(plan_.blocks[t.a]) +
-               ", \"b\": " + json_block(plan_.blocks[t.b]) + ", " + deviations_json(t.variance) +
-               "}" + (k + 1 < result_.terms.size() ? "," : ""));
+    j.end_array();
+    j.key("pairs").value(r_.options->self_only ? "self" : "all");
+    j.key("outside").value(r_.options->outside_zero ? "zero" : "nearest");
+    j.key("terms").begin_array();
+    for (const SandwichTerm& t : result_.terms) {
+      j.begin_object();
+      json_block(j.key("a"), plan_.blocks[t.a]);
+      json_block(j.key("b"), plan_.blocks[t.b]);
+      json_deviations(j, t.variance);
+      j.key("null").value(t.null);
+      j.end_object();
     }
-    out_.put("  ],");
-    std::string total = "  \"total\": {" + deviations_json(result_.variance);
-    if (result_.variance_deviation) {
-      total += ", \"variance_deviation\": " + number(*result_.variance_deviation);
-    }
-    out_.put(total + "},");
-    out_.put("  \"outside_share\": [");
-    std::vector<std::string> shares;
+    j.end_array();
+    j.key("total").begin_object();
+    json_deviations(j, result_.variance);
+    if (result_.variance_deviation) j.key("variance_deviation").value(*result_.variance_deviation);
+    j.end_object();
+    j.key("outside_share").begin_array();
     for (const SandwichBlock& b : plan_.blocks) {
-      if (b.outside_share > 0) {
-        shares.push_back("    {\"block\": " + json_block(b) +
-                         ", \"share\": " + number(b.outside_share) + "}");
-      }
+      if (b.outside_share <= 0) continue;
+      j.begin_object();
+      json_block(j.key("block"), b);
+      j.key("share").value(b.outside_share);
+      j.end_object();
     }
-    put_joined(shares);
-    out_.put("  ],");
-    out_.put("  \"left_out\": [");
-    std::vector<std::string> left;
+    j.end_array();
+    j.key("left_out").begin_array();
     for (const LeftOut& l : plan_.left_out) {
-      left.push_back("    {\"what\": " + quoted(l.what) + ", \"reason\": " + quoted(l.reason) +
-                     "}");
+      j.begin_object().key("what").value(l.what).key("reason").value(l.reason).end_object();
     }
-    put_joined(left);
-    out_.put("  ],");
-    out_.put("  \"notes\": [");
-    std::vector<std::string> notes;
-    for (const std::string& n : result_.notes) notes.push_back("    " + quoted(n));
-    put_joined(notes);
-    out_.put("  ]");
-    out_.put("}");
+    j.end_array();
+    j.key("notes").begin_array();
+    for (const std::string& n : result_.notes) j.value(n);
+    j.end_array();
+    j.end_object();
+    const std::string text = j.text();
+    out_.put(std::string_view(text).substr(0, text.size() - 1));
   }
 
  private:
@@ -236,12 +218,6 @@ class Writer {
     for (const std::string& l : lines) out_.put(indent ? "  " + l : l);
   }
 
-  void put_joined(const std::vector<std::string>& items) {
-    for (std::size_t k = 0; k < items.size(); ++k) {
-      out_.put(items[k] + (k + 1 < items.size() ? "," : ""));
-    }
-  }
-
   std::string csv_block(const SandwichBlock& b) const {
     return csv_field(b.profile->nuclide) + "," + csv_field(b.profile->reaction) + "," +
            std::to_string(b.profile->ZA) + "," + std::to_string(b.profile->MT) + "," +
@@ -252,19 +228,17 @@ class Writer {
     return number(variance) + "," + number(d * kPercent) + "," + (keff_ ? number(d * kPcm) : "");
   }
 
-  std::string json_block(const SandwichBlock& b) const {
-    return "{\"nuclide\": " + quoted(b.profile->nuclide) +
-           ", \"reaction\": " + quoted(b.profile->reaction) +
-           ", \"ZA\": " + std::to_string(b.profile->ZA) +
-           ", \"MT\": " + std::to_string(b.profile->MT) +
-           ", \"MAT\": " + std::to_string(b.reaction.MAT) + "}";
+  static void json_block(JsonWriter& j, const SandwichBlock& b) {
+    j.begin_object();
+    j.key("nuclide").value(b.profile->nuclide).key("reaction").value(b.profile->reaction);
+    j.key("ZA").value(b.profile->ZA).key("MT").value(b.profile->MT);
+    j.key("MAT").value(b.reaction.MAT);
+    j.end_object();
   }
-  std::string deviations_json(double variance) const {
+  void json_deviations(JsonWriter& j, double variance) const {
     const double d = signed_root(variance);
-    std::string s =
-        "\"variance\": " + number(variance) + ", \"deviation_percent\": " + number(d * kPercent);
-    if (keff_) s += ", \"deviation_pcm\": " + number(d * kPcm);
-    return s;
+    j.key("variance").value(variance).key("deviation_percent").value(d * kPercent);
+    if (keff_) j.key("deviation_pcm").value(d * kPcm);
   }
 
   TextOut& out_;
