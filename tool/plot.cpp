@@ -1,7 +1,9 @@
 #include "tool/plot.hpp"
 
 #include <algorithm>
+#include <future>
 
+#include "probe/workers.hpp"
 #include "runtime/stop.hpp"
 #include "tool/output_file.hpp"
 
@@ -135,6 +137,31 @@ std::string output_for(const std::string& output, const std::string& suffix) {
   return output.substr(0, dot) + suffix + output.substr(dot);
 }
 
+struct Drawn {
+  std::string bytes;  // the file
+  std::string shows;  // its title
+};
+
+Drawn draw_planned(const CovarianceFile& file, const PlotRequest& request, const draw::Page& page,
+                   const Planned& p) {
+  if (request.kind == PictureKind::Deviations) {
+    DeviationPicture curves(file, p.reactions,
+                            material_label(file, p.MAT) + ", relative standard deviations");
+    if (!curves.missing().empty()) {
+      stop(file.path + ": no deviations of " +
+           reaction_label(file, curves.missing().front(), true));
+    }
+    return {drawn(file, curves.picture(), page), curves.picture().title};
+  }
+  const Case& c = p.mirrored ? *p.mirrored : *p.c;
+  std::optional<draw::MatrixPicture> picture = matrix_picture(file, c, request.kind);
+  if (!picture) {
+    stop(file.path + ": " + case_title(file, c) + " holds no " +
+         (request.kind == PictureKind::Correlation ? "correlation" : "relative covariance"));
+  }
+  return {drawn(file, *picture, page), picture->title};
+}
+
 }  // namespace
 
 std::string check_picture_request(const PlotRequest& request) {
@@ -153,37 +180,29 @@ PlotResult plot(const CovarianceFile& file, const PlotRequest& request) {
   draw::Page page = request.page;
   page.format = *draw::format_for(request.output);
 
-  const bool deviations = request.kind == PictureKind::Deviations;
   PlotResult result;
-  std::vector<Planned> plan = deviations ? plan_deviations(file, request)
-                                         : plan_cases(file, request, result.null_cases_skipped);
-  OutputFiles outputs;
-  std::vector<WrittenPicture>& written = result.written;
-  for (const Planned& p : plan) {
-    std::string path = plan.size() == 1 ? request.output : output_for(request.output, p.suffix);
-    std::string bytes;
-    std::string shows;
-    if (deviations) {
-      DeviationPicture curves(file, p.reactions,
-                              material_label(file, p.MAT) + ", relative standard deviations");
-      if (!curves.missing().empty()) {
-        stop(file.path + ": no deviations of " +
-             reaction_label(file, curves.missing().front(), true));
-      }
-      bytes = drawn(file, curves.picture(), page);
-      shows = curves.picture().title;
-    } else {
-      const Case& c = p.mirrored ? *p.mirrored : *p.c;
-      std::optional<draw::MatrixPicture> picture = matrix_picture(file, c, request.kind);
-      if (!picture) {
-        stop(file.path + ": " + case_title(file, c) + " holds no " +
-             (request.kind == PictureKind::Correlation ? "correlation" : "relative covariance"));
-      }
-      bytes = drawn(file, *picture, page);
-      shows = picture->title;
+  const std::vector<Planned> plan = request.kind == PictureKind::Deviations
+                                        ? plan_deviations(file, request)
+                                        : plan_cases(file, request, result.null_cases_skipped);
+  // The pictures are independent: drawn by several threads, each into its
+  // own bytes, and taken in the order of the plan, so the files, the lines
+  // and the first error are those of one thread.
+  std::vector<std::future<Drawn>> drawing;
+  {
+    probe::Workers workers(std::min(request.jobs, static_cast<int>(plan.size())));
+    for (const Planned& p : plan) {
+      drawing.push_back(workers.submit(
+          [&file, &request, &page, &p] { return draw_planned(file, request, page, p); }));
     }
-    outputs.add(path, bytes);
-    written.push_back({path, shows});
+    // The workers finish every picture before they end.
+  }
+  OutputFiles outputs;
+  for (std::size_t k = 0; k < plan.size(); ++k) {
+    Drawn d = drawing[k].get();
+    const std::string path =
+        plan.size() == 1 ? request.output : output_for(request.output, plan[k].suffix);
+    outputs.add(path, d.bytes);
+    result.written.push_back({path, std::move(d.shows)});
   }
   outputs.commit();
   return result;

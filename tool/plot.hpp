@@ -27,6 +27,8 @@ struct PlotRequest {
   // Null cases (every element 0) among several are drawn too; without it
   // they are left out, and a case named by --mt A/B is drawn all the same.
   bool all = false;
+  // Threads that draw the pictures (--jobs); the files are the same for any.
+  int jobs = 1;
 };
 
 struct WrittenPicture {

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <memory>
 
+#include "runtime/command_line.hpp"
+#include "runtime/program.hpp"
 #include "tool/commands.hpp"
 #include "tool/plot.hpp"
 
@@ -72,6 +74,11 @@ Command add_plot_command(CLI::App& app) {
               {"std", PictureKind::Deviations}},
              "corr (default): correlation map; cov: relative covariance map on a scale "
              "symmetric about 0; std: relative standard deviations in percent");
+  command
+      ->add_option("-j,--jobs", request.jobs,
+                   "threads that draw the pictures (default: the cores the process may use); the "
+                   "files are the same for any number")
+      ->check(CLI::Range(1, kMostJobs));
   command->add_flag("--all", request.all,
                     "draw the null cases (every element 0) too, which are left out otherwise");
   command
@@ -87,7 +94,9 @@ Command add_plot_command(CLI::App& app) {
       throw CLI::ValidationError(why);
     }
   });
+  request.jobs = 0;  // not given: the cores the process may use
   return {command, [options] {
+            if (options->request.jobs <= 0) options->request.jobs = usable_cores();
             CovarianceFile file = load(*options);
             const PlotResult result = plot(file, options->request);
             for (const WrittenPicture& w : result.written) {

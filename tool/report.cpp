@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <future>
 #include <iterator>
 #include <string_view>
 
 #include "probe/diagnostics.hpp"
+#include "probe/workers.hpp"
 #include "records/formatted.hpp"
 #include "runtime/program.hpp"
 #include "structures/recognition.hpp"
@@ -271,8 +273,24 @@ void write_diagnosis(std::string& html, const probe::Diagnosis& d) {
 }
 
 // The section of a case that is not null: its pictures and diagnostics.
+// A case's two pictures as SVG files: its correlation map and its deviation
+// curves; empty where it has none.
+struct CasePictures {
+  std::string map, curves;
+};
+
+CasePictures case_pictures(const CovarianceFile& file, const Case& c) {
+  CasePictures p;
+  if (auto map = matrix_picture(file, c, PictureKind::Correlation)) {
+    p.map = drawn(file, *map, kMapPage);
+  }
+  DeviationPicture curves(file, c);
+  if (!curves.picture().curves.empty()) p.curves = drawn(file, curves.picture(), kCurvePage);
+  return p;
+}
+
 void write_case(std::string& html, draw::SvgPage& svgs, const CovarianceFile& file,
-                const CaseFacts& f) {
+                const CaseFacts& f, const CasePictures& pictures) {
   const Case& c = *f.c;
   const std::string id = case_anchor(c);
   html += "<section class=\"case\" id=\"" + id + "\">\n<h2>" + std::to_string(c.number) + ". " +
@@ -283,13 +301,8 @@ void write_case(std::string& html, draw::SvgPage& svgs, const CovarianceFile& fi
           "; covariance: " + std::string(origin_name(c.covariance_origin)) +
           "; correlation: " + std::string(origin_name(c.correlation_origin)) + "</p>\n";
   html += "<div class=\"pictures\">\n";
-  if (auto map = matrix_picture(file, c, PictureKind::Correlation)) {
-    html += svgs.add(drawn(file, *map, kMapPage), id + "-corr-");
-  }
-  DeviationPicture curves(file, c);
-  if (!curves.picture().curves.empty()) {
-    html += svgs.add(drawn(file, curves.picture(), kCurvePage), id + "-std-");
-  }
+  if (!pictures.map.empty()) html += svgs.add(pictures.map, id + "-corr-");
+  if (!pictures.curves.empty()) html += svgs.add(pictures.curves, id + "-std-");
   html += "</div>\n";
   if (f.diagnosis) write_diagnosis(html, *f.diagnosis);
   if (f.too_large) {
@@ -314,8 +327,17 @@ std::optional<probe::Diagnosis> self_covariance_diagnosis(const Case& c) {
   return probe::analyse(m.n, COV);
 }
 
-std::string report_html(const CovarianceFile& file) {
+std::string report_html(const CovarianceFile& file, int jobs) {
+  // The steps of the cases are independent: covprobe's diagnostics and the
+  // pictures of each case, and the joint check of the materials (the longest
+  // step, first in the queue), are made by `jobs` threads and taken in the
+  // order of the page, so the page is the same for any number of them. The
+  // tasks refer to the file alone, which outlives the workers.
   std::vector<CaseFacts> facts;
+  std::vector<std::future<std::optional<probe::Diagnosis>>> diagnoses;
+  std::vector<std::future<CasePictures>> pictures;
+  probe::Workers workers(jobs);
+  std::future<std::string> joint = workers.submit([&file] { return joint_summary_html(file); });
   for (const Case& c : file.cases) {
     CaseFacts f;
     f.c = &c;
@@ -323,9 +345,13 @@ std::string report_html(const CovarianceFile& file) {
     f.self = c.identified ? c.self() : !either.empty() && symmetric(either);
     f.null = !either.empty() && null_matrix(either);
     f.too_large = f.self && !f.null && !c.covariance.empty() && c.covariance.n > probe::kMaxOrder;
-    f.diagnosis = self_covariance_diagnosis(c);
-    facts.push_back(std::move(f));
+    facts.push_back(f);
+    diagnoses.push_back(workers.submit([&c] { return self_covariance_diagnosis(c); }));
+    pictures.push_back(f.null ? std::future<CasePictures>()
+                              : workers.submit([&file, &c] { return case_pictures(file, c); }));
   }
+  for (std::size_t k = 0; k < facts.size(); ++k) facts[k].diagnosis = diagnoses[k].get();
+
   const std::string name = escaped(file_name(file.path));
   std::string html =
       "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
@@ -335,13 +361,13 @@ std::string report_html(const CovarianceFile& file) {
       ": covariance report</title>\n<style>" + kStyle + "</style>\n</head>\n<body>\n";
   html += "<h1>" + name + "</h1>\n";
   write_verdicts(html, facts);
-  html += joint_summary_html(file);
+  html += joint.get();
   write_summary(html, file);
   write_groups(html, file);
   write_case_table(html, file, facts);
   draw::SvgPage svgs;
-  for (const CaseFacts& f : facts) {
-    if (!f.null) write_case(html, svgs, file, f);
+  for (std::size_t k = 0; k < facts.size(); ++k) {
+    if (!facts[k].null) write_case(html, svgs, file, facts[k], pictures[k].get());
   }
   html += "</body>\n</html>\n";
   return html;

@@ -20,6 +20,8 @@ std::optional<probe::Diagnosis> self_covariance_diagnosis(const Case& c);
 // The page, whole: a summary of the self-covariances' classes and the joint
 // check of each material, what the file is, its groups, a table of the cases
 // (the null ones behind a toggle) and a section per case that is not null.
-std::string report_html(const CovarianceFile& file);
+// `jobs` threads make the diagnostics, the pictures and the joint check;
+// the page is the same for any number.
+std::string report_html(const CovarianceFile& file, int jobs = 1);
 
 }  // namespace cov::tool

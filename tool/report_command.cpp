@@ -2,6 +2,8 @@
 #include <CLI/CLI.hpp>
 #include <memory>
 
+#include "runtime/command_line.hpp"
+#include "runtime/program.hpp"
 #include "tool/commands.hpp"
 #include "tool/output_file.hpp"
 #include "tool/report.hpp"
@@ -11,6 +13,7 @@ namespace cov::tool {
 Command add_report_command(CLI::App& app) {
   struct Options : FileOptions {
     std::string output;
+    int jobs = 0;  // not given: the cores the process may use
   };
   auto options = std::make_shared<Options>();
   CLI::App* command =
@@ -19,9 +22,15 @@ Command add_report_command(CLI::App& app) {
                          "covprobe's diagnostics of the self-covariances");
   add_file_options(*command, *options);
   command->add_option("-o,--output", options->output, "the page, e.g. report.html")->required();
+  command
+      ->add_option("-j,--jobs", options->jobs,
+                   "threads that make the pictures and checks (default: the cores the process "
+                   "may use); the page is the same for any number")
+      ->check(CLI::Range(1, kMostJobs));
   return {command, [options] {
             CovarianceFile file = load(*options);
-            write_file(options->output, report_html(file));
+            const int jobs = options->jobs > 0 ? options->jobs : usable_cores();
+            write_file(options->output, report_html(file, jobs));
           }};
 }
 

@@ -10,6 +10,8 @@
 #include <new>
 #include <stdexcept>
 
+#include "tool/draw/png.hpp"
+
 namespace cov::draw {
 
 namespace {
@@ -57,6 +59,19 @@ cairo_surface_t* make_surface(const Page& page, std::string* bytes) {
       return cairo_pdf_surface_create_for_stream(append, bytes, page.width, page.height);
   }
   return nullptr;
+}
+
+// An SVG surface embeds an image as the PNG file attached to it, which it
+// would otherwise write itself at libpng's default settings (png.hpp).
+void attach_png(cairo_surface_t* image) {
+  auto* png = new std::string(png_file(image));
+  const cairo_status_t status = cairo_surface_set_mime_data(
+      image, CAIRO_MIME_TYPE_PNG, reinterpret_cast<const unsigned char*>(png->data()), png->size(),
+      [](void* file) { delete static_cast<std::string*>(file); }, png);
+  if (status != CAIRO_STATUS_SUCCESS) {
+    delete png;
+    throw_on(status, "raster");
+  }
 }
 
 }  // namespace
@@ -163,6 +178,7 @@ void Canvas::raster(const Rect& r, int width, int height,
                 sizeof(std::uint32_t) * row_length);
   }
   cairo_surface_mark_dirty(image);
+  if (page_.format == Format::Svg) attach_png(image);
 
   cairo_save(cr_);
   cairo_rectangle(cr_, r.x, r.y, r.width, r.height);
@@ -181,8 +197,7 @@ std::string Canvas::finish() {
   cairo_destroy(cr_);
   cr_ = nullptr;
   if (page_.format == Format::Png) {
-    cairo_surface_flush(surface_);
-    throw_on(cairo_surface_write_to_png_stream(surface_, append, &bytes_), "PNG");
+    bytes_ = png_file(surface_);
   } else {
     // cairo writes an SVG or PDF surface out when it finishes it, and
     // crashes when it runs out of memory there (cairo 1.16): the finishing

@@ -2,7 +2,9 @@
 // beside others: without their XML declaration, with every identifier (the
 // glyphs, images and clip paths that a file defines and uses) and every
 // reference to one prefixed, so that two pictures never take each other's
-// glyphs, and with each glyph outline defined once on the page.
+// glyphs, the numbered ones numbered within the file (the same picture
+// reads the same wherever it was drawn), and with each glyph outline
+// defined once on the page.
 #pragma once
 
 #include <string>
