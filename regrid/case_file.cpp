@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include "records/source.hpp"
 #include "runtime/stop.hpp"
 
 namespace cov::regrid {
@@ -16,32 +15,41 @@ CaseFile::~CaseFile() {
   text_.reset();
 }
 
-void CaseFile::begin() { formats::write_case_header(*text_); }
+void CaseFile::begin() {
+  formats::write_library_stamp(*text_, {});
+  formats::write_case_header(*text_);
+}
 
-void CaseFile::position_for_append() {
+void CaseFile::position_for_append(const OutputTarget& library) {
   const OutputTarget& t = file_.target();
-  auto earlier = t.exists ? Source::open_file(t.path) : nullptr;
+  auto earlier = t.exists ? TextIn::open(t.path, 11, t.shown) : nullptr;
   if (!earlier) {
     writing_ = false;
     return;
   }
-  char chunk[1 << 16];
-  for (std::size_t n; (n = earlier->read(chunk, sizeof chunk)) > 0;) {
-    if (std::fwrite(chunk, 1, n, file_.file()) != n) {
-      const int err = errno;
-      io_failure("cannot copy " + t.shown + " for appending: " + std::strerror(err));
+  // Read whole (a case file is small), checked as any reader checks it, and
+  // written again under a new stamp.
+  const formats::CaseFileContents contents = formats::read_case_file(*earlier);
+  if (contents.library) {
+    if (auto foreign = formats::foreign_library(*contents.library, library.path, library.shown)) {
+      stop("INPUT ERROR: " + t.shown + " is " + *foreign + "; remove " + t.shown +
+           " (the cases are then known by number only) or make the library again");
     }
   }
+  begin();
+  for (const formats::CaseLine& line : contents.lines) formats::write_case_line(*text_, line);
 }
 
 void CaseFile::write(const formats::CaseLine& line) {
   if (writing_) formats::write_case_line(*text_, line);
 }
 
-void CaseFile::commit() {
+void CaseFile::commit(std::FILE* library) {
   if (!writing_) return discard();
   text_->flush();
   text_.reset();
+  std::fflush(file_.file());
+  formats::stamp_case_file(file_.file(), library, file_.target().shown);
   file_.commit();
 }
 

@@ -201,7 +201,7 @@ void covregrid(RegridState& s, const RunUnits& units, const RunFiles& files,
   if (v.NLIB != 0) {
     now_doing("copying cova.new for appending");
     library.position_for_append();
-    if (case_file) case_file->position_for_append();
+    if (case_file) case_file->position_for_append(library_target);
   } else if (case_file) {
     case_file->begin();
   }
@@ -275,15 +275,18 @@ void covregrid(RegridState& s, const RunUnits& units, const RunFiles& files,
                           files.library_name);
   L.flush();
   now_doing("writing cova.new");
-  const bool replaced = library.commit();
+  const bool replaces = library.finish();
   if (case_file) {
+    // First, stamped with the new library: readers refuse the pair that a
+    // run ended between the two renames leaves.
     now_doing("writing cova.new.cases");
-    if (replaced) {
-      case_file->commit();
+    if (replaces) {
+      case_file->commit(library.file());
     } else {
       case_file->discard();
     }
   }
+  if (replaces) library.commit();
 }
 
 }  // namespace cov::regrid

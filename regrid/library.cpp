@@ -103,7 +103,7 @@ Library::~Library() {
   binary_.reset();
 }
 
-bool Library::commit() {
+bool Library::finish() {
   std::uint64_t written = text_ ? text_->bytes() : binary_->size();
   if (text_) text_->flush();
   if (binary_) binary_->flush();
@@ -114,8 +114,13 @@ bool Library::commit() {
     file_.discard();
     return false;
   }
-  file_.commit();
+  if (std::fflush(file_.file()) != 0) {
+    const int err = errno;
+    io_failure("cannot write to " + file_.target().shown + ": " + std::strerror(err));
+  }
   return true;
 }
+
+void Library::commit() { file_.commit(); }
 
 }  // namespace cov::regrid

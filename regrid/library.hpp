@@ -28,10 +28,15 @@ class Library {
   TextOut* text() { return text_.get(); }
   BinaryOut* binary() { return binary_.get(); }
 
-  // The normal end: puts the new library in place of the earlier one. A run
-  // that wrote nothing leaves an earlier library as it was (it is created,
-  // empty, when there was none); false then.
-  bool commit();
+  // The normal end, in two steps. finish() completes the new library and
+  // says whether it is to replace the earlier one: a run that wrote nothing
+  // leaves an earlier library as it was (it is created, empty, when there was
+  // none), and its temporary file is removed; false then. Between the two,
+  // file() is the complete new library (its case file is stamped with it and
+  // put in place first). commit() puts it in place.
+  bool finish();
+  std::FILE* file() const { return file_.file(); }
+  void commit();
 
   // Appending: the earlier library is checked and copied up to where the new
   // content goes: for text, in front of its last two lines (the closing

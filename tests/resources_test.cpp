@@ -153,7 +153,8 @@ const std::vector<std::string> kCovregridPhases = {"starting the run",
                                                    "listing the controls",
                                                    "reading the group structures",
                                                    "reading and regrouping case ",
-                                                   "writing cova.new"};
+                                                   "writing cova.new",
+                                                   "writing cova.new.cases"};
 const std::vector<std::string> kCovprobePhases = {
     "starting the run", "setting up the matrix storage", "reading the deck and the group structure",
     "checking the matrix of MT "};

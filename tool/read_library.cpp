@@ -42,7 +42,16 @@ void apply_case_file(CovarianceFile& out, const std::vector<int>& ICAS,
     return;
   }
   auto in = TextIn::open(cases_path, 11, cases_path);
-  std::vector<formats::CaseLine> lines = formats::read_case_file(*in);
+  const formats::CaseFileContents contents = formats::read_case_file(*in);
+  const std::vector<formats::CaseLine>& lines = contents.lines;
+  // A case file stamped with another library is not this library's, even
+  // where its lines would fit.
+  if (contents.library) {
+    if (auto foreign = formats::foreign_library(*contents.library, out.path, out.path)) {
+      io_failure(cases_path + ": " + *foreign +
+                 "; make the library again, or give its own case file with --cases");
+    }
+  }
   if (lines.size() != out.cases.size()) {
     io_failure(cases_path + ": " + std::to_string(lines.size()) + " cases listed, " +
                std::to_string(out.cases.size()) + " in " + out.path +

@@ -160,9 +160,14 @@ void write_library(const Options& o, const CovarianceFile& file, FileRegridder& 
                    const std::string& title) {
   const int MODE = o.mode < 0 ? 1 : o.mode;
   OutputFiles out(OutputFiles::Durable::Yes);
-  BinaryOut library(out.add_stream(o.output), o.output, 10);
-  TextOut cases(out.add_stream(o.output + ".cases"), o.output + ".cases", 11);
+  // The case file is put in place first, stamped with the library once that
+  // is complete (formats/case_file.hpp).
+  std::FILE* cases_file = out.add_stream(o.output + ".cases");
+  std::FILE* library_file = out.add_stream(o.output);
+  BinaryOut library(library_file, o.output, 10);
+  TextOut cases(cases_file, o.output + ".cases", 11);
   regrid::write_header(library, padded(title, kLibraryTitle), regridder.grid());
+  formats::write_library_stamp(cases, {});
   formats::write_case_header(cases);
   const std::string case_title(80, '\0');  // as a case of covregrid's file input has it
   Progress progress("covtool regrid: case", regridder.cases());
@@ -177,6 +182,9 @@ void write_library(const Options& o, const CovarianceFile& file, FileRegridder& 
   }
   library.flush();
   cases.flush();
+  std::fflush(library_file);
+  std::fflush(cases_file);
+  formats::stamp_case_file(cases_file, library_file, o.output + ".cases");
   out.commit();
 }
 

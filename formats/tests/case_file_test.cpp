@@ -1,10 +1,15 @@
-// The case file beside a binary library: its lines as written, read back, and
-// the lines it refuses.
+// The case file beside a binary library: its lines as written, read back, the
+// stamp of its library, and the lines it refuses.
 #include "formats/case_file.hpp"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <optional>
+#include <string>
+
 #include "runtime/stop.hpp"
+#include "scratch_folder.hpp"
 
 namespace cov::formats {
 namespace {
@@ -19,7 +24,7 @@ TEST(CaseFile, LinesAsWrittenAndReadBack) {
             "     1  9237    92238.0     1     2     0   175  BOXER          U-238 RUN\n"
             "     2  2631    26056.0   102   102     2     4  COVERX binary  \n");
   auto in = TextIn::from_memory(out.text(), "cova.new.cases", 11);
-  std::vector<CaseLine> lines = read_case_file(*in);
+  std::vector<CaseLine> lines = read_case_file(*in).lines;
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0].MAT, 9237);
   EXPECT_EQ(lines[0].ZA, 92238.0f);
@@ -29,6 +34,45 @@ TEST(CaseFile, LinesAsWrittenAndReadBack) {
   EXPECT_EQ(lines[0].title, "U-238 RUN");
   EXPECT_EQ(lines[1].input, "COVERX binary");
   EXPECT_EQ(lines[1].MODE, 2);
+}
+
+// The stamp goes first as zeros and is written over once the library is
+// complete; a case file without one reads as it did.
+TEST(CaseFile, TheStampOfTheLibraryIsWrittenOverTheFirstLine) {
+  testing::ScratchFolder f;
+  const std::string library = f.write("lib", "library bytes");
+  std::FILE* lib = std::fopen(library.c_str(), "rb");
+  std::FILE* cases = std::fopen((f / "lib.cases").c_str(), "w+b");
+  ASSERT_TRUE(lib && cases);
+  {
+    TextOut out(cases, "lib.cases", 11);
+    write_library_stamp(out, {});
+    write_case_header(out);
+    write_case_line(out, {1, 9237, 92238.0f, 1, 2, 0, 175, "BOXER", "U-238"});
+  }
+  std::fflush(cases);
+  stamp_case_file(cases, lib, "lib.cases");
+  std::fclose(cases);
+  std::fclose(lib);
+  // 13 bytes; zlib.crc32(b"library bytes") is 0x78482EF5.
+  const std::string text = f.read("lib.cases");
+  EXPECT_EQ(text.substr(0, text.find('\n')), " LIBRARY                  13 BYTES, CRC-32 78482EF5");
+  auto in = TextIn::from_memory(text, "lib.cases", 11);
+  const CaseFileContents contents = read_case_file(*in);
+  ASSERT_TRUE(contents.library.has_value());
+  EXPECT_EQ(*contents.library, (LibraryStamp{13, 0x78482EF5u}));
+  EXPECT_EQ(library_stamp(library), contents.library);
+  EXPECT_EQ(foreign_library(*contents.library, library, "lib"), std::nullopt);
+  EXPECT_EQ(*foreign_library({13, 1}, library, "lib"),
+            "the case file of another library (13 bytes, CRC-32 00000001) than lib (13 bytes, "
+            "CRC-32 78482EF5): a run ended before it had put both in place, or one of them was "
+            "copied alone");
+  ASSERT_EQ(contents.lines.size(), 1u);
+  // Without the stamp line.
+  auto old = TextIn::from_memory(text.substr(text.find('\n') + 1), "lib.cases", 11);
+  const CaseFileContents unstamped = read_case_file(*old);
+  EXPECT_FALSE(unstamped.library.has_value());
+  EXPECT_EQ(unstamped.lines.size(), 1u);
 }
 
 TEST(CaseFile, RefusesAnotherHeaderAndAnUnknownInputKind) {
@@ -41,6 +85,10 @@ TEST(CaseFile, RefusesAnotherHeaderAndAnUnknownInputKind) {
       {header + "     1  9237    92238.0     1     2     0   175  TAPE           T\n",
        "cova.new.cases, line 2: an input kind (BOXER, COVERX, COVERX binary or cards) expected"},
       {header + "     1  92x7    92238.0     1     2     0   175  BOXER          T\n", "92x7"},
+      {" LIBRARY                13x4 BYTES, CRC-32 7A47955E\n" + header,
+       "cova.new.cases, line 1: the stamp of the library expected"},
+      {" LIBRARY                1364 BYTES, CRC-32 7A47955E\nCASE MAT\n",
+       "cova.new.cases, line 2: the header line of a case file expected"},
       // Quoted with its control bytes escaped: a terminal shows them, not obeys them.
       {header + "     1  9237    92238.0     1     2     0   175  \x1B[2JBOXER      T\n",
        "expected in columns 50-62, not \"\\x1B[2JBOXER\""},
