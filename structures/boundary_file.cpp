@@ -3,15 +3,14 @@
 #include <algorithm>
 #include <bit>
 #include <cctype>
-#include <cerrno>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <utility>
 
 #include "records/formatted.hpp"
 #include "records/numbers.hpp"
+#include "records/plain_text.hpp"
 #include "records/source.hpp"
 #include "records/text_io.hpp"
 #include "runtime/stop.hpp"
@@ -61,21 +60,6 @@ class Boundaries {
   std::string last_text_, last_where_;
 };
 
-bool separator(char c) { return c == ',' || c == ';' || c == ' ' || c == '\t'; }
-
-// A line of words: its first character is a letter or a quote, and it is not
-// a number word ("inf", "nan"), which is a bad value rather than a header.
-bool header_line(std::string_view line) {
-  const std::size_t first = line.find_first_not_of(", ;\t");
-  if (first == std::string_view::npos) return false;
-  const char c = line[first];
-  if (!(std::isalpha(static_cast<unsigned char>(c)) || c == '"' || c == '\'')) return false;
-  std::string word;
-  for (char k : line.substr(first, 3))
-    word += static_cast<char>(std::tolower(static_cast<unsigned char>(k)));
-  return word != "inf" && word != "nan";
-}
-
 std::vector<double> read_text(std::unique_ptr<Source> source, const std::string& name) {
   TextIn in(std::move(source), name, 30);
   Boundaries boundaries;
@@ -85,21 +69,14 @@ std::vector<double> read_text(std::unique_ptr<Source> source, const std::string&
     const std::size_t start = line.find_first_not_of(" \t");
     if (start == std::string_view::npos || line[start] == '#') continue;
     const std::string where = name + ", line " + std::to_string(in.record_number());
-    if (std::exchange(first_line, false) && header_line(line)) continue;
-    std::size_t at = 0;
-    while (at < line.size()) {
-      while (at < line.size() && separator(line[at])) ++at;
-      std::size_t end = at;
-      while (end < line.size() && !separator(line[end])) ++end;
-      if (end == at) break;
-      const std::string_view token = line.substr(at, end - at);
+    if (std::exchange(first_line, false) && words_line(line)) continue;
+    for (const std::string_view token : split_fields(line)) {
       double v = 0;
       const InCursor::Target target{InCursor::Target::Type::Real8, &v};
       if (parse_real(token, 0, 0, target) != RealParse::Ok || !std::isfinite(v)) {
         io_failure(where + ": \"" + printable(token) + "\" is not an energy in eV (a number)");
       }
       boundaries.add(v, std::string(token), where);
-      at = end;
     }
   }
   return boundaries.finish(name);
@@ -204,13 +181,7 @@ std::vector<double> read_any(std::unique_ptr<Source> source, const std::string& 
 }  // namespace
 
 std::vector<double> read_boundary_file(const std::string& path) {
-  errno = 0;
-  std::unique_ptr<Source> source = Source::open_file(path);
-  if (!source) {
-    io_failure("cannot open " + path + ": " +
-               (errno ? std::strerror(errno) : "not a readable file"));
-  }
-  return read_any(std::move(source), path);
+  return read_any(open_text_file(path), path);
 }
 
 std::vector<double> read_boundaries(std::string content, const std::string& name) {

@@ -153,4 +153,24 @@ CLI::Option* add_int_option(CLI::App& command, const std::string& name, int& int
       description);
 }
 
+void add_weight_options(CLI::App& command, RegridOptions& options) {
+  add_word_option(
+      command, "--weight", {"lethargy", "cross-section"},
+      [&options](std::size_t k) {
+        options.weight = k == 0 ? Weight::Lethargy : Weight::CrossSection;
+      },
+      "lethargy (covregrid's) or cross-section (each piece of an input group by its cross "
+      "section times its flux; the default where the file holds the cross sections)");
+  command.add_option("--flux", options.flux,
+                     "the flux of cross-section weights: 1/E, njoy-iwt-6, njoy-iwt-5, njoy-iwt-8, "
+                     "njoy-iwt-9 or a file of E phi points (default: njoy-iwt-6 for an ENDF-6 "
+                     "tape, 1/E otherwise)");
+}
+
+std::string weight_options_error(const RegridOptions& options) {
+  if (options.flux.empty() || options.weight == Weight::CrossSection) return {};
+  return "--flux " + options.flux +
+         ": a flux weights cross sections; it needs --weight cross-section";
+}
+
 }  // namespace cov::tool

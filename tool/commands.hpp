@@ -17,6 +17,7 @@
 #include "formats/sdf.hpp"
 #include "tool/input.hpp"
 #include "tool/model.hpp"
+#include "tool/regrid_cases.hpp"
 #include "tool/write_boxer.hpp"
 
 namespace CLI {
@@ -96,6 +97,13 @@ enum class WrittenKind { Boxer, Coverx, CoverxBinary, Endf };
 extern const std::vector<std::pair<std::string, WrittenKind>> kWrittenKinds;
 void write_as(const CovarianceFile& file, WrittenKind to, const std::string& output,
               const BoxerOptions& boxer = {});
+
+// --weight lethargy|cross-section and --flux SPEC, the weights of a regrid
+// (covtool regrid, covtool sandwich).
+void add_weight_options(CLI::App& command, RegridOptions& options);
+// What is wrong with them together (--flux without --weight cross-section),
+// for the parser's message; empty when nothing is.
+std::string weight_options_error(const RegridOptions& options);
 
 Command add_info_command(CLI::App& app);      // info_command.cpp
 Command add_export_command(CLI::App& app);    // export_command.cpp

@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "flux/choice.hpp"
+#include "regrid/output.hpp"
 #include "runtime/stop.hpp"
 #include "tool/text.hpp"
 
@@ -83,6 +85,56 @@ regrid::Regridding make_engine(const CovarianceFile& file, std::span<const doubl
   }
 }
 
+// The weight of the options, or the file's default; cross-section weights
+// need the cross sections of every reaction, and a flux needs them.
+Weight chosen_weight(const CovarianceFile& file, const RegridOptions& options) {
+  std::string missing;
+  const bool cross_sections = has_cross_sections(file, &missing);
+  if (options.weight == Weight::CrossSection && !cross_sections) {
+    io_failure(file.path + ": --weight cross-section needs " + missing +
+               ", which the file does not hold (the MF3 of an ERRORR tape, the ITYPE 1 boxes of "
+               "BOXER, the cross sections of COVERX)");
+  }
+  const Weight w =
+      options.weight.value_or(cross_sections ? Weight::CrossSection : Weight::Lethargy);
+  if (w == Weight::Lethargy && !options.flux.empty()) {
+    usage_error("--flux " + options.flux +
+                ": a flux weights cross sections; it needs --weight "
+                "cross-section");
+  }
+  return w;
+}
+
+std::string default_flux(const CovarianceFile& file) {
+  return file.kind == FileKind::EndfTape ? "njoy-iwt-6" : "1/E";
+}
+
+// The input groups whose relative variance stands more than kOutlying times
+// above both neighbours' (a group of the input that is most likely wrong):
+// named, and taken as they are.
+constexpr double kOutlying = 1e4;
+
+void note_outlying_variances(const CovarianceFile& file, std::vector<std::string>& notes) {
+  const std::vector<double>& E = file.boundaries;
+  for (const Case& c : file.cases) {
+    if (!c.self() || c.covariance_origin == Origin::Absent) continue;
+    const int n = c.covariance.n;
+    for (int g = 0; g < n; ++g) {
+      const double v = c.covariance.at(g, g);
+      const double below = g > 0 ? c.covariance.at(g - 1, g - 1) : 0.0;
+      const double above = g + 1 < n ? c.covariance.at(g + 1, g + 1) : 0.0;
+      const double neighbours = std::max(below, above);
+      if (!(neighbours > 0 && v > kOutlying * neighbours)) continue;
+      const std::size_t k = static_cast<std::size_t>(g);
+      notes.push_back("MAT " + std::to_string(c.MAT) + " MT " + std::to_string(c.MT) +
+                      ": the input group " + energy_text(E[k]) + " to " + energy_text(E[k + 1]) +
+                      " eV has a relative variance of " + energy_text(v) +
+                      ", more than 1E+04 times its neighbours' (at most " +
+                      energy_text(neighbours) + "); taken as it is");
+    }
+  }
+}
+
 }  // namespace
 
 std::string_view weight_name(Weight weight) {
@@ -97,10 +149,22 @@ std::string RegridSummary::describe() const {
 FileRegridder::FileRegridder(const CovarianceFile& file, std::span<const double> boundaries,
                              const RegridOptions& options)
     : file_(file), engine_(make_engine(file, boundaries, listing_)) {
-  if (options.weight == Weight::CrossSection || !options.flux.empty()) {
-    io_failure("--weight cross-section: not available yet");
-  }
+  summary_.weight = chosen_weight(file, options);
   note_outside_groups();
+  note_outlying_variances(file, summary_.notes);
+  if (summary_.weight == Weight::CrossSection) {
+    const std::unique_ptr<flux::Spectrum> flux =
+        flux::choose_spectrum(options.flux.empty() ? default_flux(file) : options.flux);
+    summary_.flux = flux->name();
+    weighted_ = std::make_unique<WeightedCollapse>(file, grid(), *flux, summary_.notes);
+    weighted_out_ = engine_.output();  // its arrays
+  }
+}
+
+FileRegridder::~FileRegridder() = default;
+
+std::vector<CrossSections> FileRegridder::cross_sections() const {
+  return weighted_ ? weighted_->cross_sections() : std::vector<CrossSections>{};
 }
 
 std::vector<double> FileRegridder::boundaries() const {
@@ -110,13 +174,21 @@ std::vector<double> FileRegridder::boundaries() const {
 
 const regrid::OutputCase& FileRegridder::regrid(std::size_t k) {
   const Case& c = file_.cases.at(k);
+  if (c.covariance_origin != Origin::Absent && c.covariance.n != engine_.input_groups()) {
+    throw std::logic_error("FileRegridder: " + case_name(c) + " is not on the file's groups");
+  }
+  if (weighted_) {
+    if (c.covariance_origin == Origin::Absent) {
+      regrid::clear_output(weighted_out_);
+    } else {
+      weighted_->collapse(c, weighted_out_);
+    }
+    return weighted_out_;
+  }
   regrid::InputCase& in = engine_.input();
   in.MT = c.MT;
   in.MT1 = c.MT1;
   if (c.covariance_origin == Origin::Absent) return engine_.no_matrix();
-  if (c.covariance.n != engine_.input_groups()) {
-    throw std::logic_error("FileRegridder: " + case_name(c) + " is not on the file's groups");
-  }
   to_columns(c.covariance, in.COV);
   to_groups_down(c.row, in.STD1);
   to_groups_down(c.column, in.STD2);
@@ -128,7 +200,8 @@ const regrid::OutputCase& FileRegridder::regrid(std::size_t k) {
 
 Case FileRegridder::model_case(std::size_t k) const {
   Case c = file_.cases.at(k);
-  const regrid::OutputCase& out = engine_.output();
+  if (weighted_ && c.covariance_origin != Origin::Absent) return weighted_->last();
+  const regrid::OutputCase& out = weighted_ ? weighted_out_ : engine_.output();
   const int m = output_groups();
   c.row = from_groups_down(out.NST1, static_cast<std::size_t>(m));
   c.column = from_groups_down(out.NST2, static_cast<std::size_t>(m));
@@ -189,6 +262,7 @@ Regridded regrid_cases(const CovarianceFile& file, std::span<const double> bound
   to.materials = file.materials;
   to.notes = file.notes;
   to.boundaries = regridder.boundaries();
+  to.cross_sections = regridder.cross_sections();
   for (std::size_t k = 0; k < regridder.cases(); ++k) {
     if (file.cases[k].covariance_origin != Origin::Absent) {
       regridder.regrid(k);
@@ -197,6 +271,8 @@ Regridded regrid_cases(const CovarianceFile& file, std::span<const double> bound
     if (done) done(k + 1);
   }
   out.summary = regridder.summary();
+  to.notes.push_back("regridded onto " + std::to_string(regridder.output_groups()) +
+                     " groups with " + out.summary.describe());
   for (const std::string& note : out.summary.notes) out.warnings.push_back(file.path + ": " + note);
   return out;
 }

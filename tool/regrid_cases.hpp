@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -20,6 +21,7 @@
 #include "records/text_io.hpp"
 #include "regrid/regridding.hpp"
 #include "tool/model.hpp"
+#include "tool/weighted_regrid.hpp"
 
 namespace cov::tool {
 
@@ -34,8 +36,13 @@ std::string_view weight_name(Weight weight);
 // How the regridding weights the pieces of the input groups (--weight,
 // --flux of covtool regrid and covtool sandwich).
 struct RegridOptions {
-  std::optional<Weight> weight;  // none: the default for the file
-  std::string flux;              // --flux SPEC; empty: the default for the file
+  // None: cross-section where the file holds the cross sections of every
+  // reaction of its cases, lethargy otherwise.
+  std::optional<Weight> weight;
+  // --flux SPEC (flux/choice.hpp) of cross-section weights; empty: njoy-iwt-6
+  // for an ENDF-6 tape (ERRORR's default weight, which the tape does not
+  // record), 1/E for other files.
+  std::string flux;
 };
 
 // What a regridding used and what it noticed.
@@ -52,12 +59,18 @@ class FileRegridder {
  public:
   // The cases of `file` (read and completed) onto `boundaries` (eV,
   // increasing). Boundaries that covregrid refuses end the command with its
-  // message (status 2).
+  // message (status 2), and so do cross-section weights for a file without
+  // the cross sections and a flux without them.
   FileRegridder(const CovarianceFile& file, std::span<const double> boundaries,
                 const RegridOptions& options);
+  ~FileRegridder();
 
   std::size_t cases() const { return file_.cases.size(); }
   const regrid::Grid& grid() const { return engine_.grid(); }
+  Weight weight() const { return summary_.weight; }
+  // The collapsed cross sections of every reaction (cross-section weights;
+  // none with lethargy weights).
+  std::vector<CrossSections> cross_sections() const;
   int output_groups() const { return engine_.output_groups(); }
   // The output boundaries as the regridding holds them: 4-byte reals, in
   // increasing energy.
@@ -81,6 +94,8 @@ class FileRegridder {
   TextOut listing_;
   regrid::Regridding engine_;
   RegridSummary summary_;
+  std::unique_ptr<WeightedCollapse> weighted_;  // cross-section weights
+  regrid::OutputCase weighted_out_;
   std::size_t clipped_cases_ = 0;
   std::uint64_t clipped_values_ = 0;
   std::string first_clipped_;  // the case and the element of the first clipping
@@ -97,7 +112,8 @@ struct Regridded {
 // Every case that has a covariance, onto `boundaries` (eV, increasing; as
 // 4-byte reals, as covregrid holds them). The cases keep their numbers and
 // reactions; their deviations, covariances and correlations are the
-// regridding's results (stored). Cross sections are not carried over.
+// regridding's results (stored); with cross-section weights the collapsed
+// cross sections come too. A note of the file says how it was regridded.
 // `done`, when given, is told how many cases are done after each.
 Regridded regrid_cases(const CovarianceFile& file, std::span<const double> boundaries,
                        const RegridOptions& options,

@@ -47,8 +47,7 @@ struct Options : FileOptions {
   int mode = -1;  // none given
   std::string title;
   std::optional<double> lowest;
-  std::optional<Weight> weight;
-  std::string flux;
+  RegridOptions weights;
 };
 
 // The MODE of a library (0-2) or a tape (3, 4); none for the other files.
@@ -71,9 +70,7 @@ std::string check_mode(const Options& o) {
 // What the options say together, before any file is opened.
 void check_options(const Options& o) {
   std::string error = check_mode(o);
-  if (error.empty() && !o.flux.empty() && o.weight != Weight::CrossSection) {
-    error = "--flux " + o.flux + ": a flux weights cross sections; it needs --weight cross-section";
-  }
+  if (error.empty()) error = weight_options_error(o.weights);
   if (error.empty() && o.lowest && !(std::isfinite(*o.lowest) && *o.lowest > 0)) {
     error = "--lowest: a positive energy in eV expected";
   }
@@ -109,15 +106,20 @@ structures::ChosenStructure output_structure(const Options& o) {
   return s;
 }
 
+// "covtool regrid of FILE onto NAME, WEIGHTS", or without its first words
+// where it would not fit; the file's name cut short where even that would
+// not.
 std::string default_title(const Options& o, const structures::ChosenStructure& s,
                           const RegridSummary& summary, std::size_t most) {
-  const std::string tail = " onto " + s.name + ", " + summary.describe();
-  std::string name = std::filesystem::path(o.path).filename().string();
+  const std::string weights = summary.weight == Weight::Lethargy
+                                  ? "lethargy weights"
+                                  : "cross-section weights, " + summary.flux;
+  const std::string tail = " onto " + s.name + ", " + weights;
+  const std::string name = std::filesystem::path(o.path).filename().string();
   const std::string head = "covtool regrid of ";
-  if (head.size() + name.size() + tail.size() > most) {
-    name = name.substr(0, most > head.size() + tail.size() ? most - head.size() - tail.size() : 0);
-  }
-  return (head + name + tail).substr(0, most);
+  if (head.size() + name.size() + tail.size() <= most) return head + name + tail;
+  if (name.size() + tail.size() <= most) return name + tail;
+  return (name.substr(0, most > tail.size() ? most - tail.size() : 0) + tail).substr(0, most);
 }
 
 std::string padded(std::string s, std::size_t width) {
@@ -259,8 +261,7 @@ void run(const Options& o) {
   const structures::ChosenStructure structure = output_structure(o);
   const CovarianceFile file = load(o);
   if (file.cases.empty()) stop(o.path + ": no covariance case to regrid");
-  const RegridOptions weights{o.weight, o.flux};
-  FileRegridder regridder(file, structure.boundaries, weights);
+  FileRegridder regridder(file, structure.boundaries, o.weights);
   const std::size_t most = o.to == RegridTo::Endf ? kTapeTitle : kLibraryTitle;
   const std::string title =
       o.title.empty() ? default_title(o, structure, regridder.summary(), most) : o.title;
@@ -275,7 +276,7 @@ void run(const Options& o) {
       write_endf(o, file, regridder, title);
       break;
     default:
-      write_model(o, file, structure.boundaries, weights, title);
+      write_model(o, file, structure.boundaries, o.weights, title);
       return;  // its notes are regrid_cases'
   }
   report(regridder.summary());
@@ -310,13 +311,7 @@ Command add_regrid_command(CLI::App& app) {
                       "the title of the output (default: the file, the structure and the weights)");
   command->add_option("--lowest", options->lowest,
                       "replaces the lowest boundary of the structure (eV), e.g. a 0 eV one");
-  add_word_option(
-      *command, "--weight", {"lethargy", "cross-section"},
-      [options](std::size_t k) {
-        options->weight = k == 0 ? Weight::Lethargy : Weight::CrossSection;
-      },
-      "lethargy (covregrid's) or cross-section");
-  command->add_option("--flux", options->flux, "the flux of cross-section weights");
+  add_weight_options(*command, options->weights);
   command->parse_complete_callback([options] { check_options(*options); });
   return {command, [options] { run(*options); }};
 }

@@ -172,6 +172,12 @@ Command add_sandwich_command(CLI::App& app) {
               {"json", SandwichFormat::Json}},
              "text (default), csv or json");
   command->add_option("-o,--output", o->output, "the file to write (default: standard output)");
+  add_weight_options(*command, o->regrid);
+  command->parse_complete_callback([o] {
+    if (const std::string error = weight_options_error(o->regrid); !error.empty()) {
+      throw CLI::ValidationError(error);
+    }
+  });
   return {command, [o] { run(*o); }};
 }
 

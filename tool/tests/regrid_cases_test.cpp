@@ -34,7 +34,10 @@ std::vector<double> sdf_boundaries() {
 
 TEST(RegridCases, CovregridsLibraryForTheSameGroupsBitForBit) {
   const std::vector<double> E = sdf_boundaries();
-  const Regridded ours = regrid_cases(read_covariance_file(kTop + "/" + kBoxer), E, {});
+  // covregrid's method: lethargy weights (the file holds cross sections, so
+  // the default would be cross-section weights).
+  const Regridded ours =
+      regrid_cases(read_covariance_file(kTop + "/" + kBoxer), E, {Weight::Lethargy, ""});
 
   // covregrid with NSW1 = 1 and the SDF's boundaries as output energies,
   // MODE 1 (deviations and relative covariances).

@@ -109,19 +109,52 @@ INSTANTIATE_TEST_SUITE_P(Structures, CovtoolRegridAsCovregrid,
                            return name;
                          });
 
+// The tape holds cross sections: cross-section weights with ERRORR's flux
+// by default, named on standard error and in the title.
 TEST(CovtoolRegrid, SaysWhatItDidAndCovtoolReadsTheLibraryBack) {
   Folder f;
   const ToolRun run = covtool(f, "regrid '" + kTape + "' --groups xmas_172 --mt 2,102 -o x.lib");
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(lines_of(run.err).front(),
-            "covtool regrid: " + kTape + " onto XMAS-172 (172 groups), lethargy weights");
+  EXPECT_EQ(lines_of(run.err).front(), "covtool regrid: " + kTape +
+                                           " onto XMAS-172 (172 groups), cross-section weights, "
+                                           "flux njoy-iwt-6");
   const ToolRun info = covtool(f, "info x.lib");
   ASSERT_EQ(info.status, 0) << info.err;
-  EXPECT_NE(info.out.find("covtool regrid of u238-lanl30.errorr onto XMAS-172, lethargy weights"),
+  EXPECT_NE(info.out.find(
+                " title: u238-lanl30.errorr onto XMAS-172, cross-section weights, njoy-iwt-6\n"),
             std::string::npos)
       << info.out;
   EXPECT_NE(info.out.find("172 groups: XMAS-172"), std::string::npos) << info.out;
   EXPECT_NE(info.out.find("     3  9237   102  9237   102"), std::string::npos) << info.out;
+}
+
+// A BOXER file of the regridded cases holds their collapsed cross sections;
+// a file without cross sections takes no cross-section weights.
+TEST(CovtoolRegrid, CrossSectionWeightsNeedAndGiveCrossSections) {
+  Folder f;
+  write_file(f / "flux.txt", "# E phi\n1e-5 1e5\n2e7 5e-8\n");
+  ToolRun run = covtool(f, "regrid '" + kTape +
+                               "' --groups ECCO-33 --mt 1,2 --weight cross-section --flux flux.txt "
+                               "--to boxer -o x.boxer");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(lines_of(run.err).front(), "covtool regrid: " + kTape +
+                                           " onto ECCO-33 (33 groups), cross-section weights, "
+                                           "flux flux.txt");
+  ToolRun info = covtool(f, "info x.boxer");
+  EXPECT_NE(info.out.find(" cross sections of    2 reactions"), std::string::npos) << info.out;
+
+  run = covtool(f, "regrid '" + kTape + "' --groups ECCO-33 --mt 1,2 --weight lethargy -o x.lib");
+  ASSERT_EQ(run.status, 0) << run.err;
+  run = covtool(f, "regrid x.lib --groups XMAS-172 --weight cross-section -o y.lib");
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err,
+            "x.lib: --weight cross-section needs the cross sections of MAT 9237 MT 1, which the "
+            "file does not hold (the MF3 of an ERRORR tape, the ITYPE 1 boxes of BOXER, the cross "
+            "sections of COVERX)\n");
+  EXPECT_FALSE(f.has("y.lib"));
+  run = covtool(f, "regrid x.lib --groups XMAS-172 -o y.lib");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.err.find("lethargy weights"), std::string::npos) << run.err;
 }
 
 // ECCO-1968 has ten times covregrid's 200 groups.
@@ -190,6 +223,10 @@ TEST(CovtoolRegrid, BadInputEndsWithStatusTwoAndWritesNothing) {
                 "--title: at most 66 characters"},
            Case{tape + "--groups ECCO-33 --weight flux -o x.lib", "--weight flux"},
            Case{tape + "--groups ECCO-33 --mt 999 -o x.lib", "no case"},
+           Case{tape + "--groups ECCO-33 --weight cross-section --flux njoy-iwt-7 -o x.lib",
+                "--flux njoy-iwt-7: neither a flux covtool knows"},
+           Case{tape + "--groups ECCO-33 --weight cross-section --flux decreasing.txt -o x.lib",
+                "decreasing.txt, line 1: 1 values"},
        }) {
     SCOPED_TRACE(c.arguments);
     const ToolRun run = covtool(f, "regrid " + c.arguments);

@@ -81,8 +81,9 @@ def inside(lo, hi):
 
 def check(extra, weights):
     # The BOXER file names U-238 by its MAT only.
+    # covregrid's lethargy weights, which the reference library was made with.
     out = json.loads(run(COVTOOL, "sandwich", SDF, BOXER, "--mat", "92238=9237", "--format", "json",
-                         *extra))
+                         "--weight", "lethargy", *extra))
     total = 0.0
     for t in out["terms"]:
         a, b = t["a"], t["b"]

@@ -92,7 +92,9 @@ TEST(CovtoolSdf, CommandsAndOptionsForCovarianceFilesRefuseIt) {
 
 TEST(CovtoolSandwich, TheU238TapeOntoTheGroupsOfTheSdf) {
   Folder f;
-  const ToolRun run = covtool(f, "sandwich '" + kSdf + "' '" + kTape + "'");
+  // covregrid's lethargy weights (the tape's cross sections would make the
+  // default cross-section weights).
+  const ToolRun run = covtool(f, "sandwich '" + kSdf + "' '" + kTape + "' --weight lethargy");
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out.substr(0, run.out.find('\n')),
             kSdf +
@@ -120,8 +122,19 @@ TEST(CovtoolSandwich, TheU238TapeOntoTheGroupsOfTheSdf) {
                          "nearest input group\n");
 
   // -o writes the same report.
-  EXPECT_EQ(covtool(f, "sandwich '" + kSdf + "' '" + kTape + "' -o report.txt").status, 0);
+  EXPECT_EQ(
+      covtool(f, "sandwich '" + kSdf + "' '" + kTape + "' --weight lethargy -o report.txt").status,
+      0);
   EXPECT_EQ(read_file(f / "report.txt"), run.out);
+
+  // By default the tape's cross sections weigh, with ERRORR's flux.
+  const ToolRun weighted = covtool(f, "sandwich '" + kSdf + "' '" + kTape + "'");
+  EXPECT_EQ(weighted.status, 0) << weighted.err;
+  EXPECT_NE(weighted.out.find("regridded onto these groups (cross-section weights, flux "
+                              "njoy-iwt-6)\n"),
+            std::string::npos)
+      << weighted.out;
+  EXPECT_EQ(covtool(f, "sandwich '" + kSdf + "' '" + kTape + "' --flux 1/E").status, 2);
 }
 
 TEST(CovtoolSandwich, TheOrderOfTheCovarianceFilesChangesNothing) {
