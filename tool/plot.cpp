@@ -1,6 +1,7 @@
 #include "tool/plot.hpp"
 
 #include <algorithm>
+#include <deque>
 #include <future>
 
 #include "probe/workers.hpp"
@@ -186,19 +187,25 @@ PlotResult plot(const CovarianceFile& file, const PlotRequest& request) {
                                         : plan_cases(file, request, result.null_cases_skipped);
   // The pictures are independent: drawn by several threads, each into its
   // own bytes, and taken in the order of the plan, so the files, the lines
-  // and the first error are those of one thread.
-  std::vector<std::future<Drawn>> drawing;
-  {
-    probe::Workers workers(std::min(request.jobs, static_cast<int>(plan.size())));
-    for (const Planned& p : plan) {
+  // and the first error are those of one thread. A few pictures a thread are
+  // drawn ahead of the one written, never all of them.
+  OutputFiles outputs;
+  probe::Workers workers(std::min(request.jobs, static_cast<int>(plan.size())));
+  const std::size_t ahead = 2 * static_cast<std::size_t>(std::max(request.jobs, 1));
+  std::deque<std::future<Drawn>> drawing;
+  std::size_t next = 0;
+  auto submit_until = [&](std::size_t end) {
+    for (; next < std::min(end, plan.size()); ++next) {
+      const Planned& p = plan[next];
       drawing.push_back(workers.submit(
           [&file, &request, &page, &p] { return draw_planned(file, request, page, p); }));
     }
-    // The workers finish every picture before they end.
-  }
-  OutputFiles outputs;
+  };
+  submit_until(ahead);
   for (std::size_t k = 0; k < plan.size(); ++k) {
-    Drawn d = drawing[k].get();
+    Drawn d = drawing.front().get();
+    drawing.pop_front();
+    submit_until(k + 1 + ahead);
     const std::string path =
         plan.size() == 1 ? request.output : output_for(request.output, plan[k].suffix);
     outputs.add(path, d.bytes);
