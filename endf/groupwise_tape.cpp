@@ -75,12 +75,14 @@ class GroupwiseReader {
     m.MAT = at.MAT;
     m.ZA = head.C1;
     m.AWR = head.C2;
+    m.format_flag = head.L1;
     Section of;
     WideList list = tape_.list(of, kMostGroups + 1);
     if (!(of == at) || list.L1 < 1 || list.NPL() - 1 != list.L1) {
       tape_.fail("the LIST of the NG + 1 group boundaries (L1 = NG, NPL = NG + 1, NG at most " +
                  std::to_string(kMostGroups) + ") of MF1/MT451 expected");
     }
+    m.temperature = list.C1;
     m.boundaries = list.B;
     expect_send(at);
     out.materials.push_back(std::move(m));

@@ -30,7 +30,9 @@ struct GroupwiseMatrix {
 struct GroupwiseMaterial {
   int MAT = 0;
   double ZA = 0, AWR = 0;
-  std::vector<double> boundaries;                                 // NG + 1, as the tape holds them
+  int format_flag = 0;             // L1 of the MF1/MT451 HEAD (ERRORR: 6, the evaluation's format)
+  double temperature = 0;          // C1 of its LIST of boundaries, K
+  std::vector<double> boundaries;  // NG + 1, as the tape holds them
   std::vector<std::pair<int, std::vector<double>>> group_values;  // MF3: MT and NG values
   std::vector<GroupwiseMatrix> matrices;                          // MF33, in tape order
   std::vector<int> files_passed;  // MF of the sections passed over, each once

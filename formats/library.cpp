@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "formats/boundaries.hpp"
 #include "runtime/stop.hpp"
 
 namespace cov::formats {
@@ -70,8 +71,8 @@ void LibraryReader::read_header() {
   XNL_.assign(n + 1, 0.0f);
   int header_IGM = 0;
   in_->read_required({header_IGM, std::span<float>(XF_), std::span<float>(XNL_)}, kH2);
-  if (!std::is_sorted(XF_.rbegin(), XF_.rend())) {
-    fail("output boundaries from the highest energy down expected");
+  if (std::string fault = boundary_order_fault(XF_, Listed::HighestFirst); !fault.empty()) {
+    fail("output boundaries from the highest energy down expected: " + fault);
   }
   header_ = {TIT_, IGM, XF_, XNL_};
 }

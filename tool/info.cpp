@@ -11,8 +11,11 @@ void write_materials(TextOut& out, const CovarianceFile& file) {
   static const Layout kFull("(' material',I6,', ZA',F9.1,', AWR',F12.6)");
   static const Layout kZA("(' material',I6,', ZA',F9.1)");
   static const Layout kMAT("(' material',I6)");
+  static const Layout kByRule("(' material',I6,', ZA',F9.1,' (from MAT by the ENDF-6 rule)')");
   for (const Material& m : file.materials) {
-    if (m.AWR != 0) {
+    if (m.ZA_by_rule) {
+      write(out, kByRule, {m.MAT, m.ZA});
+    } else if (m.AWR != 0) {
       write(out, kFull, {m.MAT, m.ZA, m.AWR});
     } else if (m.ZA != 0) {
       write(out, kZA, {m.MAT, m.ZA});

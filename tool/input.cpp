@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "regrid/matass.hpp"
 #include "runtime/output_target.hpp"
 #include "runtime/stop.hpp"
 
@@ -57,6 +58,14 @@ CovarianceFile read_covariance_file(const std::string& path, const ReadOptions& 
   }
   complete(file);
   return file;
+}
+
+double ZA_by_rule(int MAT) {
+  const int Z = MAT / 100;
+  if (Z < 1 || Z > 103) return 0;
+  int IZ = 0, IA = 0;
+  regrid::matass(IZ, IA, 0, MAT);
+  return 1000.0 * IZ + IA;
 }
 
 }  // namespace cov::tool

@@ -30,6 +30,11 @@ std::optional<FileKind> recognise(const std::string& path);
 // options that exclude each other (a usage error).
 CovarianceFile read_covariance_file(const std::string& path, const ReadOptions& options = {});
 
+// The ZA that the ENDF-6 numbering gives for a MAT number, as covregrid
+// derives it for a material its deck names by MAT; 0 for a number outside
+// the numbering.
+double ZA_by_rule(int MAT);
+
 // The readers of the single kinds, without completing the cases.
 CovarianceFile read_boxer(const std::string& path);
 CovarianceFile read_coverx(const std::string& path, bool binary);

@@ -138,6 +138,7 @@ void select(CovarianceFile& file, const Selection& selection) {
   std::erase_if(file.cases, [&](const Case& c) { return !selection.selects(c); });
   std::erase_if(file.cross_sections,
                 [&](const CrossSections& x) { return !selection.selects(x.MAT, x.MT); });
+  std::erase_if(file.listed, [&](Reaction r) { return !selection.selects(r.MAT, r.MT); });
   if (!selection.mats.empty()) {
     std::erase_if(file.materials, [&](const Material& m) {
       return std::find(selection.mats.begin(), selection.mats.end(), m.MAT) == selection.mats.end();
@@ -146,12 +147,19 @@ void select(CovarianceFile& file, const Selection& selection) {
 }
 
 std::vector<Reaction> reactions(const CovarianceFile& file) {
-  std::vector<Reaction> list;
+  std::vector<Reaction> named;
   std::set<Reaction> seen;
   for (const Case& c : file.cases) {
     for (Reaction r : {Reaction{c.MAT, c.MT}, Reaction{c.MAT1, c.MT1}}) {
-      if (seen.insert(r).second) list.push_back(r);
+      if (seen.insert(r).second) named.push_back(r);
     }
+  }
+  std::vector<Reaction> list;
+  for (Reaction r : file.listed) {
+    if (seen.erase(r) == 1) list.push_back(r);
+  }
+  for (Reaction r : named) {
+    if (seen.contains(r)) list.push_back(r);
   }
   return list;
 }

@@ -68,10 +68,21 @@ struct Material {
   int MAT = 0;
   double ZA = 0;
   double AWR = 0;
+  // ZA is the one that the ENDF-6 numbering gives for MAT, which is how
+  // covregrid's case file comes by it when a deck names the material by
+  // MAT; an older numbering (ENDF/B-V's 1306, carbon) gives another element.
+  bool ZA_by_rule = false;
+  // MF1/MT451 of an ENDF-6 tape: the temperature (K, C1 of its LIST) and
+  // the format flag (L1 of its HEAD; ERRORR: the format of the evaluation,
+  // 6). 0 when the file does not give them.
+  double temperature = 0;
+  int format_flag = 0;
 };
 
 // Group cross sections (barns) of one reaction, increasing energy; only where
 // the file holds real ones (not the unit placeholders of covregrid's tapes).
+// A reaction whose cross section is 0 in every group (an open channel of no
+// width) has one, all zeros.
 struct CrossSections {
   int MAT = 0, MT = 0;
   std::vector<double> values;
@@ -103,6 +114,11 @@ struct Case {
   bool self() const { return identified && MAT == MAT1 && MT == MT1; }
 };
 
+struct Reaction {
+  int MAT = 0, MT = 0;
+  auto operator<=>(const Reaction&) const = default;
+};
+
 struct CovarianceFile {
   std::string path;  // as the user named it
   FileKind kind = FileKind::Boxer;
@@ -113,6 +129,10 @@ struct CovarianceFile {
   std::vector<Material> materials;  // in the order the file first names them
   std::vector<double> boundaries;   // eV, increasing; groups() + 1 values
   std::vector<CrossSections> cross_sections;
+  // The reactions in the order of the file's own list of them (COVERX: its
+  // 5D record), which a covregrid run that takes them from the file follows;
+  // empty for a file without such a list.
+  std::vector<Reaction> listed;
   std::vector<Case> cases;
   std::vector<std::string> notes;  // what a reader of the file should know
 
@@ -142,12 +162,9 @@ struct Selection {
 // Keeps the cases, cross sections and materials that the selection names.
 void select(CovarianceFile& file, const Selection& selection);
 
-struct Reaction {
-  int MAT = 0, MT = 0;
-  auto operator<=>(const Reaction&) const = default;
-};
-// The reactions of the cases, each once, in the order in which the cases
-// first name them (a case's row reaction before its column reaction).
+// The reactions of the cases, each once: those of the file's list in its
+// order, then the others in the order in which the cases first name them (a
+// case's row reaction before its column reaction).
 std::vector<Reaction> reactions(const CovarianceFile& file);
 // The deviations of each reaction of the list: those of its self-covariance
 // case, else of the first case that has them for that reaction; null when no

@@ -6,6 +6,7 @@
 #include <memory>
 #include <tuple>
 
+#include "formats/boundaries.hpp"
 #include "formats/boxer.hpp"
 #include "runtime/stop.hpp"
 #include "tool/input.hpp"
@@ -96,8 +97,9 @@ CovarianceFile read_boxer(const std::string& path) {
       box_failure(path, b, "a boundary vector of at least 2 values (NCOL = 1) expected");
     }
     std::vector<double> bounds = widened(b.elements);
-    if (!std::is_sorted(bounds.begin(), bounds.end())) {
-      box_failure(path, b, "boundaries in increasing energy expected");
+    if (std::string fault = formats::boundary_order_fault(bounds, formats::Listed::LowestFirst);
+        !fault.empty()) {
+      box_failure(path, b, fault);
     }
     if (out.boundaries.empty()) {
       out.boundaries = bounds;

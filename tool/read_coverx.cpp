@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 
+#include "formats/boundaries.hpp"
 #include "formats/coverx.hpp"
 #include "runtime/stop.hpp"
 #include "tool/input.hpp"
@@ -72,10 +73,12 @@ CovarianceFile read_coverx(const std::string& path, bool binary) {
   if (contents.boundaries.empty()) {
     io_failure(path + ": no group boundaries (3D record, nngrup = 0); covtool needs them");
   }
-  out.boundaries = reversed(contents.boundaries);
-  if (!std::is_sorted(out.boundaries.begin(), out.boundaries.end())) {
-    io_failure(path + ", 3D record: boundaries from the highest energy down expected");
+  if (std::string fault =
+          formats::boundary_order_fault(contents.boundaries, formats::Listed::HighestFirst);
+      !fault.empty()) {
+    io_failure(path + ", 3D record: " + fault);
   }
+  out.boundaries = reversed(contents.boundaries);
 
   // The deviations of a reaction are those of its last pair, as the reader
   // takes them.
@@ -83,6 +86,7 @@ CovarianceFile read_coverx(const std::string& path, bool binary) {
   for (const formats::CoverxPair& p : contents.pairs) {
     if (!out.material(p.MAT)) out.materials.push_back({p.MAT, 0, 0});
     pair_of[{p.MAT, p.MT}] = &p;
+    out.listed.push_back({p.MAT, p.MT});
   }
   for (const formats::CoverxPair& p : contents.pairs) {
     if (pair_of[{p.MAT, p.MT}] == &p && real_cross_sections(p.first)) {

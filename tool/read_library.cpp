@@ -69,7 +69,11 @@ void apply_case_file(CovarianceFile& out, const std::vector<int>& ICAS,
     c.MAT = c.MAT1 = line.MAT;
     c.MT = line.MT;
     c.MT1 = line.MT1;
-    if (!out.material(line.MAT)) out.materials.push_back({line.MAT, line.ZA, 0});
+    if (!out.material(line.MAT)) {
+      Material m{line.MAT, line.ZA, 0};
+      m.ZA_by_rule = line.ZA == ZA_by_rule(line.MAT);
+      out.materials.push_back(m);
+    }
   }
 }
 

@@ -5,10 +5,14 @@
 // tape's MF3 cross sections) or correlations (covregrid's MODE 4), as the
 // options say.
 #include <algorithm>
+#include <map>
 #include <memory>
+#include <tuple>
 
 #include "endf/groupwise_tape.hpp"
+#include "formats/boundaries.hpp"
 #include "runtime/stop.hpp"
+#include "tool/export.hpp"
 #include "tool/input.hpp"
 #include "tool/text.hpp"
 
@@ -21,23 +25,53 @@ bool placeholders(const std::vector<double>& v) {
   return std::all_of(v.begin(), v.end(), [](double x) { return x == 1.0; });
 }
 
-bool zeros(const std::vector<double>& v) {
-  return std::all_of(v.begin(), v.end(), [](double x) { return x == 0.0; });
-}
-
-Matrix relative(const endf::GroupwiseMatrix& m, const CrossSections& row,
+// An absolute covariance made relative: each element divided by the two
+// cross sections. Where one of them is 0 there is no relative covariance: a
+// 0 stays as it is, another value is refused.
+Matrix relative(const std::string& path, const endf::GroupwiseMatrix& m, const CrossSections& row,
                 const CrossSections& column, int G) {
   Matrix r(G);
   for (int i = 0; i < G; ++i) {
     for (int j = 0; j < G; ++j) {
-      const double product =
-          row.values[static_cast<std::size_t>(i)] * column.values[static_cast<std::size_t>(j)];
+      const double x = row.values[static_cast<std::size_t>(i)];
+      const double y = column.values[static_cast<std::size_t>(j)];
       const double a = m.values[static_cast<std::size_t>(i) * static_cast<std::size_t>(G) +
                                 static_cast<std::size_t>(j)];
-      r.at(i, j) = product == 0 ? 0.0 : a / product;
+      if (x != 0 && y != 0) {
+        r.at(i, j) = a / (x * y);
+      } else if (a == 0) {
+        r.at(i, j) = a;
+      } else {
+        const CrossSections& zero = x == 0 ? row : column;
+        io_failure(path + ", line " + std::to_string(m.line) +
+                   ": --absolute: the covariance of MAT " + std::to_string(row.MAT) + ", MT " +
+                   std::to_string(row.MT) + " group " + std::to_string(i + 1) + " with MAT " +
+                   std::to_string(column.MAT) + ", MT " + std::to_string(column.MT) + " group " +
+                   std::to_string(j + 1) + " is " + csv_number(a) +
+                   ", where the cross section of MAT " + std::to_string(zero.MAT) + ", MT " +
+                   std::to_string(zero.MT) + " is 0: it has no relative value");
+      }
     }
   }
   return r;
+}
+
+// A tape holds one subsection per pair of reactions; a second one (a section
+// repeated, or a subsection within one) would be a second case of the pair.
+void refuse_repeated_subsections(const std::string& path, const endf::GroupwiseTape& tape) {
+  std::map<std::tuple<int, int, int, int>, long> first_line;
+  for (const endf::GroupwiseMaterial& m : tape.materials) {
+    for (const endf::GroupwiseMatrix& s : m.matrices) {
+      const int MAT1 = s.MAT1 == 0 ? m.MAT : s.MAT1;
+      auto [at, added] = first_line.try_emplace({m.MAT, s.MT, MAT1, s.MT1}, s.line);
+      if (added) continue;
+      io_failure(path + ", line " + std::to_string(s.line) + ": MF33/MT" + std::to_string(s.MT) +
+                 " of MAT " + std::to_string(m.MAT) + " repeated: a second subsection for MAT1 " +
+                 std::to_string(MAT1) + ", MT1 " + std::to_string(s.MT1) + " (the first at line " +
+                 std::to_string(at->second) +
+                 "); a tape holds one covariance per pair of reactions");
+    }
+  }
 }
 
 }  // namespace
@@ -45,6 +79,7 @@ Matrix relative(const endf::GroupwiseMatrix& m, const CrossSections& row,
 CovarianceFile read_tape(const std::string& path, const ReadOptions& options) {
   auto in = TextIn::open(path, 21, path);
   const endf::GroupwiseTape tape = endf::read_groupwise_tape(*in);
+  refuse_repeated_subsections(path, tape);
   CovarianceFile out;
   out.path = path;
   out.kind = FileKind::EndfTape;
@@ -57,19 +92,25 @@ CovarianceFile read_tape(const std::string& path, const ReadOptions& options) {
   for (const endf::GroupwiseMaterial& m : tape.materials) {
     if (out.boundaries.empty()) {
       out.boundaries = m.boundaries;
-      if (!std::is_sorted(out.boundaries.begin(), out.boundaries.end())) {
-        io_failure(path + ": the group boundaries of MAT " + std::to_string(m.MAT) +
-                   " (MF1/MT451) are not in increasing energy");
+      if (std::string fault =
+              formats::boundary_order_fault(m.boundaries, formats::Listed::LowestFirst);
+          !fault.empty()) {
+        io_failure(path + ": MF1/MT451 of MAT " + std::to_string(m.MAT) + ": " + fault);
       }
     } else if (m.boundaries != out.boundaries) {
       io_failure(path + ": MAT " + std::to_string(m.MAT) +
                  " has another group structure than "
                  "the first material; covtool reads tapes of one group structure");
     }
-    if (!out.material(m.MAT)) out.materials.push_back({m.MAT, m.ZA, m.AWR});
+    if (!out.material(m.MAT)) {
+      Material material{m.MAT, m.ZA, m.AWR};
+      material.temperature = m.temperature;
+      material.format_flag = m.format_flag;
+      out.materials.push_back(material);
+    }
     for (const auto& [MT, values] : m.group_values) {
       covregrid_tape = covregrid_tape && placeholders(values);
-      if (!placeholders(values) && !zeros(values) && !out.cross_section(m.MAT, MT)) {
+      if (!placeholders(values) && !out.cross_section(m.MAT, MT)) {
         out.cross_sections.push_back({m.MAT, MT, values});
       }
     }
@@ -101,7 +142,7 @@ CovarianceFile read_tape(const std::string& path, const ReadOptions& options) {
                      std::to_string(row ? c.MAT1 : c.MAT) + ", MT " +
                      std::to_string(row ? c.MT1 : c.MT) + ", which the tape does not hold");
         }
-        c.covariance = relative(matrix, *row, *column, G);
+        c.covariance = relative(path, matrix, *row, *column, G);
         c.covariance_origin = Origin::FromAbsolute;
       } else {
         c.covariance = std::move(values);
@@ -110,6 +151,8 @@ CovarianceFile read_tape(const std::string& path, const ReadOptions& options) {
       out.cases.push_back(std::move(c));
     }
   }
+  // covregrid writes the ZA that its rule gives for the deck's MAT.
+  for (Material& m : out.materials) m.ZA_by_rule = covregrid_tape && m.ZA == ZA_by_rule(m.MAT);
   if (covregrid_tape && !options.correlation) {
     out.notes.push_back(
         "covregrid's tape (unit cross sections): read as relative covariances "

@@ -244,7 +244,8 @@ TEST(CovtoolReport, BadInputIsOneLineAStatusAndNoFile) {
       {boxer + " --mt 5 -o keep.html", 1, "no case of the materials and reactions selected"},
       {boxer + " -o missing/keep.html", 2, "cannot create a temporary file for missing/keep.html"},
       {"'" + kU238 + "probe.deck' -o keep.html", 2, "probe.deck"},
-      {equal_boundaries + " -o keep.html", 2, "equal.coverx: "},
+      {equal_boundaries + " -o keep.html", 2,
+       "equal.coverx, 3D record: group boundary 5 (1e+05 eV) is not below boundary 4 (1e+05 eV)"},
   };
   for (const Case& c : cases) {
     Folder f;
