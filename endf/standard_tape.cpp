@@ -28,7 +28,7 @@ const Layout& data_layout(std::size_t n) {
 
 std::string standard_real(double x) {
   if (!std::isfinite(x)) stop("ENDF-6 standard form: no field for the value " + std::to_string(x));
-  if (x == 0) return "0.000000+0";
+  if (x == 0) return std::signbit(x) ? "-0.000000+0" : "0.000000+0";
   // Seven significant digits while the exponent has one digit, six with two
   // digits and five with three, so that the field keeps its 11 columns.
   for (int decimals : {6, 5, 4}) {

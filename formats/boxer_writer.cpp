@@ -1,6 +1,7 @@
 #include "formats/boxer_writer.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,10 @@ struct Lists {
   std::vector<int> controls;
 };
 
+// Two elements code alike when they are the same value of the same sign: a
+// -0 the file stored is written as such, not as the 0 before or above it.
+bool same(double a, double b) { return a == b && std::signbit(a) == std::signbit(b); }
+
 // Codes a stretch of elements (one row, or part of one). `above` is empty in
 // the first row of a box, where a positive word gives zeros: then a run of
 // zeros takes a positive word.
@@ -26,8 +31,10 @@ void code_stretch(std::span<const double> e, std::span<const double> above, List
   while (k < e.size()) {
     // A negative word covers at least its own element.
     std::size_t copied = k, equal = k + 1;
-    while (copied < e.size() && e[copied] == above_of(copied) && copied - k < kLongestRun) ++copied;
-    while (equal < e.size() && e[equal] == e[k] && equal - k < kLongestRun) ++equal;
+    while (copied < e.size() && same(e[copied], above_of(copied)) && copied - k < kLongestRun) {
+      ++copied;
+    }
+    while (equal < e.size() && same(e[equal], e[k]) && equal - k < kLongestRun) ++equal;
     if (copied > k && copied >= equal) {
       into.controls.push_back(static_cast<int>(copied - k));
       k = copied;

@@ -60,6 +60,9 @@ Command add_convert_command(CLI::App& app) {
                  "code 14, (1P5E14.7); 4: code 10, (1P8E10.3))");
   command->add_flag("--correlation-boxes", options->boxer.correlations,
                     "BOXER: correlation matrices (ITYPE 4) in place of relative covariances");
+  command->add_flag("--derived-deviations", options->boxer.derived_deviations,
+                    "BOXER: relative standard deviations (ITYPE 2) also where the file does not "
+                    "store them, from the diagonal of the covariances");
   return {command,
           [options] { write_as(load(*options), options->to, options->output, options->boxer); }};
 }

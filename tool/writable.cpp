@@ -8,6 +8,28 @@ void cannot_write(const CovarianceFile& file, std::string_view as, const std::st
   stop(file.path + ": cannot be written as " + std::string(as) + ": " + why);
 }
 
+void require_fitting_numbers(const CovarianceFile& file, std::string_view as,
+                             const NumberFields& fields) {
+  auto check = [&](std::string_view name, int number, NumberFields::Range range) {
+    if (number >= range.low && number <= range.high) return;
+    cannot_write(file, as,
+                 std::string(name) + " " + std::to_string(number) + " does not fit its field (" +
+                     std::to_string(range.low) + " to " + std::to_string(range.high) + "); " +
+                     std::string(fields.instead));
+  };
+  for (const Material& m : file.materials) check("MAT", m.MAT, fields.MAT);
+  for (const CrossSections& x : file.cross_sections) {
+    check("MAT", x.MAT, fields.MAT);
+    check("MT", x.MT, fields.MT);
+  }
+  for (const Case& c : file.cases) {
+    check("MAT", c.MAT, fields.MAT);
+    check("MT", c.MT, fields.MT);
+    check("MAT", c.MAT1, fields.MAT);
+    check("MT", c.MT1, fields.MT);
+  }
+}
+
 void require_writable(const CovarianceFile& file, std::string_view as, Written written,
                       std::string_view hint) {
   if (std::string where = first_non_finite(file); !where.empty()) {

@@ -14,6 +14,22 @@ namespace cov::tool {
 [[noreturn]] void cannot_write(const CovarianceFile& file, std::string_view as,
                                const std::string& why);
 
+// The MAT and MT numbers that the fields of a format hold, and what to write
+// instead of a file whose numbers do not fit.
+struct NumberFields {
+  struct Range {
+    int low, high;
+  };
+  Range MAT, MT;
+  std::string_view instead;
+};
+
+// Ends the command with status 1, before anything is written, at the first
+// material or reaction number of the file that its field cannot hold (a
+// field too narrow for it would be written full of asterisks).
+void require_fitting_numbers(const CovarianceFile& file, std::string_view as,
+                             const NumberFields& fields);
+
 enum class Written { Covariance, Correlation };
 
 // `hint` follows the message of a case without the matrix (an option that

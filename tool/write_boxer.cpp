@@ -1,6 +1,7 @@
 #include "tool/write_boxer.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <span>
 
 #include "formats/boxer_writer.hpp"
@@ -68,6 +69,26 @@ void check_writable(const CovarianceFile& file, const BoxerOptions& options) {
   }
   require_writable(file, "BOXER", options.correlations ? Written::Correlation : Written::Covariance,
                    options.correlations ? "" : "--correlation-boxes writes the correlations");
+  require_fitting_numbers(file, "BOXER",
+                          {{-9999, 99999}, {-999, 9999}, "COVERX holds it (--to coverx)"});
+}
+
+// Equal to its transpose element by element, signs of zeros included: only
+// then does the upper triangle give the whole matrix back.
+bool mirrors_exactly(const Matrix& m) {
+  for (int i = 0; i < m.n; ++i) {
+    for (int j = i + 1; j < m.n; ++j) {
+      const double a = m.at(i, j), b = m.at(j, i);
+      if (a != b || std::signbit(a) != std::signbit(b)) return false;
+    }
+  }
+  return true;
+}
+
+// Every element +0: a box that a reader can do without.
+bool all_plus_zero(const Matrix& m) {
+  return std::all_of(m.values.begin(), m.values.end(),
+                     [](double v) { return v == 0 && !std::signbit(v); });
 }
 
 }  // namespace
@@ -106,14 +127,17 @@ void write_boxer(const CovarianceFile& file, const BoxerOptions& options, TextOu
       if (const CrossSections* x = file.cross_section(r.MAT, r.MT)) {
         w.vector({1, r.MAT, r.MT, r.MAT, r.MT}, x->values);
       }
-      if (deviations[k]) w.vector({2, r.MAT, r.MT, r.MAT, r.MT}, deviations[k]->values);
+      const Deviations* d = deviations[k];
+      if (d && (d->origin == Origin::Stored || options.derived_deviations)) {
+        w.vector({2, r.MAT, r.MT, r.MAT, r.MT}, d->values);
+      }
       // The self-covariance first, then the others in file order.
       for (int self = 1; self >= 0; --self) {
         for (const Case* c : rows[k]) {
           if (c->self() != (self == 1)) continue;
           const Matrix& m = matrix_of(*c);
-          if (null_matrix(m)) continue;
-          w.matrix({ITYPE, c->MAT, c->MT, c->MAT1, c->MT1}, m, c->self() && symmetric(m));
+          if (all_plus_zero(m)) continue;
+          w.matrix({ITYPE, c->MAT, c->MT, c->MAT1, c->MT1}, m, c->self() && mirrors_exactly(m));
         }
       }
     }

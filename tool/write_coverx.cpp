@@ -83,6 +83,10 @@ void write_file(const CovarianceFile& file, formats::CoverxWriter out) {
 }  // namespace
 
 void write_coverx(const CovarianceFile& file, TextOut& text) {
+  // The text form's integers are I6 fields; the binary form's are words.
+  require_fitting_numbers(
+      file, "COVERX text",
+      {{-99999, 999999}, {-99999, 999999}, "the binary form holds it (--to coverx-binary)"});
   write_file(file, formats::CoverxWriter(text));
 }
 

@@ -1,7 +1,9 @@
 #include "tool/write_tape.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
+#include <set>
 
 #include "endf/standard_tape.hpp"
 #include "tool/writable.hpp"
@@ -10,14 +12,16 @@ namespace cov::tool {
 
 namespace {
 
-// The rows of one subsection: those with a value other than 0, from the
-// first to the last such column, and the last row in any case.
-void write_rows(endf::StandardTapeWriter& tape, const Matrix& m) {
-  const int G = m.n;
+// A value that a row gives: any but +0 (a -0 the file stored is kept).
+bool given(double v) { return v != 0 || std::signbit(v); }
+
+// The rows of one subsection: those with a value given, from the first to
+// the last such column, and the last row in any case.
+void write_rows(endf::StandardTapeWriter& tape, const Matrix& m, int G) {
   for (int g = 0; g < G; ++g) {
     int first = -1, last = -1;
-    for (int h = 0; h < G; ++h) {
-      if (m.at(g, h) == 0) continue;
+    for (int h = 0; h < m.n; ++h) {
+      if (!given(m.at(g, h))) continue;
       if (first < 0) first = h;
       last = h;
     }
@@ -26,39 +30,79 @@ void write_rows(endf::StandardTapeWriter& tape, const Matrix& m) {
       first = last = G - 1;
     }
     endf::WideList row{0, 0, last - first + 1, first + 1, g + 1, {}};
-    for (int h = first; h <= last; ++h) row.B.push_back(m.at(g, h));
+    for (int h = first; h <= last; ++h) row.B.push_back(m.empty() ? 0.0 : m.at(g, h));
     tape.write(row);
   }
+}
+
+// One subsection of a section: the case of the pair, or none where the
+// pair is null and the file has no case for it.
+struct Subsection {
+  int MAT1 = 0, MT1 = 0;
+  const Case* c = nullptr;
+};
+
+// What one material's sections hold: its reactions in increasing MT, each
+// with its subsections in increasing (MAT1, MT1). As ERRORR writes them,
+// every reaction has a subsection for each reaction of the material from
+// itself on; a pair of which the file holds neither case (a BOXER file
+// leaves null pairs out) gets a null one. The cases the file holds are
+// written as they are, below the diagonal too.
+std::map<int, std::vector<Subsection>> sections_of(int MAT, const std::vector<Reaction>& all,
+                                                   const CovarianceFile& file) {
+  std::map<int, std::vector<Subsection>> sections;
+  std::set<std::pair<int, int>> held;  // (MT, MT1) of the material's own pairs
+  for (const Reaction& r : all) {
+    if (r.MAT == MAT) sections[r.MT];
+  }
+  for (const Case& c : file.cases) {
+    if (c.MAT != MAT) continue;
+    sections[c.MT].push_back({c.MAT1, c.MT1, &c});
+    if (c.MAT1 == MAT) held.insert({c.MT, c.MT1});
+  }
+  for (auto& [MT, subsections] : sections) {
+    for (const auto& [MT1, unused] : sections) {
+      if (MT1 >= MT && !held.contains({MT, MT1}) && !held.contains({MT1, MT})) {
+        subsections.push_back({MAT, MT1, nullptr});
+      }
+    }
+    std::stable_sort(subsections.begin(), subsections.end(),
+                     [](const Subsection& a, const Subsection& b) {
+                       return std::pair(a.MAT1, a.MT1) < std::pair(b.MAT1, b.MT1);
+                     });
+  }
+  return sections;
 }
 
 }  // namespace
 
 void write_tape(const CovarianceFile& file, TextOut& out) {
   require_writable(file, "an ENDF-6 tape", Written::Covariance);
+  require_fitting_numbers(
+      file, "an ENDF-6 tape",
+      {{1, 9999}, {1, 999}, "BOXER and COVERX hold it (--to boxer, --to coverx)"});
   const int G = file.groups();
   endf::StandardTapeWriter tape(out);
   tape.identification({file.title});
   const std::vector<Reaction> all = reactions(file);
-  const std::vector<std::vector<const Case*>> rows = cases_by_row(file, all);
-  // Per material, its row reactions in increasing MT with their cases.
-  std::map<int, std::map<int, std::vector<const Case*>>> materials;
+  // The materials in the order the cases name them; one named only as the
+  // partner of another's cases has no sections of its own.
   std::vector<int> mats;
-  for (std::size_t k = 0; k < all.size(); ++k) {
-    if (std::find(mats.begin(), mats.end(), all[k].MAT) == mats.end()) mats.push_back(all[k].MAT);
-    if (!rows[k].empty()) materials[all[k].MAT][all[k].MT] = rows[k];
+  for (const Reaction& r : all) {
+    if (std::find(mats.begin(), mats.end(), r.MAT) != mats.end()) continue;
+    auto own = [&](const Case& c) { return c.MAT == r.MAT; };
+    if (std::any_of(file.cases.begin(), file.cases.end(), own)) mats.push_back(r.MAT);
   }
   for (int MAT : mats) {
-    // A material named only as a partner has no section of its own.
-    if (!materials.contains(MAT)) continue;
     const Material* material = file.material(MAT);
     const double ZA = material ? material->ZA : 0, AWR = material ? material->AWR : 0;
     tape.at({MAT, 1, 451});
-    tape.write(endf::WideCont{ZA, AWR, 0, 0, -11, 0});
-    tape.write(endf::WideList{0, 0, G, 0, 0, file.boundaries});
+    tape.write(endf::WideCont{ZA, AWR, material ? material->format_flag : 0, 0, -11, 0});
+    tape.write(endf::WideList{material ? material->temperature : 0, 0, G, 0, 0, file.boundaries});
     tape.send();
     tape.fend();
-    const std::map<int, std::vector<const Case*>>& sections = materials[MAT];
-    for (const auto& [MT, cases] : sections) {
+    const std::map<int, std::vector<Subsection>> sections = sections_of(MAT, all, file);
+    for (const auto& [MT, subsections] : sections) {
       tape.at({MAT, 3, MT});
       const CrossSections* x = file.cross_section(MAT, MT);
       tape.write(endf::WideList{
@@ -66,16 +110,12 @@ void write_tape(const CovarianceFile& file, TextOut& out) {
       tape.send();
     }
     tape.fend();
-    for (const auto& [MT, cases] : sections) {
-      std::vector<const Case*> subsections = cases;
-      std::stable_sort(subsections.begin(), subsections.end(), [](const Case* a, const Case* b) {
-        return std::pair(a->MAT1, a->MT1) < std::pair(b->MAT1, b->MT1);
-      });
+    for (const auto& [MT, subsections] : sections) {
       tape.at({MAT, 33, MT});
       tape.write(endf::WideCont{ZA, AWR, 0, 0, 0, static_cast<int>(subsections.size())});
-      for (const Case* c : subsections) {
-        tape.write(endf::WideCont{0, 0, c->MAT1 == MAT ? 0 : c->MAT1, c->MT1, 0, G});
-        write_rows(tape, c->covariance);
+      for (const Subsection& s : subsections) {
+        tape.write(endf::WideCont{0, 0, s.MAT1 == MAT ? 0 : s.MAT1, s.MT1, 0, G});
+        write_rows(tape, s.c ? s.c->covariance : Matrix(), G);
       }
       tape.send();
     }

@@ -309,7 +309,7 @@ TEST(CovtoolRoundTrip, CovregridRegridsTheErrorrTapeAsTheOtherCodesBoxerFile) {
   Folder f;
   ASSERT_EQ(covtool(f, "convert '" + kTop +
                            "/examples/u238-lanl30/u238-lanl30.errorr' "
-                           "--mt 1,2,4,16,17,18,102 --to boxer -o converted")
+                           "--mt 1,2,4,16,17,18,102 --to boxer --derived-deviations -o converted")
                 .status,
             0);
   auto run = run_program(COVREGRID, deck, read_file(f / "converted"));

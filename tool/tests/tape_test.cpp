@@ -55,8 +55,11 @@ CovarianceFile seven_reactions(const std::string& path) {
 
 TEST(ErrorrTape, ToBoxerGivesTheOtherCodesBoxesInOrderWithinFourDigits) {
   Scratch scratch;
+  // The other code's file holds the deviations that the tape gives by its
+  // diagonals.
   BoxerOptions four;
   four.digits = 4;
+  four.derived_deviations = true;
   const std::string ours = boxer_text(seven_reactions(kExample + "u238-lanl30.errorr"), four);
   const std::string theirs =
       cov::testing::source_file("examples/u238-lanl30/u238-lanl30-relcov.boxer");
@@ -93,9 +96,11 @@ TEST(ErrorrTape, TheStandardFormReadsBackWithinSevenDigits) {
   // Every line 80 columns; each section numbered from 1.
   std::istringstream lines(text);
   for (std::string line; std::getline(lines, line);) ASSERT_EQ(line.size(), 80u) << line;
+  // MF1/MT451 as ERRORR wrote it: the format flag 6 and the temperature, 300 K.
   EXPECT_NE(
       text.find(
-          " 9.223800+4 2.360060+2          0          0        -11          09237 1451    1\n"),
+          " 9.223800+4 2.360060+2          6          0        -11          09237 1451    1\n"
+          " 3.000000+2 0.000000+0         30          0         31          09237 1451    2\n"),
       std::string::npos);
   CovarianceFile back = read_covariance_file(scratch.write("u238.endf", text));
   EXPECT_EQ(back.materials[0].ZA, 92238.0);
