@@ -10,6 +10,7 @@
 #include <new>
 #include <stdexcept>
 
+#include "tool/draw/inline_svg.hpp"
 #include "tool/draw/png.hpp"
 
 namespace cov::draw {
@@ -209,6 +210,7 @@ std::string Canvas::finish() {
     std::free(reserve);
     cairo_surface_finish(surface_);
     throw_on(cairo_surface_status(surface_), "file");
+    if (page_.format == Format::Svg) bytes_ = numbered_within(bytes_);
   }
   return std::move(bytes_);
 }

@@ -9,48 +9,13 @@ namespace cov::draw {
 
 namespace {
 
-// cairo numbers the images and surfaces of its SVG files ("image5",
-// "surface14") from counters of the whole process, so that a picture drawn
-// after others, or beside them on another thread, would name them anew. An
-// identifier of letters and a number is renamed in the order the file
-// names it (the first image "image1", and so on), which makes a picture the
-// same wherever it was drawn; the others ("glyph0-1") are the file's own.
-class Renumbering {
- public:
-  std::string_view operator()(std::string_view id) {
-    const std::size_t digits = id.find_first_of("0123456789");
-    const bool numbered = digits > 0 && digits != std::string_view::npos &&
-                          id.find_first_not_of("0123456789", digits) == std::string_view::npos &&
-                          id.substr(0, digits).find_first_not_of("abcdefghijklmnopqrstuvwxyz") ==
-                              std::string_view::npos;
-    if (!numbered) return id;
-    auto [it, first] = renamed_.try_emplace(std::string(id));
-    if (first) {
-      const std::string family(id.substr(0, digits));
-      it->second = family + std::to_string(++count_[family]);
-    }
-    return it->second;
-  }
-
- private:
-  std::unordered_map<std::string, std::string> renamed_;
-  std::unordered_map<std::string, int> count_;
-};
-
-}  // namespace
-
-std::string inline_svg(std::string_view svg, std::string_view prefix) {
-  if (svg.starts_with("<?xml")) {
-    std::size_t end = svg.find("?>");
-    svg.remove_prefix(end == std::string_view::npos ? svg.size() : end + 2);
-    while (!svg.empty() && (svg.front() == '\n' || svg.front() == '\r')) svg.remove_prefix(1);
-  }
-  // The three places where the files name an identifier: its definition,
-  // links to it, and paint or clip references to it.
+// Every identifier the file names, at its definition, at links to it and at
+// paint or clip references to it, replaced by what `rename` makes of it.
+template <typename Rename>
+std::string with_identifiers(std::string_view svg, Rename rename) {
   static constexpr std::array<std::string_view, 3> kNamers = {" id=\"", "href=\"#", "url(#"};
   std::string out;
   out.reserve(svg.size() + svg.size() / 16);
-  Renumbering renumbered;
   std::size_t at = 0;
   while (at < svg.size()) {
     std::size_t next = std::string_view::npos, length = 0;
@@ -61,19 +26,54 @@ std::string inline_svg(std::string_view svg, std::string_view prefix) {
         length = namer.size();
       }
     }
-    if (next == std::string_view::npos) {
+    const std::size_t start = next == std::string_view::npos ? next : next + length;
+    const std::size_t end =
+        start == std::string_view::npos ? start : svg.find_first_of("\")", start);
+    if (end == std::string_view::npos) {
       out.append(svg.substr(at));
       break;
     }
-    out.append(svg.substr(at, next + length - at));
-    out.append(prefix);
-    at = next + length;
-    const std::size_t end = svg.find_first_of("\")", at);
-    if (end == std::string_view::npos) continue;
-    out.append(renumbered(svg.substr(at, end - at)));
+    out.append(svg.substr(at, start - at));
+    rename(out, svg.substr(start, end - start));
     at = end;
   }
   return out;
+}
+
+}  // namespace
+
+std::string numbered_within(std::string_view svg) {
+  std::unordered_map<std::string, std::string> renamed;
+  std::unordered_map<std::string, int> count;
+  return with_identifiers(svg, [&](std::string& out, std::string_view id) {
+    const std::size_t digits = id.find_first_of("0123456789");
+    const bool numbered = digits > 0 && digits != std::string_view::npos &&
+                          id.find_first_not_of("0123456789", digits) == std::string_view::npos &&
+                          id.substr(0, digits).find_first_not_of("abcdefghijklmnopqrstuvwxyz") ==
+                              std::string_view::npos;
+    if (!numbered) {
+      out.append(id);
+      return;
+    }
+    auto [it, first] = renamed.try_emplace(std::string(id));
+    if (first) {
+      const std::string family(id.substr(0, digits));
+      it->second = family + std::to_string(++count[family]);
+    }
+    out.append(it->second);
+  });
+}
+
+std::string inline_svg(std::string_view svg, std::string_view prefix) {
+  if (svg.starts_with("<?xml")) {
+    std::size_t end = svg.find("?>");
+    svg.remove_prefix(end == std::string_view::npos ? svg.size() : end + 2);
+    while (!svg.empty() && (svg.front() == '\n' || svg.front() == '\r')) svg.remove_prefix(1);
+  }
+  return with_identifiers(svg, [&](std::string& out, std::string_view id) {
+    out.append(prefix);
+    out.append(id);
+  });
 }
 
 namespace {

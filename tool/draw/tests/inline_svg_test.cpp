@@ -17,17 +17,17 @@ namespace cov::draw {
 namespace {
 
 // cairo numbers images and surfaces across the process: they are numbered
-// again within the picture, in the order the file names them.
-TEST(InlineSvg, NumbersImagesAndSurfacesWithinThePicture) {
+// again within the file, in the order the file names them.
+TEST(InlineSvg, ImagesAndSurfacesAreNumberedWithinTheFile) {
   const std::string svg =
       "<svg><image id=\"image8\"/><g id=\"surface14\"><use xlink:href=\"#image8\"/>"
       "<image id=\"image5\"/></g><g clip-path=\"url(#clip3)\"/><use xlink:href=\"#glyph2-7\"/>"
       "<use xlink:href=\"#image5\"/></svg>";
-  EXPECT_EQ(inline_svg(svg, "c3-"),
-            "<svg><image id=\"c3-image1\"/><g id=\"c3-surface1\"><use xlink:href=\"#c3-image1\"/>"
-            "<image id=\"c3-image2\"/></g><g clip-path=\"url(#c3-clip1)\"/>"
-            "<use xlink:href=\"#c3-glyph2-7\"/><use xlink:href=\"#c3-image2\"/></svg>");
-  // The same picture drawn twice (cairo's counters have moved on) reads the same.
+  EXPECT_EQ(numbered_within(svg),
+            "<svg><image id=\"image1\"/><g id=\"surface1\"><use xlink:href=\"#image1\"/>"
+            "<image id=\"image2\"/></g><g clip-path=\"url(#clip1)\"/>"
+            "<use xlink:href=\"#glyph2-7\"/><use xlink:href=\"#image2\"/></svg>");
+  // The same picture drawn twice (cairo's counters have moved on) is the same file.
   const std::vector<double> energies = {1e-5, 1, 2e7};
   const std::vector<double> values = {1, 0.5, 0.5, 1};
   MatrixPicture matrix;
@@ -35,7 +35,7 @@ TEST(InlineSvg, NumbersImagesAndSurfacesWithinThePicture) {
   matrix.column_energies = energies;
   matrix.values = values;
   const Page page{Format::Svg, 400, 350};
-  EXPECT_EQ(inline_svg(render(matrix, page), "a-"), inline_svg(render(matrix, page), "a-"));
+  EXPECT_EQ(render(matrix, page), render(matrix, page));
 }
 
 TEST(InlineSvg, PrefixesDefinitionsAndReferencesAndDropsTheDeclaration) {
