@@ -1,6 +1,7 @@
 #include "formats/coverx_writer.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace cov::formats {
@@ -59,7 +60,8 @@ void CoverxWriter::matrix(const CoverxMatrix& m, int block_values) {
     int top = g, bottom = g;
     bool any = false;
     for (int r = 1; r <= G; ++r) {
-      if (at(r, g) == 0.0f) continue;
+      // A -0 the file is to hold is a value, inside the band.
+      if (at(r, g) == 0.0f && !std::signbit(at(r, g))) continue;
       top = std::min(top, r);
       bottom = std::max(bottom, r);
       any = true;

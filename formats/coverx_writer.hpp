@@ -30,7 +30,8 @@ class CoverxWriter {
   void head(const CoverxIdentification& id, const CoverxContents& contents);
 
   // 7D, 8D and 9D of a matrix, ngroup x ngroup column by column: each column
-  // as a band from its first to its last non-zero row (as 4-byte reals), the
+  // as a band from its first to its last row that is not +0 (as 4-byte
+  // reals; a -0 is kept), the
   // diagonal always inside it, and the columns in blocks of at most
   // `block_values` values (covprobe holds 30000), which must be at least
   // ngroup.

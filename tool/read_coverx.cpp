@@ -11,6 +11,7 @@
 #include "runtime/stop.hpp"
 #include "tool/input.hpp"
 #include "tool/reader_stop.hpp"
+#include "tool/text.hpp"
 
 namespace cov::tool {
 
@@ -79,6 +80,7 @@ CovarianceFile read_coverx(const std::string& path, bool binary) {
     io_failure(path + ", 3D record: " + fault);
   }
   out.boundaries = reversed(contents.boundaries);
+  out.title = trimmed(contents.words);  // the 2D description words
 
   // The deviations of a reaction are those of its last pair, as the reader
   // takes them.

@@ -32,6 +32,10 @@ void require_fitting_numbers(const CovarianceFile& file, std::string_view as,
 
 void require_writable(const CovarianceFile& file, std::string_view as, Written written,
                       std::string_view hint) {
+  if (file.cases.empty()) {
+    cannot_write(file, as,
+                 "nothing to write: it holds no covariance matrix (an ENDF-6 tape without MF33?)");
+  }
   if (std::string where = first_non_finite(file); !where.empty()) {
     cannot_write(file, as, where + " holds a value that is not a finite number");
   }

@@ -32,8 +32,8 @@ void require_fitting_numbers(const CovarianceFile& file, std::string_view as,
 
 enum class Written { Covariance, Correlation };
 
-// `hint` follows the message of a case without the matrix (an option that
-// writes the other one).
+// A file without a case has nothing to write. `hint` follows the message of
+// a case without the matrix (an option that writes the other one).
 void require_writable(const CovarianceFile& file, std::string_view as, Written written,
                       std::string_view hint = {});
 

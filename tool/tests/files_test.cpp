@@ -122,6 +122,167 @@ TEST(Writers, RefuseAValueThatIsNotAFiniteNumber) {
   EXPECT_EQ(message([&] { tape_text(f); }), "small: cannot be written as an ENDF-6 tape: " + why);
 }
 
+// The status and the message a writer stops with.
+std::pair<int, std::string> stop_of(const std::function<void()>& write) {
+  try {
+    write();
+  } catch (const Stop& s) {
+    return {s.exit_status(), s.message()};
+  }
+  return {0, "no stop"};
+}
+
+void renumber_materials(CovarianceFile& f, int MAT) {
+  for (Material& m : f.materials) m.MAT = MAT;
+  for (CrossSections& x : f.cross_sections) x.MAT = MAT;
+  for (Case& c : f.cases) c.MAT = c.MAT1 = MAT;
+}
+
+void renumber_reaction(CovarianceFile& f, int MT, int to) {
+  for (CrossSections& x : f.cross_sections) x.MT = x.MT == MT ? to : x.MT;
+  for (Case& c : f.cases) {
+    c.MT = c.MT == MT ? to : c.MT;
+    c.MT1 = c.MT1 == MT ? to : c.MT1;
+  }
+}
+
+// A number that does not fit the columns of its field is refused before
+// anything is written (its field would hold asterisks), with the form that
+// holds it; the largest that fits is written and read back.
+TEST(Writers, RefuseANumberWiderThanItsField) {
+  Scratch scratch;
+  struct Row {
+    const char* what;
+    std::function<void(CovarianceFile&)> change;
+    std::function<std::string(const CovarianceFile&)> write;
+    std::string message;  // empty: written
+  } table[] = {
+      {"ENDF-6 MAT 10000", [](CovarianceFile& f) { renumber_materials(f, 10000); }, tape_text,
+       "small: cannot be written as an ENDF-6 tape: MAT 10000 does not fit its field (1 to 9999); "
+       "BOXER and COVERX hold it (--to boxer, --to coverx)"},
+      {"ENDF-6 MAT 9999", [](CovarianceFile& f) { renumber_materials(f, 9999); }, tape_text, ""},
+      {"ENDF-6 MT 1000", [](CovarianceFile& f) { renumber_reaction(f, 2, 1000); }, tape_text,
+       "small: cannot be written as an ENDF-6 tape: MT 1000 does not fit its field (1 to 999); "
+       "BOXER and COVERX hold it (--to boxer, --to coverx)"},
+      {"ENDF-6 MT 0", [](CovarianceFile& f) { renumber_reaction(f, 2, 0); }, tape_text,
+       "small: cannot be written as an ENDF-6 tape: MT 0 does not fit its field (1 to 999)"},
+      {"BOXER MAT 100000", [](CovarianceFile& f) { renumber_materials(f, 100000); },
+       [](const CovarianceFile& f) { return boxer_text(f, {}); },
+       "small: cannot be written as BOXER: MAT 100000 does not fit its field (-9999 to 99999); "
+       "COVERX holds it (--to coverx)"},
+      {"BOXER MAT 99999", [](CovarianceFile& f) { renumber_materials(f, 99999); },
+       [](const CovarianceFile& f) { return boxer_text(f, {}); }, ""},
+      {"BOXER MT 10000", [](CovarianceFile& f) { renumber_reaction(f, 2, 10000); },
+       [](const CovarianceFile& f) { return boxer_text(f, {}); },
+       "small: cannot be written as BOXER: MT 10000 does not fit its field (-999 to 9999)"},
+      {"COVERX text MAT 1000000", [](CovarianceFile& f) { renumber_materials(f, 1000000); },
+       [](const CovarianceFile& f) { return coverx_bytes(f, CoverxForm::Text); },
+       "small: cannot be written as COVERX text: MAT 1000000 does not fit its field (-99999 to "
+       "999999); the binary form holds it (--to coverx-binary)"},
+      {"COVERX binary MAT 1000000", [](CovarianceFile& f) { renumber_materials(f, 1000000); },
+       [](const CovarianceFile& f) { return coverx_bytes(f, CoverxForm::Binary); }, ""},
+  };
+  for (const Row& row : table) {
+    SCOPED_TRACE(row.what);
+    CovarianceFile f = small_file();
+    row.change(f);
+    std::string written;
+    const auto [status, message] = stop_of([&] { written = row.write(f); });
+    if (row.message.empty()) {
+      ASSERT_EQ(status, 0) << message;
+      const CovarianceFile back = read_covariance_file(scratch.write("fits", written));
+      EXPECT_EQ(back.cases.front().MAT, f.cases.front().MAT);
+    } else {
+      EXPECT_EQ(status, 1);
+      EXPECT_EQ(message.find(row.message), 0u) << message;
+    }
+  }
+}
+
+const Case* case_named(const CovarianceFile& f, int MT, int MT1) {
+  for (const Case& c : f.cases) {
+    if (c.MT == MT && c.MT1 == MT1) return &c;
+  }
+  return nullptr;
+}
+
+// A -0 the file stored comes back as -0 from every form: in a row of zeros
+// (which BOXER codes by repeats), below the diagonal of a self-covariance
+// whose upper triangle holds +0 (no symmetric box then), and first in a box.
+TEST(Writers, KeepANegativeZero) {
+  Scratch scratch;
+  CovarianceFile f = small_file();
+  f.cases[0].covariance.at(0, 1) = 0.0;
+  f.cases[0].covariance.at(1, 0) = -0.0;
+  f.cases[1].covariance.at(0, 0) = -0.0;
+  f.cases[1].covariance.at(1, 1) = -0.0;
+  f.cases[2].covariance.at(1, 0) = -0.0;
+  BoxerOptions four;
+  four.digits = 4;
+  const std::pair<const char*, std::string> forms[] = {
+      {"BOXER", boxer_text(f, {})},
+      {"BOXER, 4 digits", boxer_text(f, four)},
+      {"COVERX text", coverx_bytes(f, CoverxForm::Text)},
+      {"COVERX binary", coverx_bytes(f, CoverxForm::Binary)},
+      {"ENDF-6", tape_text(f)},
+  };
+  for (const auto& [form, bytes] : forms) {
+    SCOPED_TRACE(form);
+    const CovarianceFile back = read_covariance_file(scratch.write("zeros", bytes));
+    for (const Case& c : f.cases) {
+      const Case* b = case_named(back, c.MT, c.MT1);
+      if (null_matrix(c.covariance) && !b) continue;  // BOXER leaves a null matrix out
+      ASSERT_TRUE(b) << c.MT << "/" << c.MT1;
+      for (std::size_t e = 0; e < c.covariance.values.size(); ++e) {
+        const double v = c.covariance.values[e];
+        if (v != 0) continue;
+        EXPECT_EQ(std::signbit(b->covariance.values[e]), std::signbit(v))
+            << c.MT << "/" << c.MT1 << " element " << e;
+      }
+    }
+  }
+}
+
+// Deviations that the file does not store (here those of MT 2, which the
+// model derives from its self-covariance) get no box of their own unless
+// asked for: a reader of the BOXER file then finds none, as in the original.
+TEST(BoxerWriter, DeviationBoxesOnlyWhereTheFileStoresThem) {
+  CovarianceFile f = small_file();
+  for (Case& c : f.cases) {
+    if (c.MT == 2) c.row.origin = Origin::Diagonal;
+    if (c.MT1 == 2) c.column.origin = Origin::Diagonal;
+  }
+  BoxerOptions four;
+  four.digits = 4;
+  std::string without = kSmallBoxer;
+  const std::string box =
+      "2 TEST                               2631   2 2631   2   1 10   1  3   0   2   1\n"
+      " 1.000E-01\n"
+      " -2\n";
+  without.erase(without.find(box), box.size());
+  EXPECT_EQ(boxer_text(f, four), without);
+  four.derived_deviations = true;
+  EXPECT_EQ(boxer_text(f, four), kSmallBoxer);
+}
+
+// A COVERX file lists its reactions (5D) in an order of its own, which a
+// covregrid run without cases (NCAS = 0) follows: it is kept, not replaced
+// by the order in which the matrices name them.
+TEST(CoverxWriter, KeepsTheOrderOfTheFilesReactionList) {
+  Scratch scratch;
+  CovarianceFile f = small_file();
+  f.listed = {{2631, 2}, {2631, 1}};
+  for (CoverxForm form : {CoverxForm::Text, CoverxForm::Binary}) {
+    const bool binary = form == CoverxForm::Binary;
+    SCOPED_TRACE(binary ? "binary" : "text");
+    const std::string bytes = coverx_bytes(f, form);
+    const CovarianceFile back = read_coverx(scratch.write("listed", bytes), binary);
+    EXPECT_EQ(back.listed, f.listed);
+    // Converted again, the same bytes.
+    EXPECT_EQ(coverx_bytes(back, form), bytes);
+  }
+}
+
 // Every value the writer put in a box comes back through the shared reader.
 void expect_same_cases(const CovarianceFile& a, const CovarianceFile& b) {
   ASSERT_EQ(a.boundaries, b.boundaries);

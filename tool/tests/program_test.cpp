@@ -131,6 +131,36 @@ TEST(CovtoolErrors, OneLineNamingTheFileTheRecordAndWhatWasExpected) {
                   " -1 -1 -1 -1 -1 -1 -2 -1  2 -1 -1 -1 -1 -1 -1 -1 -1 -1 -9");
   write_file(f / "damaged.boxer", damaged);
   write_file(f / "notes.txt", "not a covariance file\n");
+  // The ERRORR tape without its MF33, with MF33/MT102 twice, and with its
+  // second boundary equal to its first; the BOXER file with the same fault.
+  std::string no_mf33, twice;
+  {
+    std::istringstream in(source_file("examples/u238-lanl30/u238-lanl30.errorr"));
+    std::string mt102;
+    for (std::string line; std::getline(in, line);) {
+      if (line.substr(70, 2) != "33") no_mf33 += line + "\n";
+      if (line.substr(66, 9) == "923733102") mt102 += line + "\n";
+      twice += line + "\n";
+      if (line.substr(66, 9) == "923733  0" && !mt102.empty()) {
+        twice += mt102 + line + "\n";
+        mt102.clear();
+      }
+    }
+  }
+  write_file(f / "no-mf33.endf", no_mf33);
+  write_file(f / "twice.endf", twice);
+  std::string tape = source_file("examples/u238-lanl30/u238-lanl30.errorr");
+  tape.replace(tape.find("1.520000-1"), 10, "1.390000-4");
+  write_file(f / "equal.endf", tape);
+  std::string boxer = source_file("examples/u238-lanl30/u238-lanl30-relcov.boxer");
+  boxer.replace(boxer.find("1.520E-01"), 9, "1.390E-04");
+  write_file(f / "equal.boxer", boxer);
+  // A COVERX file whose materials are known by ZA.
+  std::string by_za = source_file("examples/files/fe56-6g.coverx");
+  for (std::size_t at; (at = by_za.find("  2631")) != std::string::npos;) {
+    by_za.replace(at, 6, " 26056");
+  }
+  write_file(f / "za.coverx", by_za);
   struct Bad {
     std::string arguments;
     int status;
@@ -169,6 +199,25 @@ TEST(CovtoolErrors, OneLineNamingTheFileTheRecordAndWhatWasExpected) {
       {"plot missing.boxer -o out.png --width 5", 2, "--width, --height: the page must be"},
       {"plot missing.boxer -o out.png --mt 2/4,5", 2, "--mt 2/4,5: a pair is two reaction"},
       {"plot missing.boxer -o out.png --what pie", 2, "--what pie: corr, cov or std expected"},
+      // Conversions that would write nothing, or what no reader takes back.
+      {"convert no-mf33.endf --to boxer -o out", 1,
+       "no-mf33.endf: cannot be written as BOXER: nothing to write: it holds no covariance "
+       "matrix"},
+      {"convert no-mf33.endf --to endf -o out", 1,
+       "no-mf33.endf: cannot be written as an ENDF-6 tape: nothing to write"},
+      {"convert twice.endf --to boxer -o out", 2,
+       "twice.endf, line 5957: MF33/MT102 of MAT 9237 repeated: a second subsection for MAT1 "
+       "9237, MT1 102 (the first at line 5877)"},
+      {"convert za.coverx --to endf -o out", 1,
+       "za.coverx: cannot be written as an ENDF-6 tape: MAT 26056 does not fit its field (1 to "
+       "9999); BOXER and COVERX hold it"},
+      // Boundaries that do not increase strictly, in every reader.
+      {"info equal.endf", 2,
+       "equal.endf: MF1/MT451 of MAT 9237: group boundary 2 (0.000139 eV) is not above "
+       "boundary 1 (0.000139 eV); the boundaries increase strictly, lowest first"},
+      {"info equal.boxer", 2,
+       "equal.boxer, record 1 (box ITYPE 0, MAT 9237, MT 1, MAT1 9237, MT1 1): group boundary 2 "
+       "(0.000139 eV) is not above boundary 1 (0.000139 eV)"},
       // Control bytes of the command line are shown escaped, not sent to the terminal.
       {"info '" + kBoxer + "' extra\"$(printf '\\033[2J')\"", 2, "extra\\x1B[2J"},
   };
@@ -280,6 +329,47 @@ TEST(CovtoolRoundTrip, BoxerToBoxerKeepsEveryValue) {
   // Twice converted is once converted.
   ASSERT_EQ(covtool(f, "convert copy --to boxer --digits 4 -o again").status, 0);
   EXPECT_EQ(read_file(f / "copy"), read_file(f / "again"));
+}
+
+// The correlation file holds "-0.0000" fields (correlations that round to
+// zero from below): converted, every value keeps its bits, the sign of
+// those zeros too.
+TEST(CovtoolRoundTrip, CorrelationBoxesKeepEveryValueAndTheSignOfZero) {
+  const std::string corr = kTop + "/examples/u238-lanl30/u238-lanl30-corr.boxer";
+  Folder f;
+  ASSERT_EQ(covtool(f, "export '" + corr + "' -o original").status, 0);
+  ASSERT_EQ(
+      covtool(f, "convert '" + corr + "' --to boxer --correlation-boxes --digits 4 -o copy").status,
+      0);
+  ASSERT_EQ(covtool(f, "export copy -o copied").status, 0);
+  expect_same_exports(f, "original", "copied");
+  EXPECT_NE(read_file(f / "copy").find("-0.0000"), std::string::npos);
+}
+
+// The BOXER file without its deviation boxes (ITYPE 2): covregrid then takes
+// no deviations from it. Converted, it has none either, and covregrid
+// writes the same library from both.
+TEST(CovtoolRoundTrip, ABoxerFileWithoutDeviationsConvertsToOneWithout) {
+  std::string without;
+  {
+    std::istringstream in(read_file(kBoxer));
+    bool dropping = false;
+    for (std::string line; std::getline(in, line);) {
+      // A box runs from its header (a digit in column 1) to the next one.
+      if (!line.empty() && line[0] >= '0' && line[0] <= '9') dropping = line[0] == '2';
+      if (!dropping) without += line + "\n";
+    }
+  }
+  Folder f;
+  write_file(f / "without.boxer", without);
+  ASSERT_EQ(covtool(f, "convert without.boxer --to boxer -o converted").status, 0);
+  EXPECT_EQ(read_file(f / "converted").find("\n2 "), std::string::npos);
+  const std::string deck = source_file("examples/u238-lanl30/regrid-vitj175.deck");
+  auto original = run_program(COVREGRID, deck, without);
+  auto converted = run_program(COVREGRID, deck, read_file(f / "converted"));
+  ASSERT_EQ(original.status, 0) << original.errors;
+  ASSERT_EQ(converted.status, 0) << converted.errors;
+  EXPECT_EQ(converted.file("cova.new"), original.file("cova.new"));
 }
 
 TEST(CovtoolRoundTrip, CovregridReadsAConvertedFileAsTheOriginal) {

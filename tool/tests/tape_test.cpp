@@ -117,6 +117,109 @@ TEST(ErrorrTape, TheStandardFormReadsBackWithinSevenDigits) {
   }
 }
 
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// A real of 11 columns: "1.234567+2", "-1.2-3" (the exponent's sign follows
+// the mantissa) or " 0.10237499".
+double field_value(std::string field) {
+  const std::size_t sign = field.find_first_of("+-", field.find_first_not_of(" +-"));
+  if (sign != std::string::npos) field.insert(sign, "E");
+  return std::stod(field);
+}
+
+// Written again, ERRORR's tape is itself line for line: MF1/MT451 with its
+// format flag and temperature, MF3 of all 36 reactions (MT 37's zeros too),
+// MF33 with every subsection ERRORR wrote, null ones included. Only the tape
+// identification's MAT and the form of some values differ: ERRORR writes
+// those from 0.1 on with up to 10 digits (11.2252718, 0.10237499), the
+// standard form with 7.
+TEST(ErrorrTape, WrittenAgainItIsTheTapeLineForLine) {
+  const std::vector<std::string> theirs =
+      lines_of(cov::testing::source_file("examples/u238-lanl30/u238-lanl30.errorr"));
+  const std::vector<std::string> ours =
+      lines_of(tape_text(read_covariance_file(kExample + "u238-lanl30.errorr")));
+  ASSERT_EQ(ours.size(), theirs.size());
+  EXPECT_EQ(ours[0].substr(0, 66), theirs[0].substr(0, 66));
+  for (std::size_t k = 1; k < ours.size(); ++k) {
+    SCOPED_TRACE("line " + std::to_string(k + 1) + ": " + theirs[k]);
+    ASSERT_EQ(ours[k].substr(66), theirs[k].substr(66));
+    for (std::size_t at = 0; at < 66; at += 11) {
+      const std::string a = ours[k].substr(at, 11), b = theirs[k].substr(at, 11);
+      if (a == b) continue;
+      ASSERT_NE(b.find('.'), std::string::npos) << "field " << at / 11 + 1;
+      EXPECT_NEAR(field_value(a), field_value(b), 5e-7 * std::fabs(field_value(b)));
+    }
+  }
+}
+
+// A BOXER file leaves its null pairs out (14 of the 28 pairs of its seven
+// reactions); the tape made of it has, as ERRORR's, a subsection for every
+// pair from each reaction on, the null ones as null subsections, so that a
+// reader looking for the pair (NJOY2016's COVR) finds it.
+TEST(BoxerToTape, EveryPairHasItsSubsection) {
+  Scratch scratch;
+  CovarianceFile boxer = read_covariance_file(kExample + "u238-lanl30-relcov.boxer");
+  ASSERT_EQ(boxer.cases.size(), 14u);
+  CovarianceFile back = read_covariance_file(scratch.write("u238.endf", tape_text(boxer)));
+  const CovarianceFile errorr = seven_reactions(kExample + "u238-lanl30.errorr");
+  ASSERT_EQ(back.cases.size(), 28u);
+  ASSERT_EQ(errorr.cases.size(), 28u);
+  for (std::size_t k = 0; k < 28; ++k) {
+    const Case& c = back.cases[k];
+    SCOPED_TRACE("MT " + std::to_string(c.MT) + "/" + std::to_string(c.MT1));
+    EXPECT_EQ(c.MT, errorr.cases[k].MT);
+    EXPECT_EQ(c.MT1, errorr.cases[k].MT1);
+    EXPECT_EQ(null_matrix(c.covariance), null_matrix(errorr.cases[k].covariance));
+  }
+}
+
+// MT 37's cross section is 0 in every group: a cross section all the same,
+// in the model and in what covtool writes.
+TEST(ErrorrTape, AZeroCrossSectionIsACrossSection) {
+  Scratch scratch;
+  const std::string tape = kExample + "u238-lanl30.errorr";
+  const CovarianceFile f = read_covariance_file(tape);
+  ASSERT_EQ(f.cross_sections.size(), 36u);
+  const CrossSections* x = f.cross_section(9237, 37);
+  ASSERT_TRUE(x);
+  EXPECT_EQ(x->values, std::vector<double>(30, 0.0));
+  // BOXER holds its box of zeros.
+  CovarianceFile boxer = read_boxer(scratch.write("u238.boxer", boxer_text(f, {})));
+  ASSERT_TRUE(boxer.cross_section(9237, 37));
+  EXPECT_EQ(boxer.cross_section(9237, 37)->values, x->values);
+  // As absolute covariances the tape is read whole: MT 37's null matrices
+  // stay null where there is no cross section to divide by.
+  ReadOptions absolute;
+  absolute.absolute = true;
+  const CovarianceFile a = read_covariance_file(tape, absolute);
+  ASSERT_EQ(a.cases.size(), 666u);
+  for (const Case& c : a.cases) {
+    if (c.MT == 37 || c.MT1 == 37) {
+      EXPECT_TRUE(null_matrix(c.covariance)) << c.MT << "/" << c.MT1;
+    }
+  }
+  // A covariance that is not 0 over a zero cross section has no relative value.
+  CovarianceFile damaged = f;
+  select(damaged, {{}, {1, 37}});
+  damaged.cases[1].covariance.at(4, 6) = 1e-3;  // MT 1 group 5, MT 37 group 7
+  try {
+    read_covariance_file(scratch.write("damaged.endf", tape_text(damaged)), absolute);
+    ADD_FAILURE();
+  } catch (const Stop& s) {
+    EXPECT_EQ(s.exit_status(), 2);
+    EXPECT_NE(s.message().find(": --absolute: the covariance of MAT 9237, MT 1 group 5 with MAT "
+                               "9237, MT 37 group 7 is 0.001, where the cross section of MAT "
+                               "9237, MT 37 is 0: it has no relative value"),
+              std::string::npos)
+        << s.message();
+  }
+}
+
 TEST(ErrorrTape, AbsoluteCovariancesAreMadeRelativeWithTheCrossSections) {
   Scratch scratch;
   CovarianceFile relative = seven_reactions(kExample + "u238-lanl30.errorr");
