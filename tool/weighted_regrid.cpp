@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <stdexcept>
 
 namespace cov::tool {
 
@@ -114,8 +115,7 @@ bool has_cross_sections(const CovarianceFile& file, std::string* missing) {
       if (missing) *missing = "the reactions of its cases (a library without its case file)";
       return false;
     }
-    // A reaction whose cases are all null needs none (a tape's reader keeps
-    // no cross sections that are 0 in every group).
+    // A reaction whose cases are all null needs none.
     if (c.covariance_origin == Origin::Absent || null_matrix(c.covariance)) continue;
     for (const Reaction& r : {Reaction{c.MAT, c.MT}, Reaction{c.MAT1, c.MT1}}) {
       if (!file.cross_section(r.MAT, r.MT)) {
@@ -173,35 +173,53 @@ const WeightedCollapse::Weighted& WeightedCollapse::reaction(int MAT, int MT) co
 void WeightedCollapse::collapse(const Case& c, regrid::OutputCase& out) {
   const Weighted& row = reaction(c.MAT, c.MT);
   const Weighted& column = reaction(c.MAT1, c.MT1);
-  const int IGM = grid_.IGM;
-  const std::size_t n = static_cast<std::size_t>(IGM);
+  const std::size_t n = static_cast<std::size_t>(grid_.IGM);
   to_columns(c.covariance, C_);
   cov_.resize(n * n);
   regrid::collapse_covariance(row.weights, column.weights, C_, grid_.IGO, cov_);
-
   const std::vector<double>& s1 = row.deviations;
   const std::vector<double>& s2 = column.deviations;
   const bool deviations = !s1.empty() && !s2.empty();
-  Matrix correlation(IGM);
   for (std::size_t J = 0; J < n; ++J) {
+    const double* v = cov_.data() + J * n;
+    float* ncov = out.NCOV.data() + J * n;
+    float* ncor = out.NCOR.data() + J * n;
     for (std::size_t K = 0; K < n; ++K) {
-      const double v = cov_[J * n + K];
-      const double r = deviations && s1[K] != 0 && s2[J] != 0 ? v / (s1[K] * s2[J]) : 0.0;
-      out.NCOV[J * n + K] = static_cast<float>(v);
-      out.NCOR[J * n + K] = static_cast<float>(r);
-      correlation.at(static_cast<int>(n - 1 - K), static_cast<int>(n - 1 - J)) = r;
+      ncov[K] = static_cast<float>(v[K]);
+      ncor[K] = deviations && s1[K] != 0 && s2[J] != 0 ? static_cast<float>(v[K] / (s1[K] * s2[J]))
+                                                       : 0.0f;
     }
     out.NST1[J] = s1.empty() ? 0.0f : static_cast<float>(s1[J]);
     out.NST2[J] = s2.empty() ? 0.0f : static_cast<float>(s2[J]);
   }
+  last_ = &c;
+}
 
-  last_ = c;
-  last_.covariance = from_columns(cov_, IGM);
-  last_.covariance_origin = Origin::Stored;
-  last_.row = s1.empty() ? Deviations{} : Deviations{downward(s1), Origin::Stored};
-  last_.column = s2.empty() ? Deviations{} : Deviations{downward(s2), Origin::Stored};
-  last_.correlation = deviations ? std::move(correlation) : Matrix();
-  last_.correlation_origin = deviations ? Origin::FromCovariance : Origin::Absent;
+Case WeightedCollapse::last() const {
+  if (!last_) throw std::logic_error("WeightedCollapse::last: no case collapsed yet");
+  const Case& c = *last_;
+  const std::vector<double>& s1 = reaction(c.MAT, c.MT).deviations;
+  const std::vector<double>& s2 = reaction(c.MAT1, c.MT1).deviations;
+  const int IGM = grid_.IGM;
+  Case out = c;
+  out.covariance = from_columns(cov_, IGM);
+  out.covariance_origin = Origin::Stored;
+  out.row = s1.empty() ? Deviations{} : Deviations{downward(s1), Origin::Stored};
+  out.column = s2.empty() ? Deviations{} : Deviations{downward(s2), Origin::Stored};
+  out.correlation = Matrix();
+  out.correlation_origin = Origin::Absent;
+  if (!s1.empty() && !s2.empty()) {
+    out.correlation = Matrix(IGM);
+    for (int i = 0; i < IGM; ++i) {
+      for (int j = 0; j < IGM; ++j) {
+        const double si = out.row.values[static_cast<std::size_t>(i)];
+        const double sj = out.column.values[static_cast<std::size_t>(j)];
+        out.correlation.at(i, j) = si == 0 || sj == 0 ? 0.0 : out.covariance.at(i, j) / (si * sj);
+      }
+    }
+    out.correlation_origin = Origin::FromCovariance;
+  }
+  return out;
 }
 
 std::vector<CrossSections> WeightedCollapse::cross_sections() const {

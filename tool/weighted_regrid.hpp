@@ -29,12 +29,12 @@ class WeightedCollapse {
                    std::vector<std::string>& notes);
 
   // Case c (it has a covariance) collapsed, as covregrid's records take it
-  // (4-byte reals, group 1 the highest, column by column) into `out`, and
-  // as the model holds it (last()).
+  // (4-byte reals, group 1 the highest, column by column) into `out`; c
+  // must outlive the next call.
   void collapse(const Case& c, regrid::OutputCase& out);
-  // The last case collapsed, in the model's convention; deviations empty
-  // where the file has no self-covariance of the reaction.
-  const Case& last() const { return last_; }
+  // The last case collapsed, in the model's convention; deviations and
+  // correlations absent where the file has no self-covariance of a reaction.
+  Case last() const;
 
   // The collapsed cross sections of every reaction, in increasing energy.
   std::vector<CrossSections> cross_sections() const;
@@ -49,7 +49,7 @@ class WeightedCollapse {
   const regrid::Grid& grid_;
   std::map<Reaction, Weighted> reactions_;
   std::vector<double> C_, cov_;  // a case on the input and on the output groups
-  Case last_;
+  const Case* last_ = nullptr;
 };
 
 // Whether the file holds the cross sections of every reaction of its cases
