@@ -2,15 +2,18 @@
 // binary) or an ENDF-6 tape.
 #include <CLI/CLI.hpp>
 #include <cstdio>
+#include <functional>
 #include <memory>
 
 #include "records/binary.hpp"
+#include "records/formatted.hpp"
 #include "records/text_io.hpp"
 #include "tool/commands.hpp"
 #include "tool/output_file.hpp"
 #include "tool/write_boxer.hpp"
 #include "tool/write_coverx.hpp"
 #include "tool/write_tape.hpp"
+#include "tool/written_definiteness.hpp"
 
 namespace cov::tool {
 
@@ -42,6 +45,58 @@ void write_as(const CovarianceFile& file, WrittenKind to, const std::string& out
   out.commit();
 }
 
+namespace {
+
+// How the chosen form writes a matrix element, as its reader gets it back;
+// its name, and what keeps more digits.
+struct ValueForm {
+  std::string name;
+  std::string more;
+  std::function<double(double)> as_read;
+};
+
+ValueForm value_form(WrittenKind to, const BoxerOptions& boxer) {
+  switch (to) {
+    case WrittenKind::Boxer: {
+      const bool decimals = boxer.correlations && boxer.digits == 4;
+      return {"BOXER, " + std::to_string(boxer.digits) +
+                  (decimals ? " decimals" : " significant digits"),
+              boxer.digits < 8 ? "; --digits 8 keeps more" : "",
+              [boxer](double v) { return boxer_value_as_read(v, boxer); }};
+    }
+    case WrittenKind::Coverx:
+      return {"COVERX text, 4 significant digits", "; --to coverx-binary keeps more",
+              [](double v) { return coverx_value_as_read(v, CoverxForm::Text); }};
+    case WrittenKind::CoverxBinary:
+      return {"COVERX binary, 4-byte reals", "",
+              [](double v) { return coverx_value_as_read(v, CoverxForm::Binary); }};
+    case WrittenKind::Endf:
+      break;
+  }
+  return {"an ENDF-6 tape, 7 significant digits", "", tape_value_as_read};
+}
+
+// One line on standard error for each self-covariance that the digits of
+// the written file turn indefinite.
+void warn_of_lost_definiteness(const CovarianceFile& file, WrittenKind to,
+                               const BoxerOptions& boxer) {
+  const ValueForm form = value_form(to, boxer);
+  const bool correlations = to == WrittenKind::Boxer && boxer.correlations;
+  static const Layout kRatio("(1PE10.2)");
+  for (const LostDefiniteness& lost : definiteness_lost(file, correlations, form.as_read)) {
+    const Case& c = *lost.c;
+    const std::string line =
+        "covtool convert: warning: " + file.path + ", MAT " + std::to_string(c.MAT) + ", MT " +
+        std::to_string(c.MT) + ": the " + (correlations ? "correlation" : "self-covariance") +
+        " is positive semi-definite (smallest eigenvalue " +
+        formatted_field(kRatio, {lost.before}) + " of the trace) and indefinite as written in " +
+        form.name + " (" + formatted_field(kRatio, {lost.after}) + " of the trace)" + form.more;
+    std::fprintf(stderr, "%s\n", line.c_str());
+  }
+}
+
+}  // namespace
+
 Command add_convert_command(CLI::App& app) {
   struct Options : FileOptions {
     WrittenKind to = WrittenKind::Boxer;
@@ -63,8 +118,11 @@ Command add_convert_command(CLI::App& app) {
   command->add_flag("--derived-deviations", options->boxer.derived_deviations,
                     "BOXER: relative standard deviations (ITYPE 2) also where the file does not "
                     "store them, from the diagonal of the covariances");
-  return {command,
-          [options] { write_as(load(*options), options->to, options->output, options->boxer); }};
+  return {command, [options] {
+            const CovarianceFile file = load(*options);
+            write_as(file, options->to, options->output, options->boxer);
+            warn_of_lost_definiteness(file, options->to, options->boxer);
+          }};
 }
 
 }  // namespace cov::tool

@@ -1,11 +1,21 @@
 #include "tool/writable.hpp"
 
+#include "records/numbers.hpp"
 #include "runtime/stop.hpp"
 
 namespace cov::tool {
 
 void cannot_write(const CovarianceFile& file, std::string_view as, const std::string& why) {
   stop(file.path + ": cannot be written as " + std::string(as) + ": " + why);
+}
+
+double read_back(std::string_view field, bool single) {
+  float v4 = 0;
+  double v8 = 0;
+  InCursor::Target into{single ? InCursor::Target::Type::Real4 : InCursor::Target::Type::Real8,
+                        single ? static_cast<void*>(&v4) : static_cast<void*>(&v8)};
+  parse_real(field, 0, 0, into);
+  return single ? v4 : v8;
 }
 
 void require_fitting_numbers(const CovarianceFile& file, std::string_view as,

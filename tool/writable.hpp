@@ -30,6 +30,10 @@ struct NumberFields {
 void require_fitting_numbers(const CovarianceFile& file, std::string_view as,
                              const NumberFields& fields);
 
+// A value as a reader gets it back from the text a writer put in its field:
+// as a 4-byte real (`single`, what BOXER and COVERX readers hold) or a double.
+double read_back(std::string_view field, bool single);
+
 enum class Written { Covariance, Correlation };
 
 // A file without a case has nothing to write. `hint` follows the message of

@@ -4,7 +4,9 @@
 #include <cmath>
 #include <span>
 
+#include "formats/boxer_cards.hpp"
 #include "formats/boxer_writer.hpp"
+#include "records/formatted.hpp"
 #include "records/text_io.hpp"
 #include "runtime/stop.hpp"
 #include "tool/writable.hpp"
@@ -142,6 +144,11 @@ void write_boxer(const CovarianceFile& file, const BoxerOptions& options, TextOu
       }
     }
   }
+}
+
+double boxer_value_as_read(double v, const BoxerOptions& options) {
+  const Layout& layout = formats::boxer_layout(value_code(options, options.correlations ? 4 : 3));
+  return read_back(formatted_field(layout, {v}), true);
 }
 
 std::string boxer_text(const CovarianceFile& file, const BoxerOptions& options) {

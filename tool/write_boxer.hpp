@@ -37,4 +37,8 @@ void write_boxer(const CovarianceFile& file, const BoxerOptions& options, TextOu
 // The same, as a text.
 std::string boxer_text(const CovarianceFile& file, const BoxerOptions& options);
 
+// A matrix element as a reader of that file gets it back: rounded to the
+// layout's digits, a 4-byte real.
+double boxer_value_as_read(double v, const BoxerOptions& options);
+
 }  // namespace cov::tool

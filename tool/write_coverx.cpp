@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
+#include "formats/coverx_records.hpp"
 #include "formats/coverx_writer.hpp"
 #include "records/binary.hpp"
+#include "records/formatted.hpp"
 #include "records/text_io.hpp"
 #include "runtime/stop.hpp"
 #include "tool/writable.hpp"
@@ -92,6 +94,13 @@ void write_coverx(const CovarianceFile& file, TextOut& text) {
 
 void write_coverx(const CovarianceFile& file, BinaryOut& binary) {
   write_file(file, formats::CoverxWriter(binary));
+}
+
+double coverx_value_as_read(double v, CoverxForm form) {
+  const float single = static_cast<float>(v);
+  if (form == CoverxForm::Binary) return single;
+  // The field after the record's label.
+  return read_back(formatted(formats::coverx::reals_layout(), {" 9D ", single}).substr(4), true);
 }
 
 std::string coverx_bytes(const CovarianceFile& file, CoverxForm form) {

@@ -125,6 +125,8 @@ void write_tape(const CovarianceFile& file, TextOut& out) {
   tape.tend();
 }
 
+double tape_value_as_read(double v) { return read_back(endf::standard_real(v), false); }
+
 std::string tape_text(const CovarianceFile& file) {
   TextOut out("ENDF-6", 30);
   write_tape(file, out);

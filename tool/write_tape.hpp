@@ -23,4 +23,8 @@ void write_tape(const CovarianceFile& file, TextOut& out);
 // The same, as a text.
 std::string tape_text(const CovarianceFile& file);
 
+// A matrix element as a reader of that tape gets it back: seven significant
+// digits (six or five where the exponent takes two or three columns).
+double tape_value_as_read(double v);
+
 }  // namespace cov::tool

@@ -372,6 +372,42 @@ TEST(CovtoolRoundTrip, ABoxerFileWithoutDeviationsConvertsToOneWithout) {
   EXPECT_EQ(converted.file("cova.new"), original.file("cova.new"));
 }
 
+// The U-238 MT 18 self-covariance is positive semi-definite on the tape and
+// not at four digits. numpy's eigvalsh of its 29 rows that are not zero,
+// over the trace: 3.508E-11 as read; -2.459E-07 from the BOXER file written
+// with four digits, -2.550E-07 from the COVERX text file (which rounds the
+// 4-byte reals it holds: two elements differ). The warning says so, and
+// only where the digits do it.
+TEST(CovtoolConvert, WarnsWhereTheDigitsTurnASelfCovarianceIndefinite) {
+  const std::string tape = "'" + kTop + "/examples/u238-lanl30/u238-lanl30.errorr' --mt 18";
+  const std::string warning =
+      "covtool convert: warning: " + kTop +
+      "/examples/u238-lanl30/u238-lanl30.errorr, MAT 9237, MT 18: the self-covariance is "
+      "positive semi-definite (smallest eigenvalue 3.51E-11 of the trace) and indefinite as "
+      "written in ";
+  struct Row {
+    std::string options, written;  // written: empty for no warning
+  } table[] = {
+      {"--to boxer --digits 4",
+       "BOXER, 4 significant digits (-2.46E-07 of the trace); --digits 8 "
+       "keeps more\n"},
+      {"--to coverx",
+       "COVERX text, 4 significant digits (-2.55E-07 of the trace); --to "
+       "coverx-binary keeps more\n"},
+      {"--to boxer", ""},
+      {"--to coverx-binary", ""},
+      {"--to endf", ""},
+  };
+  for (const Row& row : table) {
+    SCOPED_TRACE(row.options);
+    Folder f;
+    ToolRun run = covtool(f, "convert " + tape + " " + row.options + " -o out");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, row.written.empty() ? "" : warning + row.written);
+    EXPECT_TRUE(std::filesystem::exists(f / "out"));
+  }
+}
+
 TEST(CovtoolRoundTrip, CovregridReadsAConvertedFileAsTheOriginal) {
   const std::string deck = source_file("examples/u238-lanl30/regrid-vitj175.deck");
   auto original = run_program(COVREGRID, deck, read_file(kBoxer));

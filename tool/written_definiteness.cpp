@@ -1,0 +1,66 @@
+#include "tool/written_definiteness.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "joint/joint_matrix.hpp"
+#include "linalg/eigen.hpp"
+
+namespace cov::tool {
+
+namespace {
+
+struct Smallest {
+  bool negative = false;  // beyond the solver's accuracy
+  double over_trace = 0;
+};
+
+// The smallest eigenvalue of the rows and columns that are not zero
+// throughout (each of the others adds an eigenvalue 0 exactly, which says
+// nothing of the rest).
+Smallest smallest_eigenvalue(const linalg::Matrix& m) {
+  const std::vector<int> rows = joint::nonzero_rows(m);
+  const std::vector<double> values =
+      linalg::symmetric_eigen(joint::principal(m, rows), linalg::Vectors::No).values;
+  Smallest s;
+  if (values.empty()) return s;
+  double trace = 0, largest = 0;
+  for (int g = 0; g < m.rows(); ++g) trace += m(g, g);
+  for (double v : values) largest = std::max(largest, std::fabs(v));
+  // The accuracy of the solver's eigenvalues (joint/spectrum.hpp).
+  const double tolerance =
+      static_cast<double>(rows.size()) * std::numeric_limits<double>::epsilon() * largest;
+  s.negative = values.front() < -tolerance;
+  s.over_trace = trace == 0 ? 0 : values.front() / trace;
+  return s;
+}
+
+}  // namespace
+
+std::vector<LostDefiniteness> definiteness_lost(const CovarianceFile& file, bool correlations,
+                                                const std::function<double(double)>& as_written) {
+  std::vector<LostDefiniteness> lost;
+  for (const Case& c : file.cases) {
+    const Matrix& m = correlations ? c.correlation : c.covariance;
+    if (!c.self() || m.empty() || null_matrix(m)) continue;
+    // Row by row is column by column for the solver, which reads one triangle.
+    linalg::Matrix read = linalg::Matrix::square(m.n), written = linalg::Matrix::square(m.n);
+    bool changed = false;
+    for (int i = 0; i < m.n; ++i) {
+      for (int j = 0; j < m.n; ++j) {
+        read(i, j) = m.at(i, j);
+        written(i, j) = as_written(m.at(i, j));
+        changed = changed || written(i, j) != read(i, j);
+      }
+    }
+    if (!changed) continue;
+    const Smallest after = smallest_eigenvalue(written);
+    if (!after.negative) continue;
+    const Smallest before = smallest_eigenvalue(read);
+    if (!before.negative) lost.push_back({&c, before.over_trace, after.over_trace});
+  }
+  return lost;
+}
+
+}  // namespace cov::tool
