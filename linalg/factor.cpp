@@ -1,7 +1,9 @@
 #include "linalg/factor.hpp"
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "linalg/lapack.hpp"
 
@@ -31,6 +33,34 @@ std::optional<Matrix> cholesky(const Matrix& a) {
   if (info != 0) return std::nullopt;  // the leading minor of order INFO is not positive
   for (int j = 1; j < n; ++j)
     for (int i = 0; i < j; ++i) L(i, j) = 0;
+  return L;
+}
+
+Matrix lower_factor(const Matrix& f) {
+  if (!all_finite(f.values())) {
+    throw std::invalid_argument("triangular factor of a " + extents(f) +
+                                " matrix that holds a value that is not finite");
+  }
+  const int n = f.rows(), k = f.cols(), r = std::min(n, k);
+  Matrix L(n, r);
+  if (r == 0) return L;
+  // f^T, k x n, factored in place.
+  Matrix a(k, n);
+  for (int j = 0; j < n; ++j)
+    for (int i = 0; i < k; ++i) a(i, j) = f(j, i);
+  std::vector<double> tau(static_cast<std::size_t>(r));
+  int info = 0, query = -1;
+  double size = 0;
+  dgeqrf_(&k, &n, a.data(), &k, tau.data(), &size, &query, &info);
+  const int lwork = std::max(1, static_cast<int>(size));
+  std::vector<double> work(static_cast<std::size_t>(lwork));
+  dgeqrf_(&k, &n, a.data(), &k, tau.data(), work.data(), &lwork, &info);
+  // L = R^T: row i of R is column i of L, negated where R_ii < 0 (Q's
+  // column i negated with it).
+  for (int i = 0; i < r; ++i) {
+    const double sign = a(i, i) < 0 ? -1.0 : 1.0;
+    for (int j = i; j < n; ++j) L(j, i) = sign * a(i, j);
+  }
   return L;
 }
 

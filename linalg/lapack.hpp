@@ -45,6 +45,11 @@ void dormtr_(const char* SIDE, const char* UPLO, const char* TRANS, const int* M
 void dpotrf_(const char* UPLO, const int* N, double* A, const int* LDA, int* INFO,
              std::size_t UPLO_len);
 
+// The QR factorisation of a general matrix (Householder reflections): R in
+// the upper triangle of A, the reflections below it and in TAU.
+void dgeqrf_(const int* M, const int* N, double* A, const int* LDA, double* TAU, double* WORK,
+             const int* LWORK, int* INFO);
+
 // C = alpha op(A) op(B) + beta C.
 void dgemm_(const char* TRANSA, const char* TRANSB, const int* M, const int* N, const int* K,
             const double* ALPHA, const double* A, const int* LDA, const double* B, const int* LDB,

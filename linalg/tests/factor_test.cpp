@@ -1,4 +1,4 @@
-// Cholesky factors and products on matrices worked out by hand.
+// Cholesky and triangular factors and products on matrices worked out by hand.
 #include "linalg/factor.hpp"
 
 #include <gtest/gtest.h>
@@ -39,6 +39,29 @@ TEST(Cholesky, NoFactorOfAMatrixThatIsNotPositiveDefinite) {
   EXPECT_THROW(cholesky(Matrix(2, 1)), std::invalid_argument);        // not square
   EXPECT_THROW(cholesky(from_rows(1, 1, {std::nan("")})), std::invalid_argument);
   EXPECT_TRUE(cholesky(Matrix()).has_value());
+}
+
+TEST(LowerFactor, CholeskysFactorFromAnyFactor) {
+  // f = L Q, Q orthogonal (a permutation with a sign): the triangular factor
+  // of f f^T = L L^T is L again.
+  const Matrix L = from_rows(3, 3, {2, 0, 0, 6, 1, 0, -8, 5, 3});
+  const Matrix Q = from_rows(3, 3, {0, -1, 0, 0, 0, 1, 1, 0, 0});
+  expect_equal(lower_factor(product(L, Q)), L, 1e-13);
+}
+
+TEST(LowerFactor, TriangularFactorOfASemiDefiniteMatrix) {
+  // Rank 1, and a zero row: L L^T = f f^T, nothing above the diagonal.
+  for (const Matrix& f : {from_rows(3, 1, {1, -2, 3}), from_rows(2, 2, {0, 0, 3, 4}),
+                          from_rows(2, 3, {1, 2, 2, 2, 4, 4})}) {
+    const Matrix L = lower_factor(f);
+    ASSERT_EQ(L.rows(), f.rows());
+    for (int i = 0; i < L.rows(); ++i)
+      for (int j = i + 1; j < L.cols(); ++j) EXPECT_EQ(L(i, j), 0);
+    for (int i = 0; i < L.rows() && i < L.cols(); ++i) EXPECT_GE(L(i, i), 0);
+    expect_equal(gram(L), gram(f), 1e-13);
+  }
+  EXPECT_THROW(lower_factor(from_rows(1, 1, {std::nan("")})), std::invalid_argument);
+  EXPECT_EQ(lower_factor(Matrix(3, 0)).cols(), 0);
 }
 
 TEST(Product, EveryCombinationOfTransposes) {
