@@ -43,6 +43,18 @@ bool library_head(std::string_view b) {
   return n && IGM && *IGM >= 1 && *IGM < 0x10000000 && *n == 4 + 8 * (*IGM + 1);
 }
 
+// The signature of an HDF5 file, at the start or after a user block of 512,
+// 1024 or 2048 bytes.
+bool hdf5_head(std::string_view b) {
+  constexpr std::string_view kSignature = "\x89HDF\r\n\x1a\n";
+  for (std::size_t at : {std::size_t{0}, std::size_t{512}, std::size_t{1024}, std::size_t{2048}}) {
+    if (b.size() >= at + kSignature.size() && b.substr(at, kSignature.size()) == kSignature) {
+      return true;
+    }
+  }
+  return false;
+}
+
 // The line that starts the head at `from`, without its end of line.
 std::string_view line_at(std::string_view b, std::size_t from, std::size_t& next) {
   if (from >= b.size()) {
@@ -104,6 +116,7 @@ constexpr KindNames kNames[] = {
     {FileKind::Library, "a covregrid library", "a covregrid library", "", ""},
     {FileKind::EndfTape, "an ENDF-6 tape", "an ENDF-6 tape", "endf", ".endf"},
     {FileKind::Sdf, "a sensitivity data file (SDF)", "a sensitivity data file", "", ""},
+    {FileKind::Hdf5, "an HDF5 file", "an HDF5 file", "", ""},
 };
 
 const KindNames& names(FileKind kind) {
@@ -149,12 +162,15 @@ std::string_view kind_name(FileKind kind) {
       return "ENDF-6 tape";
     case FileKind::Sdf:
       return "SDF";
+    case FileKind::Hdf5:
+      return "HDF5";
   }
   return "unknown";
 }
 
 std::optional<FileKind> recognise(std::string_view head) {
   head = head.substr(0, kHeadBytes);
+  if (hdf5_head(head)) return FileKind::Hdf5;
   if (library_head(head)) return FileKind::Library;
   if (coverx_binary_head(head)) return FileKind::CoverxBinary;
   std::size_t second = 0, after = 0;

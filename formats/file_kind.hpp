@@ -20,10 +20,11 @@ enum class FileKind {
   Library,       // covregrid's binary library (MODE 0, 1 or 2)
   EndfTape,      // ENDF-6 group-wise covariance tape (covregrid MODE 3/4, ERRORR)
   Sdf,           // sensitivity data file (SDF): profiles, not covariances
+  Hdf5,          // covtool's HDF5 covariance file (formats/hdf5/layout.hpp)
 };
 
 // "BOXER", "COVERX text", "COVERX binary", "covregrid library", "ENDF-6 tape",
-// "SDF".
+// "SDF", "HDF5".
 std::string_view kind_name(FileKind kind);
 
 // The first bytes that recognise() looks at.
@@ -39,6 +40,8 @@ inline constexpr std::size_t kHeadBytes = 4096;
 //   ENDF-6 tape    a first or second line of MF 1, MT 451 in columns 71-75;
 //   SDF            a second line of the group count and the text
 //                  " number of neutron groups" (formats/sdf.hpp);
+//   HDF5           the 8-byte HDF5 signature at offset 0, 512, 1024 or 2048
+//                  (after a user block);
 //   BOXER          a first line that is a header card the reader takes: a
 //                  digit in column 1, only digits, blanks and minus signs in
 //                  columns 37-80 and blanks after them, and the value and

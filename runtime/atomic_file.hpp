@@ -22,6 +22,9 @@ class AtomicFile {
 
   std::FILE* file() const { return file_; }
   const OutputTarget& target() const { return target_; }
+  // The temporary file's name, for a library that writes a file by its name
+  // (HDF5) and closes it before the commit.
+  const std::string& temporary_path() const { return temp_path_; }
 
   // Writes the file through to the disk and renames it over the target.
   // Without the flush to the disk (for one of many files written together,

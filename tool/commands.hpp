@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "formats/sdf.hpp"
+#include "tool/hdf5_file.hpp"
 #include "tool/input.hpp"
 #include "tool/model.hpp"
 #include "tool/regrid_cases.hpp"
@@ -93,10 +94,19 @@ CLI::Option* add_int_option(CLI::App& command, const std::string& name, int& int
 
 // The kinds covtool writes a covariance file as, and the writing of one,
 // through a temporary file and a rename (convert, fix).
-enum class WrittenKind { Boxer, Coverx, CoverxBinary, Endf };
+enum class WrittenKind { Boxer, Coverx, CoverxBinary, Endf, Hdf5 };
 extern const std::vector<std::pair<std::string, WrittenKind>> kWrittenKinds;
 void write_as(const CovarianceFile& file, WrittenKind to, const std::string& output,
-              const BoxerOptions& boxer = {});
+              const BoxerOptions& boxer = {}, const Hdf5Options& hdf5 = {});
+
+// --factor, --repair and --deflate of an HDF5 output (hdf5_options.cpp);
+// check() refuses them for another output, and --repair without --factor
+// (usage errors), before anything is read.
+struct Hdf5OptionsGiven {
+  CLI::Option *factor = nullptr, *repair = nullptr, *deflate = nullptr;
+  void check(bool hdf5_output) const;
+};
+Hdf5OptionsGiven add_hdf5_options(CLI::App& command, Hdf5Options& options);
 
 // --weight lethargy|cross-section and --flux SPEC, the weights of a regrid
 // (covtool regrid, covtool sandwich).

@@ -1,5 +1,5 @@
 // covtool convert FILE --to KIND -o OUT: the file as BOXER, COVERX (text or
-// binary) or an ENDF-6 tape.
+// binary), an ENDF-6 tape or HDF5.
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <functional>
@@ -21,10 +21,12 @@ const std::vector<std::pair<std::string, WrittenKind>> kWrittenKinds = {
     {"boxer", WrittenKind::Boxer},
     {"coverx", WrittenKind::Coverx},
     {"coverx-binary", WrittenKind::CoverxBinary},
-    {"endf", WrittenKind::Endf}};
+    {"endf", WrittenKind::Endf},
+    {"hdf5", WrittenKind::Hdf5}};
 
 void write_as(const CovarianceFile& file, WrittenKind to, const std::string& output,
-              const BoxerOptions& boxer) {
+              const BoxerOptions& boxer, const Hdf5Options& hdf5) {
+  if (to == WrittenKind::Hdf5) return write_hdf5(file, output, hdf5);
   OutputFiles out(OutputFiles::Durable::Yes);
   std::FILE* stream = out.add_stream(output);
   if (to == WrittenKind::CoverxBinary) {
@@ -70,6 +72,8 @@ ValueForm value_form(WrittenKind to, const BoxerOptions& boxer) {
     case WrittenKind::CoverxBinary:
       return {"COVERX binary, 4-byte reals", "",
               [](double v) { return coverx_value_as_read(v, CoverxForm::Binary); }};
+    case WrittenKind::Hdf5:
+      return {"HDF5, the values themselves", "", [](double v) { return v; }};
     case WrittenKind::Endf:
       break;
   }
@@ -102,12 +106,15 @@ Command add_convert_command(CLI::App& app) {
     WrittenKind to = WrittenKind::Boxer;
     std::string output;
     BoxerOptions boxer;
+    Hdf5Options hdf5;
+    Hdf5OptionsGiven hdf5_given;
   };
   auto options = std::make_shared<Options>();
   CLI::App* command = app.add_subcommand(
-      "convert", "write the file as BOXER, COVERX (text or binary) or an ENDF-6 tape");
+      "convert", "write the file as BOXER, COVERX (text or binary), an ENDF-6 tape or HDF5");
   add_file_options(*command, *options);
-  add_choice(*command, "--to", options->to, kWrittenKinds, "boxer, coverx, coverx-binary or endf")
+  add_choice(*command, "--to", options->to, kWrittenKinds,
+             "boxer, coverx, coverx-binary, endf or hdf5")
       ->required();
   command->add_option("-o,--output", options->output, "the file to write")->required();
   add_int_option(*command, "--digits", options->boxer.digits, 3, 8,
@@ -118,10 +125,15 @@ Command add_convert_command(CLI::App& app) {
   command->add_flag("--derived-deviations", options->boxer.derived_deviations,
                     "BOXER: relative standard deviations (ITYPE 2) also where the file does not "
                     "store them, from the diagonal of the covariances");
+  options->hdf5_given = add_hdf5_options(*command, options->hdf5);
   return {command, [options] {
+            options->hdf5_given.check(options->to == WrittenKind::Hdf5);
             const CovarianceFile file = load(*options);
-            write_as(file, options->to, options->output, options->boxer);
-            warn_of_lost_definiteness(file, options->to, options->boxer);
+            write_as(file, options->to, options->output, options->boxer, options->hdf5);
+            // HDF5 keeps every value as it is.
+            if (options->to != WrittenKind::Hdf5) {
+              warn_of_lost_definiteness(file, options->to, options->boxer);
+            }
           }};
 }
 

@@ -1,7 +1,9 @@
-// covtool export FILE -o DIR: every case as .npy or .csv files.
+// covtool export FILE -o DIR: every case as .npy or .csv files, or -o OUT.h5
+// as one HDF5 file.
 #include <CLI/CLI.hpp>
 #include <memory>
 
+#include "runtime/stop.hpp"
 #include "tool/commands.hpp"
 #include "tool/export.hpp"
 #include "tool/sensitivities.hpp"
@@ -12,17 +14,36 @@ Command add_export_command(CLI::App& app) {
   struct Options : FileOptions {
     std::string folder;
     ExportFormat format = ExportFormat::Npy;
+    bool hdf5 = false;  // --format hdf5: one HDF5 file
+    Hdf5Options hdf5_options;
+    Hdf5OptionsGiven hdf5_given;
   };
   auto options = std::make_shared<Options>();
   CLI::App* command = app.add_subcommand(
       "export", "every case as .npy or .csv files: deviations, relative covariance, correlation");
   add_file_options(*command, *options);
-  command->add_option("-o,--output", options->folder, "folder of the files (made when missing)")
+  command
+      ->add_option("-o,--output", options->folder,
+                   "folder of the files (made when missing); with --format hdf5 the file")
       ->required();
-  add_choice(*command, "--format", options->format,
-             {{"npy", ExportFormat::Npy}, {"csv", ExportFormat::Csv}}, "npy (default) or csv");
+  add_word_option(
+      *command, "--format", {"npy", "csv", "hdf5"},
+      [o = options.get()](std::size_t k) {
+        o->hdf5 = k == 2;
+        o->format = k == 1 ? ExportFormat::Csv : ExportFormat::Npy;
+      },
+      "npy (default), csv, or hdf5 (one HDF5 file: -o OUT.h5)");
+  options->hdf5_given = add_hdf5_options(*command, options->hdf5_options);
   return {command, [options] {
-            if (auto sdf = sensitivities(*options)) {
+            options->hdf5_given.check(options->hdf5);
+            if (options->hdf5) {
+              if (recognise(options->path) == FileKind::Sdf) {
+                usage_error(options->path +
+                            ": a sensitivity data file (SDF); its profiles are "
+                            "exported as npy or csv");
+              }
+              write_hdf5(load(*options), options->folder, options->hdf5_options);
+            } else if (auto sdf = sensitivities(*options)) {
               export_sensitivities(*sdf, options->folder, options->format);
             } else {
               export_file(load(*options), options->folder, options->format);

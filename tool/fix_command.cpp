@@ -28,12 +28,14 @@ WrittenKind own_kind(const CovarianceFile& file) {
       return WrittenKind::CoverxBinary;
     case FileKind::EndfTape:
       return WrittenKind::Endf;
+    case FileKind::Hdf5:
+      return WrittenKind::Hdf5;
     case FileKind::Library:
     case FileKind::Sdf:
       break;
   }
   usage_error(file.path + ": covtool writes no file of its kind; name the kind of the " +
-              "repaired file with --to boxer, coverx, coverx-binary or endf");
+              "repaired file with --to boxer, coverx, coverx-binary, endf or hdf5");
 }
 
 std::string_view kind_word(WrittenKind k) {
@@ -66,11 +68,12 @@ Command add_fix_command(CLI::App& app) {
              "deviations kept; jitter: a multiple of the identity added")
       ->required();
   command->add_option("-o,--output", options->output, "the repaired file")->required();
-  command
-      ->add_option("--to", options->to,
-                   "boxer, coverx, coverx-binary or endf (default: the "
-                   "kind of FILE)")
-      ->check(CLI::IsMember({"boxer", "coverx", "coverx-binary", "endf"}));
+  std::vector<std::string> kinds;
+  for (const auto& kind : kWrittenKinds) kinds.push_back(kind.first);
+  add_word_option(
+      *command, "--to", kinds,
+      [o = options.get()](std::size_t k) { o->to = kWrittenKinds[k].second; },
+      "boxer, coverx, coverx-binary, endf or hdf5 (default: the kind of FILE)");
   command
       ->add_option("--tolerance", options->tolerance,
                    "higham: the relative change between iterations at which they end "

@@ -29,7 +29,7 @@ CovarianceFile read_covariance_file(const std::string& path, const ReadOptions& 
     io_failure(path +
                ", record 1: not a covariance file of a kind covtool reads (expected a BOXER "
                "header card, a COVERX 0V record in text or binary form, the title record "
-               "of a covregrid library, or an ENDF-6 MF1/MT451 line)");
+               "of a covregrid library, an ENDF-6 MF1/MT451 line, or the HDF5 signature)");
   }
   CovarianceFile file;
   switch (*kind) {
@@ -50,6 +50,14 @@ CovarianceFile read_covariance_file(const std::string& path, const ReadOptions& 
     }
     case FileKind::EndfTape:
       file = read_tape(path, options);
+      break;
+    case FileKind::Hdf5:
+      if (options.absolute || options.correlation || !options.cases_path.empty()) {
+        usage_error(path +
+                    ": an HDF5 file says what it holds; --absolute, --correlation and "
+                    "--cases are for ENDF-6 tapes and libraries");
+      }
+      file = read_hdf5(path);
       break;
     case FileKind::Sdf:
       io_failure(path +

@@ -40,5 +40,6 @@ CovarianceFile read_boxer(const std::string& path);
 CovarianceFile read_coverx(const std::string& path, bool binary);
 CovarianceFile read_library(const std::string& path, const std::string& cases_path);
 CovarianceFile read_tape(const std::string& path, const ReadOptions& options);
+CovarianceFile read_hdf5(const std::string& path);
 
 }  // namespace cov::tool

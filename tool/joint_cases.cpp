@@ -28,7 +28,19 @@ int significant_digits(double v, bool single) {
   return digits - trailing_zeros;
 }
 
-bool holds_single_precision(FileKind kind) { return kind != FileKind::EndfTape; }
+// An HDF5 file holds doubles: those of its source, which were 4-byte reals
+// where every stored value is one.
+bool holds_single_precision(const CovarianceFile& file) {
+  if (file.kind == FileKind::EndfTape) return false;
+  if (file.kind != FileKind::Hdf5) return true;
+  for (const Case& c : file.cases) {
+    for (const Matrix* m : {&c.covariance, &c.correlation}) {
+      for (double v : m->values)
+        if (static_cast<double>(static_cast<float>(v)) != v) return false;
+    }
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -94,7 +106,7 @@ JointOfFile joint_of(const CovarianceFile& file, std::optional<int> MAT,
 
 StoredPrecision stored_precision(const CovarianceFile& file) {
   StoredPrecision p;
-  p.single = holds_single_precision(file.kind);
+  p.single = holds_single_precision(file);
   if (file.kind == FileKind::CoverxBinary || file.kind == FileKind::Library) {
     p.binary = true;
     return p;

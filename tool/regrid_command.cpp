@@ -147,6 +147,8 @@ std::string input_kind(FileKind kind) {
       return "COVERX binary";
     case FileKind::EndfTape:
       return "ENDF-6 tape";
+    case FileKind::Hdf5:
+      return "HDF5";
     default:
       return "library";
   }

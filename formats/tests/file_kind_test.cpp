@@ -96,6 +96,10 @@ INSTANTIATE_TEST_SUITE_P(
         KindCase{"SdfCountNotANumber", "title\n      25x2 number of neutron groups\n",
                  std::nullopt},
         KindCase{"SdfTextOnTheFirstLine", "       252 number of neutron groups\n", std::nullopt},
+        KindCase{"Hdf5", std::string("\x89HDF\r\n\x1a\n\0\0\0\0", 12), FileKind::Hdf5},
+        KindCase{"Hdf5AfterAUserBlock", std::string(512, ' ') + std::string("\x89HDF\r\n\x1a\n", 8),
+                 FileKind::Hdf5},
+        KindCase{"Hdf5SignatureCutShort", std::string("\x89HDF\r\n\x1a", 7), std::nullopt},
         KindCase{"ADeck", source_file("examples/files/boxer.deck"), std::nullopt},
         KindCase{"Empty", "", std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -141,6 +145,9 @@ TEST(FileKindHint, NamesWhatTheFileIsAndWhatReadsOrConvertsIt) {
       {"SdfToCovregrid", source_file("examples/sdf/HEU-MET-FAST-003-003.sdf"), 1, Readers::Regrid,
        "cova.lib looks like a sensitivity data file (SDF), not a covariance file; IBOX = 1 reads "
        "COVERX text"},
+      {"Hdf5ToCovprobe", std::string("\x89HDF\r\n\x1a\n", 8), 0, Readers::Probe,
+       "cova.lib looks like an HDF5 file; IBOX = 0 reads BOXER text (covtool convert cova.lib "
+       "--to boxer -o cova.lib.boxer writes it as BOXER text)"},
       {"Empty", "", 0, Readers::Regrid, "cova.lib is empty; IBOX = 0 reads BOXER text"},
       {"TheKindIboxReads", binary, -1, Readers::Regrid, ""},
       {"NoKnownKind", "not a covariance file\n", 0, Readers::Regrid, ""},
