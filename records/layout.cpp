@@ -99,7 +99,7 @@ void Layout::compile_record() {
 }
 
 const Layout& layout(RuntimeLayout text) {
-  static std::unordered_map<std::string, std::unique_ptr<Layout>> cache;
+  static thread_local std::unordered_map<std::string, std::unique_ptr<Layout>> cache;
   auto it = cache.find(std::string(text.text));
   if (it != cache.end()) return *it->second;
   auto parsed = std::make_unique<Layout>(text);
@@ -111,7 +111,7 @@ const Layout& layout(RuntimeLayout text) {
 // A literal's text never moves nor changes, so its address finds its
 // layout; the first use of each address finds it by its text.
 const Layout& layout(LayoutLiteral text) {
-  static std::unordered_map<const char*, const Layout*> by_address;
+  static thread_local std::unordered_map<const char*, const Layout*> by_address;
   const std::string_view t = text.text();
   auto it = by_address.find(t.data());
   if (it != by_address.end() && it->second->text().size() == t.size()) [[likely]]

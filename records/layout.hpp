@@ -186,8 +186,8 @@ class Layout {
 };
 
 // The layout for this text, parsed at its first use and kept for the run:
-// each text is parsed once, and a literal is found again by its address.
-// (Used from one thread at a time, as the listings are written.)
+// each text is parsed once in each thread that uses it (a thread keeps its
+// own), and a literal is found again by its address.
 const Layout& layout(LayoutLiteral text);
 const Layout& layout(RuntimeLayout text);
 

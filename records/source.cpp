@@ -44,6 +44,8 @@ std::unique_ptr<Source> Source::open_file(const std::string& path) {
 std::unique_ptr<Source> Source::from_stream(std::FILE* stream) {
   std::unique_ptr<Source> s(new Source());
   s->file_ = stream;
+  struct stat st {};
+  s->may_wait_ = fstat(fileno(stream), &st) != 0 || !S_ISREG(st.st_mode);
   return s;
 }
 

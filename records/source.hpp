@@ -47,6 +47,9 @@ class Source {
   // Total size when known (files and memory), otherwise empty.
   std::optional<std::uint64_t> size() const { return size_; }
   bool seekable() const { return seekable_; }
+  // Whether a read may wait for a writer (a pipe, a terminal, a socket);
+  // never for a regular file or memory.
+  bool may_wait() const { return may_wait_; }
 
  private:
   Source() = default;
@@ -55,6 +58,7 @@ class Source {
   std::FILE* file_ = nullptr;
   bool owns_file_ = false;
   bool seekable_ = false;
+  bool may_wait_ = false;
   std::optional<std::uint64_t> size_;
   std::string buf_;         // memory mode: the whole content; file mode: the current chunk
   std::size_t pos_ = 0;     // position inside buf_

@@ -35,6 +35,8 @@ class TextIn {
   void seek(std::uint64_t offset, long record_number);
   void rewind() { seek(0, 0); }
   bool at_end();
+  // Whether reading may wait for a writer: a pipe or a terminal may, a file does not.
+  bool may_wait() const { return source_->may_wait(); }
 
   int unit() const { return unit_; }
   const std::string& name() const { return name_; }

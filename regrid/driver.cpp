@@ -11,6 +11,7 @@
 #include "records/layout.hpp"
 #include "regrid/arrays.hpp"
 #include "regrid/case_file.hpp"
+#include "regrid/case_reader.hpp"
 #include "regrid/cases.hpp"
 #include "regrid/covfile.hpp"
 #include "regrid/groups.hpp"
@@ -243,11 +244,13 @@ void covregrid(RegridState& s, const RunUnits& units, const RunFiles& files,
 
   const CaseSources sources{v, deck, L, covfile.get()};
   MesaListing trace{L, v.debug()};
+  // Card input reads the deck; a deck from a pipe or a terminal is read in turn.
+  CaseReader reader(sources, material, cases, s.input, v.file_input() || !deck.may_wait());
   for (int ICAS = 1; ICAS <= cases.NCAS; ++ICAS) {
     now_doing("reading and regrouping case", ICAS);
     std::size_t k = static_cast<std::size_t>(ICAS - 1);
     write_free(L, {" MATD=", material.MATD, " MTS/MTS2=", cases.MTS[k], cases.MTS2[k]});
-    if (readit(sources, ICAS, material, cases, s.input)) {
+    if (reader.read(ICAS, material, cases, s.input)) {
       mesa(g, s.input, s.on_union, s.output, trace);
       print_deviations(g, s.input, s.on_union, s.output, v.debug(), L);
     } else {

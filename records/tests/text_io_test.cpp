@@ -81,6 +81,34 @@ TEST(TextIn, RecordsAcrossTheReadAheadBufferOfAFile) {
   }
 }
 
+// Records of every length up to some past the few hundred characters in
+// which the line end is looked for eight at a time.
+TEST(TextIn, RecordsOfEveryShortLength) {
+  std::string content;
+  for (std::size_t n = 0; n <= 300; ++n) content += line(n, 'v') + (n % 2 ? "\r\n" : "\n");
+  auto in = TextIn::from_memory(content, "deck", 5);
+  std::string_view r;
+  for (std::size_t n = 0; n <= 300; ++n) {
+    ASSERT_TRUE(in->next(r)) << n;
+    EXPECT_EQ(r, line(n, 'v')) << n;
+  }
+  EXPECT_FALSE(in->next(r));
+}
+
+// Whether reading may wait for a writer: a pipe may, a file and memory never.
+TEST(TextIn, APipeMayWaitAFileDoesNot) {
+  TempFile file("a record\n");
+  std::FILE* regular = std::fopen(file.path().c_str(), "r");
+  std::FILE* pipe = popen("echo a record", "r");
+  ASSERT_TRUE(regular && pipe);
+  EXPECT_FALSE(TextIn(Source::from_stream(regular), "standard input", 5).may_wait());
+  EXPECT_TRUE(TextIn(Source::from_stream(pipe), "standard input", 5).may_wait());
+  EXPECT_FALSE(TextIn::from_memory("a record\n", "deck", 5)->may_wait());
+  EXPECT_FALSE(TextIn::open(file.path(), 20, "cova.lib")->may_wait());
+  std::fclose(regular);
+  pclose(pipe);
+}
+
 // The line end is not part of the record, but a carriage return before it
 // counts toward the longest record as it is read.
 TEST(TextIn, RecordsOfAtMostTwoToTheTwentiethCharacters) {
