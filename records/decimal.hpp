@@ -542,6 +542,78 @@ struct UsualToken {
   return t.end;
 }
 
+// A field of w columns as an Ew.d code writes a value: blanks, an optional
+// sign, a digit, the point, d digits, E or e, a sign and two digits at the
+// end of the field. Its parts are taken at the places that w and d give
+// them, in loads that stay within the field (expo_field_fits: d from 1 to
+// 8, a column for the sign, at least eight columns). The same text that
+// usual_token reads from the field's first character that is no blank, to
+// the same parts.
+struct ExpoField {
+  bool negative;
+  std::uint64_t digits;  // the digit before the point and the d after it
+  int exponent;          // as written
+};
+
+constexpr bool expo_field_fits(std::size_t w, int d) {
+  return d >= 1 && d <= 8 && w >= static_cast<std::size_t>(d) + 7 && w >= 8;
+}
+
+[[gnu::always_inline]] inline bool expo_field(const char* f, std::size_t w, int d, ExpoField& t) {
+  if constexpr (std::endian::native != std::endian::little) return false;
+  const std::size_t e = w - 4;  // the exponent letter
+  std::uint32_t x;
+  std::memcpy(&x, f + e, 4);
+  const std::uint32_t sign = (x >> 8) & 0xFF;
+  const std::uint32_t exponent_digits = (x >> 16) - 0x3030u;  // each byte less '0'
+  const unsigned tens = exponent_digits & 0xFF, ones = (exponent_digits >> 8) & 0xFF;
+  if (((x & 0xFF) | 0x20) != 'e' || (sign != '+' && sign != '-') || tens > 9 || ones > 9) {
+    return false;
+  }
+  const std::size_t n = static_cast<std::size_t>(d);
+  const std::size_t point = e - n - 1;
+  const unsigned first = static_cast<unsigned>(f[point - 1] - '0');
+  if (f[point] != '.' || first > 9) return false;
+  // The d digits after the point, the first in the lowest byte: loaded from
+  // the point on when eight characters fit before the field's end, else the
+  // last eight of the field moved down.
+  std::uint64_t word;
+  if (n >= 4) {
+    std::memcpy(&word, f + point + 1, 8);
+  } else {
+    std::memcpy(&word, f + w - 8, 8);
+    word >>= 8 * (4 - n);
+  }
+  if (detail::leading_digit_count(word) < d) return false;
+  // Before the first digit: a sign or a blank, and blanks before that.
+  // The signs of a matrix's values change at random: the sign is kept
+  // without a branch.
+  const std::size_t before = point - 2;
+  const char s = f[before];
+  if (s != ' ' && s != '-' && s != '+') return false;
+  t.negative = s == '-';
+  for (std::size_t k = 0; k < before; ++k) {
+    if (f[k] != ' ') return false;
+  }
+  t.digits = first * kTens[n] + detail::leading_digits_value(word, d);
+  const int written = static_cast<int>(tens * 10 + ones);
+  t.exponent = sign == '-' ? -written : written;
+  return true;
+}
+
+// An expo_field into the nearest 4-byte real; false for any other text and
+// whenever nearest_real4 declines (`out` is then left as it was).
+[[gnu::always_inline]] inline bool read_expo_field(const char* f, std::size_t w, int d,
+                                                   float& out) {
+  ExpoField t;
+  if (!expo_field(f, w, d, t)) return false;
+  float v;
+  if (!nearest_real4(t.digits, t.exponent - d, v)) return false;
+  out = std::bit_cast<float>(std::bit_cast<std::uint32_t>(v) |
+                             static_cast<std::uint32_t>(t.negative) << 31);
+  return true;
+}
+
 inline const char* scan_real4(const char* p, const char* last, float& out, Form& form) {
   if (const char* after = scan_usual_real4(p, p, last, out)) {
     form.point = form.exponent = true;

@@ -129,6 +129,13 @@ class TokenReader {
     const char* p = base + pos_;
     std::size_t k = 0;
     while (k < n) {
+      if (p == base) {
+        if (const std::size_t m = written_fields(p, end, into + k, n - k)) {
+          k += m;
+          after_value(p, end);
+          continue;
+        }
+      }
       while (p < end && is_blank(*p)) ++p;
       if (p == end) {
         next_record();
@@ -152,9 +159,7 @@ class TokenReader {
       if (!after || (after < end && !is_blank(*after) && *after != ',')) break;
       into[k++] = v;
       p = after;
-      while (p < end && is_blank(*p)) ++p;
-      comma_due_ = p == end;
-      if (p < end && *p == ',') ++p;
+      after_value(p, end);
     }
     pos_ = static_cast<std::size_t>(p - base);
     return k;
@@ -165,6 +170,35 @@ class TokenReader {
   std::size_t star() const { return star_; }
 
  private:
+  // The separator after a value: blanks and at most one comma, which may
+  // also open one of the next records.
+  void after_value(const char*& p, const char* end) {
+    while (p < end && is_blank(*p)) ++p;
+    comma_due_ = p == end;
+    if (p < end && *p == ',') ++p;
+  }
+
+  // At the start of a record, up to n values written in fields of one width
+  // as a layout such as (1P6E13.5) writes a matrix: each field a blank or
+  // more and a number as an E code puts it at the field's end
+  // (decimal::expo_field; the width and the digits those of the first).
+  // Those are the tokens the loop of plain_reals reads, each ended by the
+  // blank that starts the next field or by the record's end, and they are
+  // read at their places. Returns how many; p is left after the last.
+  static std::size_t written_fields(const char*& p, const char* end, float* into, std::size_t n) {
+    const char* first = p;
+    while (first < end && *first == ' ') ++first;
+    decimal::UsualToken t;
+    if (first == p || !decimal::usual_token(p, first, end, t)) return 0;
+    const auto w = static_cast<std::size_t>(t.end - p);
+    if (!decimal::expo_field_fits(w, t.n)) return 0;
+    std::size_t k = 0;
+    for (; k < n && static_cast<std::size_t>(end - p) >= w; ++k, p += w) {
+      if (*p != ' ' || !decimal::read_expo_field(p, w, t.n, into[k])) break;
+    }
+    return k;
+  }
+
   void next_record() {
     if (!in_.next(record_)) {
       in_.fail_end(std::to_string(wanted_) + (wanted_ == 1 ? " value" : " values") +

@@ -630,6 +630,91 @@ std::size_t read_run(FieldReader& r, const Layout::Code& c, int scale, const InC
   });
 }
 
+// The value code of a layout that holds nothing else but a scale factor
+// before it, e.g. (1P8E10.3), and that scale factor; null for any other.
+const Layout::Code* only_value_code(const Layout& layout, int& scale) {
+  const std::vector<Layout::Code>& codes = layout.codes();
+  std::size_t k = 0;
+  scale = 0;
+  if (codes.size() == 2 && codes[0].op == Layout::Op::Scale) scale = codes[k++].d;
+  if (k + 1 != codes.size() || layout.reversion() != 0) return nullptr;
+  const Layout::Code& c = codes[k];
+  const bool value =
+      c.op == Layout::Op::Int || c.op == Layout::Op::Fixed || c.op == Layout::Op::Expo;
+  return value && c.w > 0 ? &c : nullptr;
+}
+
+// n fields of the common form from the record, into the items from the
+// cursor on; any other field as read_value reads it (or reports it).
+template <class Quick>
+void read_fields(FieldReader& r, const Layout& layout, const Layout::Code& c, int scale,
+                 InCursor& cursor, std::size_t n, Quick quick) {
+  const std::size_t w = static_cast<std::size_t>(c.w);
+  std::string padded;
+  std::size_t taken = 0;  // items the cursor has passed
+  for (std::size_t k = 0; k < n; ++k) {
+    if (quick(r.field(w, padded), k)) continue;
+    r.back(w);
+    cursor.skip(k - taken);
+    read_value(r, layout, c, scale, cursor.next());
+    taken = k + 1;
+  }
+  cursor.skip(n - taken);
+}
+
+// A read of one array of integers or 4-byte reals (or of dropped ones) under
+// a layout of one value code (only_value_code): the records in turn, as many
+// fields of each as the code repeats, until the array is full; each record's
+// fields in one loop. The same fields as the scan of read() reads, the same
+// way. False, and nothing read, for other items.
+bool read_one_code(TextIn& in, const Layout& layout, std::span<const In> items) {
+  int scale = 0;
+  const Layout::Code* c = only_value_code(layout, scale);
+  if (!c || items.size() != 1) return false;
+  const bool integer = c->op == Layout::Op::Int;
+  const In::Kind kind = items[0].kind();
+  const bool suits = integer ? kind == In::Kind::Ints || kind == In::Kind::DroppedInts
+                             : kind == In::Kind::Reals4 || kind == In::Kind::DroppedReals4;
+  const std::size_t n = items[0].count();
+  if (!suits || n == 0) return false;
+  InCursor cursor(items);
+  FieldReader r(in, layout);
+  const std::size_t per_record = static_cast<std::size_t>(c->count);
+  // Fields of an E code, as a layout of that code writes them, are taken at
+  // their places (decimal::expo_field) before anything else is tried.
+  const std::size_t w = static_cast<std::size_t>(c->w);
+  const bool written = c->op == Layout::Op::Expo && decimal::expo_field_fits(w, c->d);
+  std::size_t left = 0;
+  for (std::size_t done = 0; done < n;) {
+    r.next_record();
+    const std::size_t here = std::min(per_record, n - done);
+    if (int* into = cursor.ints(left)) {
+      read_fields(r, layout, *c, scale, cursor, here,
+                  [into](std::string_view f, std::size_t k) { return quick_int(f, into[k]); });
+    } else if (float* reals = cursor.reals4(left)) {
+      read_fields(r, layout, *c, scale, cursor, here, [&](std::string_view f, std::size_t k) {
+        return (written && f.size() == w &&
+                decimal::read_expo_field(f.data(), w, c->d, reals[k])) ||
+               quick_real4(f, c->d, scale, reals[k]);
+      });
+    } else if (integer) {
+      read_fields(r, layout, *c, scale, cursor, here, [](std::string_view f, std::size_t) {
+        int unused;
+        return quick_int(f, unused);
+      });
+    } else {
+      read_fields(r, layout, *c, scale, cursor, here, [&](std::string_view f, std::size_t) {
+        decimal::ExpoField t;
+        return (written && f.size() == w && decimal::expo_field(f.data(), w, c->d, t) &&
+                t.exponent <= 37) ||
+               real4_field_reads(f);
+      });
+    }
+    done += here;
+  }
+  return true;
+}
+
 }  // namespace
 
 void read(TextIn& in, const Layout& layout, std::initializer_list<In> items) {
@@ -637,6 +722,7 @@ void read(TextIn& in, const Layout& layout, std::initializer_list<In> items) {
 }
 
 void read(TextIn& in, const Layout& layout, std::span<const In> items) {
+  if (read_one_code(in, layout, items)) return;
   InCursor cursor(items);
   Scan scan(layout);
   FieldReader r(in, layout);

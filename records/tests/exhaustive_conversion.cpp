@@ -11,7 +11,8 @@
 // nearest, ties to even). It also reads back, with the fast read path and
 // with std::from_chars, the shortest form of the value and the text of three
 // of those fields (1PE13.5, 1PE10.3, 1PE15.7; also as a fixed-column field
-// reads them, with the blanks before the value in the field), and compares
+// reads them, with the blanks before the value in the field, and at the
+// places the E code gives the parts of a field it writes), and compares
 // the results bit for bit. Prints the counts and the first differences; the
 // status is 1 when there is any.
 #include <atomic>
@@ -55,9 +56,10 @@ void report(const char* what, std::uint32_t bits, const std::string& got, const 
   }
 }
 
-// Reads `text` both ways; counts and reports a difference.
+// Reads `text` both ways; counts and reports a difference. `field`: the
+// text is a field of that E code as written, also read at its places.
 void check_read(std::uint32_t bits, std::string_view text, std::uint64_t& reads,
-                std::uint64_t& differences, std::uint64_t& fast) {
+                std::uint64_t& differences, std::uint64_t& fast, const EField* field = nullptr) {
   const char* first = text.data();
   while (*first == ' ') ++first;
   const char* last = text.data() + text.size();
@@ -83,6 +85,10 @@ void check_read(std::uint32_t bits, std::string_view text, std::uint64_t& reads,
       cov::decimal::scan_usual_real4(text.data(), first, last, got) == last) {
     compare(got);
   }
+  if (field && cov::decimal::expo_field_fits(text.size(), field->d) &&
+      cov::decimal::read_expo_field(text.data(), text.size(), field->d, got)) {
+    compare(got);
+  }
 }
 
 void check_range(std::uint64_t begin, std::uint64_t end, Counts& counts) {
@@ -102,9 +108,9 @@ void check_range(std::uint64_t begin, std::uint64_t end, Counts& counts) {
         ++field_differences;
         report(("1PE" + std::to_string(f.w) + "." + std::to_string(f.d)).c_str(), bits, line, want);
       }
-      if (f.d == 5 && f.w == 13) check_read(bits, line, reads, read_differences, fast);
-      if (f.d == 3 && f.w == 10) check_read(bits, line, reads, read_differences, fast);
-      if (f.d == 7) check_read(bits, line, reads, read_differences, fast);
+      if (f.d == 5 && f.w == 13) check_read(bits, line, reads, read_differences, fast, &f);
+      if (f.d == 3 && f.w == 10) check_read(bits, line, reads, read_differences, fast, &f);
+      if (f.d == 7) check_read(bits, line, reads, read_differences, fast, &f);
     }
     if (std::isfinite(v)) {
       char buf[32];

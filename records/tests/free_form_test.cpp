@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -108,6 +109,53 @@ TEST(FreeFormRead, ArrayElementsReadAsSingleItems) {
   EXPECT_EQ(array[count - 8], 150.0f);
   EXPECT_EQ(array[count - 3], 1.5e-3f);
   EXPECT_TRUE(std::signbit(array[count - 1]));
+}
+
+// A matrix as a layout such as (1P6E13.5) writes it, some of its fields
+// followed by other tokens (a repeat, a comma, a tab, a null value, a value
+// of other digits, a comma opening the next record), read into an array:
+// each value as the same tokens read into items of their own.
+TEST(FreeFormRead, WrittenMatricesReadAsSingleItems) {
+  std::mt19937 random(20270102);
+  std::uniform_int_distribution<std::uint32_t> bits;
+  const std::vector<std::string> others = {"  2*1.5E+00", " 1.5E+00,",      "\t1.25E-01", " ,",
+                                           " 1.5E+0",     "  1.234567E+00", " 3*"};
+  for (const char* code : {"(1P6E13.5)", "(1P5E15.7)", "(1P7E12.4)", "(1P8E10.2)"}) {
+    SCOPED_TRACE(code);
+    std::vector<float> written;
+    while (written.size() < 1800) {
+      const float f = std::bit_cast<float>(bits(random));
+      if (std::isfinite(f) && std::fabs(f) < 1e30f) written.push_back(f);
+    }
+    TextOut out;
+    write(out, layout(RuntimeLayout{code}), {std::span<const float>(written)});
+    std::string text = out.text();
+    std::size_t n = 0;
+    for (std::size_t at = 0; (at = text.find('\n', at)) != std::string::npos; ++at, ++n) {
+      if (n % 9 == 4) {
+        const std::string& other = others[(n / 9) % others.size()];
+        text.insert(at, other);  // at the end of the record
+        at += other.size();
+      }
+      if (n % 9 == 5 || (n % 9 == 4 && n % 2 == 0)) text.insert(at + 1, ",");  // opens the next
+    }
+    // A slash ends the read: the items left, and null values, keep what
+    // they held.
+    text += " /\n";
+    const std::size_t count = written.size() + 100;
+    std::vector<float> array(count, -7.0f), singles(count, -7.0f);
+    auto array_in = TextIn::from_memory(text, "deck", 5);
+    read_free(*array_in, {std::span<float>(array)});
+    std::vector<In> items;
+    for (float& f : singles) items.emplace_back(f);
+    auto single_in = TextIn::from_memory(text, "deck", 5);
+    read_free(*single_in, std::span<const In>(items));
+    for (std::size_t k = 0; k < count; ++k) {
+      ASSERT_EQ(std::bit_cast<std::uint32_t>(array[k]), std::bit_cast<std::uint32_t>(singles[k]))
+          << k;
+    }
+    EXPECT_EQ(array_in->record_number(), single_in->record_number());
+  }
 }
 
 TEST(FreeFormRead, SlashKeepsTheRemainingItems) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -161,6 +162,64 @@ TEST(FixedColumnRead, ArraysReadEachFieldAsASingleReadDoes) {
   Stop stopped = stop_of([&] { read(*bad, "(1P4E10.3)", {std::span<float>(four)}); });
   EXPECT_EQ(stopped.text(),
             "invalid real number ' 1.x      ' on unit 20 (cova.lib), record 1, column 21");
+}
+
+// Random values written under each E layout of the files, with a few fields
+// changed into other forms (another number of digits, a lower-case or D
+// exponent, a plus sign, a value too large, a field left short at the end of
+// a record), read as an array: every field as a read of that field alone
+// reads it.
+TEST(FixedColumnRead, FieldsAsTheirLayoutWritesThemReadAsAFieldAloneDoes) {
+  struct Code {
+    const char* layout;
+    std::size_t per_record, w;
+    const char* alone;
+  };
+  std::mt19937 random(20270102);
+  std::uniform_int_distribution<std::uint32_t> bits;
+  const std::vector<std::string> others = {"1.25e+01", "1.2345D+00", "+1.5E+00", "3.000E+38",
+                                           "1.5E+0",   " 2.5 ",      "1.2346E-1"};
+  for (const Code& c :
+       {Code{"(1P8E10.3)", 8, 10, "(1PE10.3)"}, Code{"(1P6E13.5)", 6, 13, "(1PE13.5)"},
+        Code{"(1P5E14.7)", 5, 14, "(1PE14.7)"}, Code{"(1P8E9.2)", 8, 9, "(1PE9.2)"},
+        Code{"(6E12.5)", 6, 12, "(E12.5)"}}) {
+    SCOPED_TRACE(c.layout);
+    std::vector<float> written;
+    while (written.size() < 2400) {
+      const float f = std::bit_cast<float>(bits(random));
+      if (std::isfinite(f) && std::fabs(f) < 1e30f) written.push_back(f);
+    }
+    TextOut out;
+    write(out, layout(RuntimeLayout{c.layout}), {std::span<const float>(written)});
+    std::vector<std::string> records;
+    for (std::size_t at = 0, end; (end = out.text().find('\n', at)) != std::string::npos;
+         at = end + 1) {
+      records.push_back(out.text().substr(at, end - at));
+    }
+    for (std::size_t r = 0; r < records.size(); r += 7) {
+      std::string other = others[(r / 7) % others.size()];
+      other.insert(0, c.w - std::min(c.w, other.size()), ' ');
+      records[r].replace(((r / 7) % 3) * c.w, c.w, other.substr(0, c.w));
+      if (r % 5 == 0) records[r].resize(records[r].size() - c.w / 2);  // blanks at its end
+    }
+    std::string text;
+    for (const std::string& line : records) text += line + "\n";
+    auto in = TextIn::from_memory(text, "deck", 5);
+    std::vector<float> run(written.size());
+    read(*in, layout(RuntimeLayout{c.layout}), {std::span<float>(run)});
+    std::size_t k = 0;
+    for (std::string line : records) {
+      line.resize(c.per_record * c.w, ' ');
+      for (std::size_t at = 0; at < line.size() && k < run.size(); at += c.w, ++k) {
+        auto one = TextIn::from_memory(line.substr(at, c.w) + "\n", "deck", 5);
+        float v = -99;
+        read(*one, layout(RuntimeLayout{c.alone}), {v});
+        ASSERT_EQ(std::bit_cast<std::uint32_t>(run[k]), std::bit_cast<std::uint32_t>(v))
+            << "'" << line.substr(at, c.w) << "'";
+      }
+    }
+    EXPECT_EQ(k, run.size());
+  }
 }
 
 TEST(FixedColumnRead, BadFieldsAndEndOfInputEndTheRunNamingUnitAndRecord) {
