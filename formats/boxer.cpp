@@ -76,6 +76,13 @@ bool extends_index(const BoxerIndex& index, std::uint64_t offset) {
   return last.read_in_full && last.next_offset() == offset;
 }
 
+// The keys a search of this ITYPE compares.
+BoxerIndex::Keys search_keys(int ITYPE, int MAT, int MT, int MAT1, int MT1) {
+  if (ITYPE == 0) return {ITYPE, MAT, 0, 0, 0};
+  if (ITYPE == 1 || ITYPE == 2) return {ITYPE, MAT, MT, 0, 0};
+  return {ITYPE, MAT, MT, MAT1, MT1};
+}
+
 void note_header(BoxerIndex& index, std::uint64_t offset, long record, const BoxerHeader& h) {
   long n = entry_at(index, offset);
   // ITYPE is one column (-9 to 9); any other value came from elsewhere and
@@ -91,6 +98,9 @@ void note_header(BoxerIndex& index, std::uint64_t offset, long record, const Box
     e.MT1 = h.MT1;
     index.boxes.push_back(e);
     n = static_cast<long>(index.boxes.size()) - 1;
+    const auto entry = static_cast<std::uint32_t>(n);
+    index.by_keys[search_keys(h.ITYPE, h.MAT, h.MT, h.MAT1, h.MT1)].push_back(entry);
+    if (h.ITYPE == 9) index.end_cards.push_back(entry);
   }
   index.current = n;
 }
@@ -108,23 +118,26 @@ void note_box_end(BoxerIndex& index, const TextIn& file) {
   e.records = static_cast<std::uint32_t>(records);
 }
 
-bool matches(const BoxerHeader& h, const Request& r);
-bool matches(const BoxerIndexEntry& e, const Request& r);
-
 // Moves the file past the indexed boxes, from the current position on, that
 // the search would read and pass over: read in full before, not an end card,
 // not matching.
 void skip_known_boxes(const BoxerState& state, TextIn& file, const Request& r) {
-  const std::vector<BoxerIndexEntry>& boxes = state.index.boxes;
-  const long first = entry_at(state.index, file.offset());
+  const BoxerIndex& index = state.index;
+  const std::vector<BoxerIndexEntry>& boxes = index.boxes;
+  const long first = entry_at(index, file.offset());
   if (first < 0) return;
-  std::size_t n = static_cast<std::size_t>(first);
-  while (n < boxes.size()) {
-    const BoxerIndexEntry& e = boxes[n];
-    if (!e.read_in_full || e.ITYPE == 9 || matches(e, r)) break;
-    ++n;
-  }
-  if (n == static_cast<std::size_t>(first)) return;
+  // The first entry from `first` on that is not read in full, an end card or
+  // a match. Only the last entry can be one not read in full: the index
+  // grows only past a box read in full.
+  std::size_t n = boxes.back().read_in_full ? boxes.size() : boxes.size() - 1;
+  auto first_from = [&](const std::vector<std::uint32_t>& entries) {
+    auto it = std::lower_bound(entries.begin(), entries.end(), static_cast<std::uint32_t>(first));
+    if (it != entries.end()) n = std::min<std::size_t>(n, *it);
+  };
+  first_from(index.end_cards);
+  const auto keyed = index.by_keys.find(search_keys(r.ITYPE, r.MAT, r.MT, r.MAT1, r.MT1));
+  if (keyed != index.by_keys.end()) first_from(keyed->second);
+  if (n <= static_cast<std::size_t>(first)) return;
   const BoxerIndexEntry& last = boxes[n - 1];
   file.seek(last.next_offset(), static_cast<long>(last.next_record()));
 }
@@ -203,19 +216,11 @@ void read_lists(BoxerState& state, const BoxerIo& io, Lists lists) {
   note_box_end(state.index, io.file);
 }
 
-// The search's comparison, for a header card or an index entry.
-template <class Keys>
-bool keys_match(const Keys& h, const Request& r) {
-  if (h.ITYPE != r.ITYPE) return false;
-  if (r.ITYPE == 0) return h.MAT == r.MAT;
-  if (h.MAT != r.MAT || h.MT != r.MT) return false;
-  if (r.ITYPE == 1 || r.ITYPE == 2) return true;
-  return h.MAT1 == r.MAT1 && h.MT1 == r.MT1;
+// The search's comparison of a header card with a request.
+bool matches(const BoxerHeader& h, const Request& r) {
+  return search_keys(h.ITYPE, h.MAT, h.MT, h.MAT1, h.MT1) ==
+         search_keys(r.ITYPE, r.MAT, r.MT, r.MAT1, r.MT1);
 }
-
-bool matches(const BoxerHeader& h, const Request& r) { return keys_match(h, r); }
-
-bool matches(const BoxerIndexEntry& e, const Request& r) { return keys_match(e, r); }
 
 void check_groups(int NROW, int c, const BoxerLimit& limit, TextOut& listing) {
   const int most_rows = c == 1 ? limit.vector_rows : limit.groups;

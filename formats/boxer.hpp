@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
@@ -64,8 +65,17 @@ static_assert(sizeof(BoxerIndexEntry) <= 48);
 // card, so that a later request goes past the boxes it cannot use without
 // reading them again.
 struct BoxerIndex {
+  // What a search compares of a header card, as its ITYPE has it compared:
+  // ITYPE and MAT; MT too for a vector; all five for a matrix.
+  using Keys = std::array<int, 5>;
+
   const TextIn* file = nullptr;  // the file the entries belong to
   std::vector<BoxerIndexEntry> boxes;
+  // The entries of each set of keys and those of the end cards (ITYPE 9), in
+  // file order: a search finds the first box it stops at without a walk
+  // over the others.
+  std::map<Keys, std::vector<std::uint32_t>> by_keys;
+  std::vector<std::uint32_t> end_cards;
   long current = -1;      // entry of the header card read last, -1 when not indexed
   long cards_parsed = 0;  // header cards parsed in this file, a measure of the cost
 };
