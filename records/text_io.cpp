@@ -1,6 +1,9 @@
 #include "records/text_io.hpp"
 
+#include <algorithm>
+#include <bit>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include "runtime/stop.hpp"
@@ -11,6 +14,28 @@ namespace {
 // No record of any file the programs read comes near this; a longer one means
 // the file is not text of the kind expected.
 constexpr std::size_t kMaxRecord = 1 << 20;
+
+// Where the first line end of `chunk` is, or npos. Records are short, and
+// eight characters at a time over the first few hundred take less than a
+// call of memchr does.
+std::size_t line_end(std::string_view chunk) {
+  constexpr std::size_t kNear = 256;
+  constexpr std::uint64_t kOnes = 0x0101010101010101u, kHighs = 0x8080808080808080u;
+  const std::size_t near = std::min(chunk.size(), kNear);
+  std::size_t k = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; k + 8 <= near; k += 8) {
+      std::uint64_t word;
+      std::memcpy(&word, chunk.data() + k, 8);
+      const std::uint64_t y = word ^ (kOnes * '\n');
+      // The lowest byte flagged is the first that is a line end (a flag
+      // above it may be false, never one below).
+      const std::uint64_t flags = (y - kOnes) & ~y & kHighs;
+      if (flags != 0) return k + static_cast<std::size_t>(std::countr_zero(flags)) / 8;
+    }
+  }
+  return chunk.find('\n', k);
+}
 }  // namespace
 
 TextIn::TextIn(std::unique_ptr<Source> source, std::string name, int unit)
@@ -42,7 +67,7 @@ bool TextIn::next(std::string_view& record) {
   };
   // The record is taken where it lies in the read-ahead buffer; only a record
   // that runs past the buffer is copied together.
-  std::size_t end = chunk.find('\n');
+  std::size_t end = line_end(chunk);
   if (end != std::string_view::npos) {
     if (end > kMaxRecord) too_long();
     record = chunk.substr(0, end);
