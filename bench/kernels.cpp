@@ -1,7 +1,7 @@
 // Kernel benchmarks: formatted output of the matrix listing layout (K1),
 // free-form reading of reals (K2), the regrouping of one case from 200 input
-// groups onto the 175-group structure (K3) and the checker's eigenvalue step
-// for one 200 x 200 matrix (K4).
+// groups onto the 175-group structure (K3), the checker's eigenvalue step
+// for one 200 x 200 matrix (K4) and fixed-column reading of BOXER lists (K5).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -176,6 +176,41 @@ void K4_Eigenvalues200(benchmark::State& state) {
   }
 }
 BENCHMARK(K4_Eigenvalues200)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", least);
+
+// K5: fixed-column reading of the lists of BOXER boxes, per field: the
+// matrix of K2 as value lists under (1P8E10.3) (four significant digits, as
+// the files hold them) and as many control words under (26I3), read in
+// lists of 784 fields, as the boxes of a 199-group matrix are.
+void K5_BoxerLists(benchmark::State& state) {
+  constexpr std::size_t kList = 784;
+  const std::vector<float>& m = covariance();
+  const std::size_t n = m.size() / kList * kList;
+  cov::TextOut out;
+  std::vector<float> values(kList);
+  std::vector<int> controls(kList, -1);
+  for (std::size_t k = 0; k < n; k += kList) {
+    cov::write(out, "(1P8E10.3)", {std::span<const float>(m.data() + k, kList)});
+    cov::write(out, "(26I3)", {std::span<const int>(controls)});
+  }
+  const std::string text = out.text();
+  auto in = cov::TextIn::from_memory(text, "cova.lib", 20);
+  const cov::Layout& value_list = cov::layout("(1P8E10.3)");
+  const cov::Layout& control_list = cov::layout("(26I3)");
+  std::size_t read = 0;
+  for (auto _ : state) {
+    in->rewind();
+    for (std::size_t k = 0; k < n; k += kList) {
+      cov::read(*in, value_list, {std::span<float>(values)});
+      cov::read(*in, control_list, {std::span<int>(controls)});
+      benchmark::DoNotOptimize(values.data());
+      benchmark::DoNotOptimize(controls.data());
+    }
+    read += 2 * n;
+  }
+  state.counters["ns_per_value"] = benchmark::Counter(
+      static_cast<double>(read), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(K5_BoxerLists)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", least);
 
 }  // namespace
 
