@@ -9,8 +9,8 @@
 
 namespace cov::regrid {
 
-CaseReader::CaseReader(const CaseSources& sources, const Material& material,
-                       const CaseList& cases, const InputCase& input, bool ahead)
+CaseReader::CaseReader(const CaseSources& sources, const Material& material, const CaseList& cases,
+                       const InputCase& input, bool ahead)
     : sources_(sources), material_(material), cases_(cases) {
   // A run of one case has nothing to overlap.
   if (!ahead || cases.NCAS < 2 || threads_that_fit(1) < 1) return;
@@ -44,8 +44,8 @@ void CaseReader::run() {
     s.failure = nullptr;
     try {
       s.lines.emplace(sources_.listing.name(), sources_.listing.unit());
-      s.found = readit({sources_.controls, sources_.deck, *s.lines, sources_.file}, ICAS,
-                       material_, cases_, s.input);
+      s.found = readit({sources_.controls, sources_.deck, *s.lines, sources_.file}, ICAS, material_,
+                       cases_, s.input);
     } catch (...) {
       s.failure = std::current_exception();
     }

@@ -127,17 +127,18 @@ std::string all_cards(std::size_t from, std::size_t to) {
 
 INSTANTIATE_TEST_SUITE_P(
     Decks, CardCasesAhead,
-    ::testing::Values(
-        CardDeck{"EveryLayout", all_cards(0, 4), ""},
-        CardDeck{"ALayoutOutside0To5InTheThirdCase",
-                 all_cards(0, 2) + card_case(9230, "0", 7, "") + kCardCases[3],
-                 "stop: INPUT ERROR: case 3: ITYP = 7"},
-        CardDeck{"TheDeckEndingInTheThirdCase", all_cards(0, 2) + lines({"CASE", " 9230 233.0"}),
-                 "stop: end of input on unit 5"},
-        CardDeck{"ANumberThatIsNoneInTheSecondCase",
-                 kCardCases[0] + card_case(9229, "2", 3, lines({" 0.04 0.01", " 0.02 O.09"})) +
-                     all_cards(2, 4),
-                 "stop: invalid real number 'O.09'"}),
+    ::testing::Values(CardDeck{"EveryLayout", all_cards(0, 4), ""},
+                      CardDeck{"ALayoutOutside0To5InTheThirdCase",
+                               all_cards(0, 2) + card_case(9230, "0", 7, "") + kCardCases[3],
+                               "stop: INPUT ERROR: case 3: ITYP = 7"},
+                      CardDeck{"TheDeckEndingInTheThirdCase",
+                               all_cards(0, 2) + lines({"CASE", " 9230 233.0"}),
+                               "stop: end of input on unit 5"},
+                      CardDeck{"ANumberThatIsNoneInTheSecondCase",
+                               kCardCases[0] +
+                                   card_case(9229, "2", 3, lines({" 0.04 0.01", " 0.02 O.09"})) +
+                                   all_cards(2, 4),
+                               "stop: invalid real number 'O.09'"}),
     [](const ::testing::TestParamInfo<CardDeck>& info) { return std::string(info.param.name); });
 
 // A run that ends while a case is read ahead (here after its first case)
