@@ -65,8 +65,10 @@ void StandardTapeWriter::write(const WideCont& record) {
   cov::write(out_, kCont,
              {standard_real(record.C1), standard_real(record.C2), record.L1, record.L2, record.N1,
               record.N2, section_.MAT, section_.MF, section_.MT, NS_});
-  ++NS_;
+  next_line();
 }
+
+void StandardTapeWriter::next_line() { NS_ = NS_ == 99998 ? 1 : NS_ + 1; }
 
 void StandardTapeWriter::write(const WideList& record) {
   write(WideCont{record.C1, record.C2, record.L1, record.L2, record.NPL(), record.N2});
@@ -85,7 +87,7 @@ void StandardTapeWriter::data_line(std::span<const double> values) {
   }
   for (int v : {section_.MAT, section_.MF, section_.MT, NS_}) items.emplace_back(v);
   cov::write(out_, data_layout(values.size()), items);
-  ++NS_;
+  next_line();
 }
 
 void StandardTapeWriter::closing_line(int NS) {

@@ -3,8 +3,9 @@
 // significant digits and a signed exponent without the letter E
 // (" 1.302000+4", "-2.500000-1", " 1.30200+14"), the four integers of a
 // CONT in I11, and the sequence numbers of the format: each section's lines
-// numbered from 1, its SEND line 99999, the FEND, MEND and TEND lines and the
-// tape identification 0. covregrid's own tapes keep their form (TapeWriter).
+// numbered from 1 (and from 1 again after 99998), its SEND line 99999, the
+// FEND, MEND and TEND lines and the tape identification 0. covregrid's own tapes keep their form
+// (TapeWriter).
 #pragma once
 
 #include <span>
@@ -34,6 +35,9 @@ class StandardTapeWriter {
 
  private:
   void closing_line(int NS);
+  // The sequence number of the next line: from 1 again after 99998, as
+  // five columns hold no more and 99999 marks a SEND line.
+  void next_line();
   void data_line(std::span<const double> values);
 
   TextOut& out_;

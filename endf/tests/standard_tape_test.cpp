@@ -26,6 +26,7 @@ TEST(StandardReal, SevenDigitsAndAnExponentWithoutTheLetter) {
       {0.0, "0.000000+0"},          {1.302e14, "1.30200+14"},    {-2.5e-11, "-2.50000-11"},
       {1.23456789, "1.234568+0"},   {9.9999999e9, "1.00000+10"},  // rounds into two digits
       {9.99999949e8, "9.999999+8"}, {1e-100, "1.0000-100"},      {236.006, "2.360060+2"},
+      {-0.0, "-0.000000+0"},  // a -0 the file stored keeps its sign
   };
   for (const Case& c : table) EXPECT_EQ(standard_real(c.x), c.field) << c.x;
   EXPECT_THROW(standard_real(std::numeric_limits<double>::quiet_NaN()), Stop);
@@ -63,6 +64,22 @@ TEST(StandardTapeWriter, EachSectionNumberedFromOneSendAt99999TheRestAtZero) {
       blank_line("  -1 0  0    0"),
   };
   EXPECT_EQ(lines_of(out.text()), expected);
+}
+
+// A section of more lines than the five columns of the sequence number
+// count (a dense matrix of 1000 groups takes 168000) numbers on from 1 after
+// 99998, as covregrid's tapes go on (99999 marks a SEND line): never a field
+// of asterisks.
+TEST(StandardTapeWriter, SequenceNumbersGoOnFromOneAfter99998) {
+  TextOut out;
+  StandardTapeWriter tape(out);
+  tape.at({2631, 33, 1});
+  tape.write(WideList{0, 0, 0, 0, 0, std::vector<double>(6 * 100000, 0.5)});
+  const std::vector<std::string> lines = lines_of(out.text());
+  ASSERT_EQ(lines.size(), 100001u);
+  EXPECT_EQ(lines[99997].substr(66), "263133  199998");
+  EXPECT_EQ(lines[99998].substr(66), "263133  1    1");
+  EXPECT_EQ(lines[100000].substr(66), "263133  1    3");
 }
 
 }  // namespace

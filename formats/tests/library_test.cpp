@@ -84,6 +84,10 @@ TEST(Library, RefusesRecordsThatAreNotTheLayout) {
       {H1 + record(int_bytes(0)), "record 2: IGM = 0 does not fit"},
       {H1 + record(int_bytes(2) + reals_bytes({1.0f, 2.0f, 3.0f}) + reals_bytes(kXNL)),
        "record 2: output boundaries from the highest energy down expected"},
+      // Two equal boundaries: a group of no width.
+      {H1 + record(int_bytes(2) + reals_bytes({3.0f, 2.0f, 2.0f}) + reals_bytes(kXNL)),
+       "record 2: output boundaries from the highest energy down expected: group boundary 3 (2 "
+       "eV) is not below boundary 2 (2 eV); the boundaries decrease strictly, highest first"},
       {H1 + H2 + C1(3, 2), "record 3: MODE 0, 1 or 2 expected, not 3"},
       {H1 + H2 + C1(0, 3), "record 3: IGM = 2 (the boundary record's) expected, not 3"},
       {H1 + H2 + C1(0, 2), "the second record of a case"},
