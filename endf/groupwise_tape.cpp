@@ -8,13 +8,13 @@ namespace cov::endf {
 
 namespace {
 
-// The most groups read: every subsection is held as a dense NG x NG matrix
+// The most groups read: a subsection is used as a dense NG x NG matrix
 // (72 MB at this size), so that a damaged group count cannot ask for more.
 constexpr int kMostGroups = 3000;
 
 class GroupwiseReader {
  public:
-  explicit GroupwiseReader(TextIn& in) : tape_(in) {}
+  GroupwiseReader(TextIn& in, const KeepSubsection& keep) : tape_(in), keep_(keep) {}
 
   GroupwiseTape read() {
     GroupwiseTape out;
@@ -104,42 +104,99 @@ class GroupwiseReader {
       tape_.fail("a HEAD with NL (N2) subsections expected in MF33/MT" + std::to_string(at.MT));
     }
     for (int n = 0; n < NL; ++n) {
-      Section of;
-      WideCont sub = tape_.cont(of);
-      if (!(of == at) || sub.N2 != NG) {
-        tape_.fail("subsection " + std::to_string(n + 1) + " of MF33/MT" + std::to_string(at.MT) +
-                   ": a CONT with N2 = NG = " + std::to_string(NG) + " expected");
-      }
-      GroupwiseMatrix matrix{
-          at.MT, sub.L1, sub.L2, tape_.line(),
-          std::vector<double>(static_cast<std::size_t>(NG) * static_cast<std::size_t>(NG), 0.0)};
-      for (int last = 0; last < NG;) {
-        // The head is checked before its values are read, so that a message
-        // names its line.
-        WideCont row = tape_.cont(of);
-        const int J1 = row.L2, g = row.N2, NPL = row.N1;
-        // Written so that no sum can overflow: J1 and NPL may be any int.
-        if (!(of == at) || g <= last || g > NG || J1 < 1 || NPL < 0 || NPL > NG - (J1 - 1)) {
-          tape_.fail("a row of MF33/MT" + std::to_string(at.MT) + " subsection MT1 " +
-                     std::to_string(sub.L2) + " expected: row N2 after " + std::to_string(last) +
-                     " up to " + std::to_string(NG) + ", columns from J1 (L2) within the " +
-                     std::to_string(NG) + " groups");
-        }
-        const std::vector<double> values = tape_.values(of, NPL);
-        std::copy(values.begin(), values.end(),
-                  matrix.values.begin() + static_cast<std::ptrdiff_t>(g - 1) * NG + (J1 - 1));
-        last = g;
+      GroupwiseMatrix matrix = subsection(at, NG, n + 1);
+      if (keep_ && !keep_(m, matrix)) {
+        matrix.rows = {};
+        matrix.values = {};
       }
       m.matrices.push_back(std::move(matrix));
     }
     expect_send(at);
   }
 
+ public:
+  // Subsection `number` (from 1) of section `at`, from its CONT line on.
+  GroupwiseMatrix subsection(const Section& at, int NG, int number) {
+    GroupwiseMatrix matrix;
+    matrix.offset = tape_.offset();
+    Section of;
+    WideCont sub = tape_.cont(of);
+    if (!(of == at) || sub.N2 != NG) {
+      tape_.fail("subsection " + std::to_string(number) + " of MF33/MT" + std::to_string(at.MT) +
+                 ": a CONT with N2 = NG = " + std::to_string(NG) + " expected");
+    }
+    matrix.MAT = at.MAT;
+    matrix.MT = at.MT;
+    matrix.MAT1 = sub.L1;
+    matrix.MT1 = sub.L2;
+    matrix.NG = NG;
+    matrix.line = tape_.line();
+    for (int last = 0; last < NG;) {
+      // The head is checked before its values are read, so that a message
+      // names its line.
+      WideCont row = tape_.cont(of);
+      const int J1 = row.L2, g = row.N2, NPL = row.N1;
+      // Written so that no sum can overflow: J1 and NPL may be any int.
+      if (!(of == at) || g <= last || g > NG || J1 < 1 || NPL < 0 || NPL > NG - (J1 - 1)) {
+        tape_.fail("a row of MF33/MT" + std::to_string(at.MT) + " subsection MT1 " +
+                   std::to_string(sub.L2) + " expected: row N2 after " + std::to_string(last) +
+                   " up to " + std::to_string(NG) + ", columns from J1 (L2) within the " +
+                   std::to_string(NG) + " groups");
+      }
+      tape_.append_values(of, NPL, matrix.values);
+      matrix.rows.push_back({g, J1, NPL});
+      last = g;
+    }
+    return matrix;
+  }
+
+ private:
   TapeReader tape_;
+  const KeepSubsection& keep_;
 };
 
 }  // namespace
 
-GroupwiseTape read_groupwise_tape(TextIn& in) { return GroupwiseReader(in).read(); }
+std::vector<double> GroupwiseMatrix::dense() const {
+  const auto n = static_cast<std::size_t>(NG);
+  std::vector<double> d(n * n, 0.0);
+  std::size_t k = 0;
+  for (const GroupwiseRow& r : rows) {
+    const auto NPL = static_cast<std::size_t>(r.NPL);
+    std::copy_n(values.begin() + static_cast<std::ptrdiff_t>(k), NPL,
+                d.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(r.g - 1) * n +
+                                                        static_cast<std::size_t>(r.J1 - 1)));
+    k += NPL;
+  }
+  return d;
+}
+
+std::vector<double> GroupwiseMatrix::diagonal() const {
+  std::vector<double> d(static_cast<std::size_t>(NG), 0.0);
+  std::size_t k = 0;
+  for (const GroupwiseRow& r : rows) {
+    // Column g is the (g - J1)-th value of the row, when the row reaches it.
+    if (r.g >= r.J1 && r.g - r.J1 < r.NPL) {
+      d[static_cast<std::size_t>(r.g - 1)] = values[k + static_cast<std::size_t>(r.g - r.J1)];
+    }
+    k += static_cast<std::size_t>(r.NPL);
+  }
+  return d;
+}
+
+bool GroupwiseMatrix::null() const {
+  return std::all_of(values.begin(), values.end(), [](double v) { return v == 0; });
+}
+
+GroupwiseTape read_groupwise_tape(TextIn& in) { return read_groupwise_tape(in, nullptr); }
+
+GroupwiseTape read_groupwise_tape(TextIn& in, const KeepSubsection& keep) {
+  return GroupwiseReader(in, keep).read();
+}
+
+GroupwiseMatrix read_groupwise_subsection(TextIn& in, const GroupwiseMatrix& at) {
+  in.seek(at.offset, at.line - 1);
+  return GroupwiseReader(in, nullptr).subsection({at.MAT, 33, at.MT}, at.NG, 1);
+}
 
 }  // namespace cov::endf

@@ -9,6 +9,8 @@
 // files (MF 31, 34, 35, ...) are passed over.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,14 +19,34 @@
 
 namespace cov::endf {
 
-// One MF33 subsection as a dense matrix, rows and columns in tape order
-// (group 1 the lowest energy): row g, column h (from 0) at g * NG + h.
+// One row of an MF33 subsection as the tape gives it: NPL values of row g
+// from column J1 (both from 1).
+struct GroupwiseRow {
+  int g = 0, J1 = 0, NPL = 0;
+};
+
+// One MF33 subsection as the tape holds it: its rows, each with its values,
+// in tape order (group 1 the lowest energy); rows and columns not given are
+// zero. The rows take the room of the values the tape gives, whatever NG is.
 struct GroupwiseMatrix {
+  int MAT = 0;  // the section's material
   int MT = 0;
   int MAT1 = 0;  // 0: the section's own material
   int MT1 = 0;
-  long line = 0;  // the line of its CONT
-  std::vector<double> values;
+  int NG = 0;
+  long line = 0;             // the line of its CONT
+  std::uint64_t offset = 0;  // where that line begins, for reading it again
+  std::vector<GroupwiseRow> rows;
+  std::vector<double> values;  // the values of the rows, one row after the other
+
+  // As a dense NG x NG matrix, row by row: row g, column h (from 0) at g * NG + h.
+  std::vector<double> dense() const;
+  // The NG elements (g, g).
+  std::vector<double> diagonal() const;
+  // The rows given hold no value other than 0.
+  bool null() const;
+  // What the rows take in memory.
+  std::size_t bytes() const { return rows.size() * sizeof(GroupwiseRow) + values.size() * 8; }
 };
 
 struct GroupwiseMaterial {
@@ -51,5 +73,17 @@ struct GroupwiseTape {
 // or a tape that is not group-wise, ends the run naming the file and the
 // line (status 2).
 GroupwiseTape read_groupwise_tape(TextIn& in);
+
+// The same, with a say in what is kept: `keep` sees each subsection as it is
+// read (its material as read so far), and one it does not keep stays in the
+// material's list without its rows and values (read_groupwise_subsection()
+// reads them again). Memory then follows what is kept.
+using KeepSubsection = std::function<bool(const GroupwiseMaterial&, const GroupwiseMatrix&)>;
+GroupwiseTape read_groupwise_tape(TextIn& in, const KeepSubsection& keep);
+
+// The subsection that the reading met at `at` (its offset, line, section
+// and NG), read again with the same checks: of a tape that has not changed
+// since, the same rows.
+GroupwiseMatrix read_groupwise_subsection(TextIn& in, const GroupwiseMatrix& at);
 
 }  // namespace cov::endf

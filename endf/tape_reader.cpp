@@ -59,8 +59,15 @@ WideList TapeReader::list(Section& section, int most) {
 }
 
 std::vector<double> TapeReader::values(const Section& section, int NPL) {
-  std::vector<double> B(static_cast<std::size_t>(std::max(NPL, 0)));
-  std::span<double> all(B);
+  std::vector<double> B;
+  append_values(section, NPL, B);
+  return B;
+}
+
+void TapeReader::append_values(const Section& section, int NPL, std::vector<double>& to) {
+  const std::size_t before = to.size();
+  to.resize(before + static_cast<std::size_t>(std::max(NPL, 0)));
+  std::span<double> all = std::span<double>(to).subspan(before);
   for (std::size_t first = 0; first < all.size(); first += kValuesPerLine) {
     const int n = static_cast<int>(std::min<std::size_t>(kValuesPerLine, all.size() - first));
     if (in_.at_end()) in_.fail_end("the data lines of a LIST (" + describe(section) + ")");
@@ -71,7 +78,6 @@ std::vector<double> TapeReader::values(const Section& section, int NPL) {
       fail("a data line of " + describe(section) + " expected, not of " + describe(of));
     }
   }
-  return B;
 }
 
 Section TapeReader::peek() {

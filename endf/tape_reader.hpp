@@ -5,7 +5,9 @@
 // ("1.302000+4", " 1.30200+ 4", "11.2252718", "1.302E+04").
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "endf/records.hpp"
 #include "records/text_io.hpp"
@@ -30,11 +32,14 @@ class TapeReader {
   WideList list(Section& section, int most);
   // The NPL values on the data lines after a LIST head read as a CONT.
   std::vector<double> values(const Section& section, int NPL);
+  // The same, appended to `to`.
+  void append_values(const Section& section, int NPL, std::vector<double>& to);
   // Passes the lines up to and including the SEND line (MT 0) of `section`.
   void skip_section(const Section& section);
 
-  // The number of the line read last.
+  // The number of the line read last, and where the next one begins.
   long line() const { return in_.record_number(); }
+  std::uint64_t offset() const { return in_.offset(); }
   const std::string& name() const { return in_.name(); }
   // Ends the run: "FILE, line N: what".
   [[noreturn]] void fail(const std::string& what) const;

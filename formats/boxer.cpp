@@ -30,12 +30,9 @@ void start_decoded(BoxerDecoded& d, int rows, int columns) {
   d.elements.assign(static_cast<std::size_t>(d.rows) * static_cast<std::size_t>(d.columns), 0.0f);
 }
 
-// A continuation box with more rows or columns than the boxes before it
-// widens the decoded matrix, keeping what they decoded. A symmetric box also
-// stores each element mirrored, in a column as far as the rows the decoding
-// has reached: it needs a square.
-void widen_decoded(BoxerDecoded& d, int rows, int columns, bool symmetric) {
-  if (symmetric) rows = columns = std::max({rows, columns, d.rows, d.columns});
+// The decoded matrix widened to at least `rows` x `columns`, keeping what was
+// decoded.
+void widen_decoded(BoxerDecoded& d, int rows, int columns) {
   if (rows <= d.rows && columns <= d.columns) return;
   BoxerDecoded wider;
   start_decoded(wider, std::max(rows, d.rows), std::max(columns, d.columns));
@@ -44,6 +41,34 @@ void widen_decoded(BoxerDecoded& d, int rows, int columns, bool symmetric) {
                 wider.elements.begin() + static_cast<std::ptrdiff_t>(c) * wider.rows);
   }
   d = std::move(wider);
+}
+
+// Room for row `row` (from 1), of at most `most` rows: the rows grow as the
+// control words reach them, twice as many at a time, so that a header
+// cannot size the matrix beyond what the box's control words fill.
+void reach_row(BoxerDecoded& d, int row, int most) {
+  if (row > d.rows) widen_decoded(d, std::min(std::max(row, 2 * d.rows), std::max(most, row)), 0);
+}
+
+// Elements `from` to `to` of row `row` that a symmetric box set, whose
+// mirror images (column, row) are still to be stored.
+struct Mirrored {
+  int row = 0, from = 0, to = 0;
+};
+
+// Stores the mirror images, widening the decoded matrix to hold them. A
+// symmetric box sets elements on and above the diagonal only, and the boxes
+// that continue it only elements of later rows, which no image falls on; so
+// the images wait until the box ends or a box that is not symmetric goes on
+// from it, and the rows grow with what the control words fill.
+void store_mirrored(BoxerState& state, std::vector<Mirrored>& pending) {
+  for (const Mirrored& m : pending) {
+    widen_decoded(state.decoded, m.to, m.row);
+    for (int i = m.from; i <= m.to; ++i) {
+      if (i != m.row) element(state, i, m.row) = element(state, m.row, i);
+    }
+  }
+  pending.clear();
 }
 
 // ---------------------------------------------------------------------------
@@ -256,18 +281,26 @@ BoxerFound decode(BoxerState& state, const BoxerIo& io, const BoxerLimit& limit)
   long long k = 0;  // elements stored, mirrored ones included
   int a = 1;        // first row of the current box
   bool first_box = true;
+  std::vector<Mirrored> mirrored;
   for (;;) {
     const BoxerHeader& h = state.header;
     const bool symmetric = h.NCOL == 0;
     const int c = symmetric ? h.NROW : h.NCOL;
     check_groups(h.NROW, c, limit, io.listing);
     // Elements that a malformed box never sets read as zero, not as what an
-    // earlier request left behind.
+    // earlier request left behind. The rows come as the decoding reaches them.
     if (first_box) {
-      start_decoded(state.decoded, h.NROW, c);
+      start_decoded(state.decoded, 1, c);
     } else {
-      widen_decoded(state.decoded, h.NROW, c, symmetric);
+      if (!symmetric) store_mirrored(state, mirrored);
+      widen_decoded(state.decoded, 0, c);
     }
+    reach_row(state.decoded, j, h.NROW);
+    // The elements of the current row that this box sets begin after i.
+    int row_from = i + 1;
+    auto note_row = [&](int to) {
+      if (symmetric && row_from <= to) mirrored.push_back({j, row_from, to});
+    };
     int next_value = 0;
     for (int w = 0; w < h.NCTL; ++w) {
       const int n = state.controls[static_cast<std::size_t>(w)];
@@ -285,6 +318,7 @@ BoxerFound decode(BoxerState& state, const BoxerIo& io, const BoxerLimit& limit)
       const long long run = n < 0 ? -static_cast<long long>(n) : n;
       for (long long e = 0; e < run; ++e) {
         if (++i > c) {
+          note_row(c);
           if (++j > h.NROW) {
             stop_in_box(10,
                         "control word " + std::to_string(w + 1) +
@@ -292,19 +326,19 @@ BoxerFound decode(BoxerState& state, const BoxerIo& io, const BoxerLimit& limit)
                         state, io.file);
           }
           i = symmetric ? j : 1;
+          row_from = i;
+          reach_row(state.decoded, j, h.NROW);
         }
         // Indices stay within the decoded matrix: j only grows by a wrap,
-        // which is checked against NROW; i stays within c (or is j), or is 1
-        // when c is not positive.
+        // which is checked against NROW and reached; i stays within c (or
+        // is j), or is 1 when c is not positive.
         if (n > 0) value = j <= a ? 0.0f : element(state, j - 1, i);
         element(state, j, i) = value;
         ++k;
-        if (symmetric && i != j) {
-          element(state, i, j) = value;
-          ++k;
-        }
+        if (symmetric && i != j) ++k;
       }
     }
+    note_row(std::min(i, c));
     if (h.LCONT == 0) break;
     if (i != c) {
       stop_in_box(11, "a box continued (LCONT not 0) ends inside row " + std::to_string(j), state,
@@ -326,6 +360,9 @@ BoxerFound decode(BoxerState& state, const BoxerIo& io, const BoxerLimit& limit)
                     "columns = " + std::to_string(static_cast<long long>(h.NROW) * c),
                 state, io.file);
   }
+  // The control words filled the box: its whole shape is backed by them.
+  widen_decoded(state.decoded, h.NROW, c);
+  store_mirrored(state, mirrored);
   return {h.NROW, c};
 }
 
@@ -467,29 +504,48 @@ BoxerFound boxr_probe(BoxerState& state, const BoxerIo& io, const BoxerRequest& 
   stop_without_text(write_not_found(io.listing, request, false));
 }
 
+namespace {
+
+// The item whose header card is next in the file; false at the end of the
+// file or at a header with ITYPE 9.
+bool read_item(BoxerState& state, const BoxerIo& io, BoxerItem& item) {
+  item.offset = io.file.offset();
+  item.record = io.file.record_number() + 1;
+  if (!read_header(state, io.file) || state.header.ITYPE == 9) return false;
+  read_lists(state, io, Lists::Kept);
+  item.header = state.header;
+  state.first_label = item.header.label;
+  item.shape = decode(state, io, BoxerLimit::any());
+  const int NROW = item.shape.NROW, c = item.shape.ncol;
+  item.elements.resize(static_cast<std::size_t>(std::max(NROW, 0)) *
+                       static_cast<std::size_t>(std::max(c, 0)));
+  for (int j = 1; j <= NROW; ++j) {
+    for (int i = 1; i <= c; ++i) {
+      item.elements[static_cast<std::size_t>(j - 1) * static_cast<std::size_t>(c) +
+                    static_cast<std::size_t>(i - 1)] = element(state, j, i);
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
 void boxer_items(BoxerState& state, const BoxerIo& io,
                  const std::function<void(const BoxerItem&)>& each) {
   bind_index(state.index, io.file);
   io.file.rewind();
   BoxerItem item;
-  for (;;) {
-    item.record = io.file.record_number() + 1;
-    if (!read_header(state, io.file) || state.header.ITYPE == 9) return;
-    read_lists(state, io, Lists::Kept);
-    item.header = state.header;
-    state.first_label = item.header.label;
-    item.shape = decode(state, io, BoxerLimit::any());
-    const int NROW = item.shape.NROW, c = item.shape.ncol;
-    item.elements.resize(static_cast<std::size_t>(std::max(NROW, 0)) *
-                         static_cast<std::size_t>(std::max(c, 0)));
-    for (int j = 1; j <= NROW; ++j) {
-      for (int i = 1; i <= c; ++i) {
-        item.elements[static_cast<std::size_t>(j - 1) * static_cast<std::size_t>(c) +
-                      static_cast<std::size_t>(i - 1)] = element(state, j, i);
-      }
-    }
-    each(item);
+  while (read_item(state, io, item)) each(item);
+}
+
+BoxerItem boxer_item_at(BoxerState& state, const BoxerIo& io, std::uint64_t offset, long record) {
+  bind_index(state.index, io.file);
+  io.file.seek(offset, record - 1);
+  BoxerItem item;
+  if (!read_item(state, io, item)) {
+    io.file.fail_end("the BOXER box of record " + std::to_string(record));
   }
+  return item;
 }
 
 }  // namespace cov::formats

@@ -164,6 +164,7 @@ BoxerFound boxr_probe(BoxerState& state, const BoxerIo& io, const BoxerRequest& 
 struct BoxerItem {
   BoxerHeader header;
   long record = 0;
+  std::uint64_t offset = 0;  // where its header card begins
   BoxerFound shape;
   std::vector<float> elements;
 };
@@ -173,6 +174,10 @@ struct BoxerItem {
 // checks, messages and stops of boxr, of any group count.
 void boxer_items(BoxerState& state, const BoxerIo& io,
                  const std::function<void(const BoxerItem&)>& each);
+
+// The item that boxer_items() gave with this offset and record, read again:
+// of a file that has not changed since, the same item.
+BoxerItem boxer_item_at(BoxerState& state, const BoxerIo& io, std::uint64_t offset, long record);
 
 // The layouts of the value lines and of the control lines of a header.
 void setfor(int NVF, int NCF, TextOut& NOUT, std::string& FMTV, std::string& FMTC);

@@ -462,10 +462,38 @@ CoverxResult rdcvx_probe(CoverxState& state, const CoverxIo& io, const CoverxReq
                       {out.EB, out.SD1, out.SD2, out.CV});
 }
 
+namespace {
+
+// covregrid's limits, without the warning that names a request.
+constexpr Variant kWhole{kCoverxMaxBlockValues, false, false};
+
+// Matrix i, from its 7D record on, into `matrix` (its values, of the file's
+// ngroup x ngroup, in `values`).
+void read_whole_matrix(CoverxState& state, CoverxFile& file, TextOut& listing, const Sizes& s,
+                       int i, std::vector<double>& values, CoverxMatrix& matrix) {
+  const CoverxPos at = file.position();
+  matrix.offset = at.offset;
+  matrix.record = at.record + 1;
+  MatrixId id = read_matrix_id(file, listing, i);
+  check_block_count(listing, id.nblock, s.ngroup, i);
+  const Request none{0, 0, 0, 0, s.ngroup};
+  const Pass whole{file, listing, state, kWhole, none, nullptr, s.ngroup};
+  read_bands(whole, id.nblock, i);
+  const Output CV{std::span<double>(values)};
+  pass_blocks(whole, id, i, &CV);
+  matrix.MAT = id.MAT;
+  matrix.MT = id.MT;
+  matrix.MAT1 = id.MAT1;
+  matrix.MT1 = id.MT1;
+  matrix.ngroup = s.ngroup;
+  matrix.number = i;
+  matrix.values = values;
+}
+
+}  // namespace
+
 CoverxContents coverx_contents(CoverxState& state, CoverxFile file, TextOut& listing,
                                const std::function<void(const CoverxMatrix&)>& each) {
-  // covregrid's limits, without the warning that names a request.
-  constexpr Variant kWhole{kCoverxMaxBlockValues, false, false};
   state.block.resize(count(kWhole.mxkmax));
   state.index = CoverxIndex{};
   state.pairs.clear();
@@ -498,24 +526,21 @@ CoverxContents coverx_contents(CoverxState& state, CoverxFile file, TextOut& lis
 
   CoverxMatrix matrix;
   std::vector<double> values(n * n);
-  const Request none{0, 0, 0, 0, s.ngroup};
   for (int i = 1; i <= s.nmtrix; ++i) {
-    matrix.record = file.position().record + 1;
-    MatrixId id = read_matrix_id(file, listing, i);
-    check_block_count(listing, id.nblock, s.ngroup, i);
-    const Pass whole{file, listing, state, kWhole, none, nullptr, s.ngroup};
-    read_bands(whole, id.nblock, i);
-    const Output CV{std::span<double>(values)};
-    pass_blocks(whole, id, i, &CV);
-    matrix.MAT = id.MAT;
-    matrix.MT = id.MT;
-    matrix.MAT1 = id.MAT1;
-    matrix.MT1 = id.MT1;
-    matrix.ngroup = s.ngroup;
-    matrix.values = values;
+    read_whole_matrix(state, file, listing, s, i, values, matrix);
     each(matrix);
   }
   return contents;
+}
+
+CoverxMatrix coverx_matrix_at(CoverxState& state, CoverxFile file, TextOut& listing,
+                              const CoverxSizes& sizes, const CoverxMatrix& at) {
+  state.block.resize(count(kWhole.mxkmax));
+  file.seek({at.offset, at.record - 1});
+  std::vector<double> values(count(sizes.ngroup) * count(sizes.ngroup));
+  CoverxMatrix matrix;
+  read_whole_matrix(state, file, listing, sizes, at.number, values, matrix);
+  return matrix;
 }
 
 }  // namespace cov::formats

@@ -5,6 +5,7 @@
 // binary input and a found flag, covprobe with text input only and double-precision output.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <span>
 #include <string>
@@ -113,6 +114,8 @@ struct CoverxMatrix {
   int MAT = 0, MT = 0, MAT1 = 0, MT1 = 0;
   int ngroup = 0;
   long record = 0;
+  std::uint64_t offset = 0;  // where its 7D record begins
+  int number = 0;            // from 1, in file order
   std::vector<double> values;
 };
 
@@ -121,5 +124,11 @@ struct CoverxMatrix {
 // and stops are those of rdcvx.
 CoverxContents coverx_contents(CoverxState& state, CoverxFile file, TextOut& listing,
                                const std::function<void(const CoverxMatrix&)>& each);
+
+// The matrix that coverx_contents() gave as `at` (its offset, record and
+// number; `sizes` those of the file), read again with the same checks: of a
+// file that has not changed since, the same matrix.
+CoverxMatrix coverx_matrix_at(CoverxState& state, CoverxFile file, TextOut& listing,
+                              const CoverxSizes& sizes, const CoverxMatrix& at);
 
 }  // namespace cov::formats

@@ -72,6 +72,14 @@ class LibraryReader {
   // The next case; false after the last one.
   bool next(LibraryCase& c);
 
+  // Where the next case begins, and a way back to a case met before.
+  struct Position {
+    std::uint64_t offset = 0;
+    long record = 0;
+  };
+  Position position() const { return {in_->offset(), in_->record_number()}; }
+  void seek(const Position& at) { in_->seek(at.offset, at.record); }
+
  private:
   LibraryReader(std::unique_ptr<BinaryIn> in, std::uint64_t size, std::string name);
   [[noreturn]] void fail(const std::string& what) const;

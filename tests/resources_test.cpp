@@ -267,10 +267,7 @@ TEST(Memory, CovtoolOutOfMemoryIsAResourceFailure) {
     std::string phase;
     std::vector<std::string> outputs;
   } commands[] = {
-      {"examples/u238-lanl30/u238-lanl30.errorr",
-       "convert cova.lib --to boxer -o cova.new",
-       "running covtool convert",
-       {}},
+      {"examples/u238-lanl30/u238-lanl30.errorr", "check cova.lib", "running covtool check", {}},
       {"examples/files/fe56-6g.boxer",
        "plot cova.lib --mt 1 -o picture.svg",
        "running covtool plot",

@@ -99,18 +99,36 @@ void add_file_options(CLI::App& command, FileOptions& options, MtOption mt) {
                      "case file of a covregrid library (default: FILE.cases)");
 }
 
-CovarianceFile load(const FileOptions& options) {
+namespace {
+
+CovarianceFile read_selected(const FileOptions& options, const Kept& kept, bool whole) {
   const std::string command = doing_now();
   now_doing("reading the covariance file");
-  CovarianceFile file = read_covariance_file(options.path, options.read);
-  now_doing(command.c_str());
+  CovarianceFile file = read_covariance_index(options.path, options.read, kept);
   if (!file.cases.empty() && !options.selection.empty()) {
     select(file, options.selection);
     if (file.cases.empty()) {
+      now_doing(command.c_str());
       stop(options.path + ": no case of the materials and reactions selected (--mat, --mt)");
     }
   }
+  if (whole) load_cases(file);
+  now_doing(command.c_str());
   return file;
+}
+
+}  // namespace
+
+CovarianceFile load(const FileOptions& options) {
+  return read_selected(options, {options.selection}, true);
+}
+
+CovarianceFile load_index(const FileOptions& options) {
+  return read_selected(options, {options.selection}, false);
+}
+
+CovarianceFile load_index(const FileOptions& options, const Kept& kept) {
+  return read_selected(options, kept, false);
 }
 
 std::optional<formats::SdfFile> sensitivities(const FileOptions& options) {

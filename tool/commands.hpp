@@ -49,9 +49,14 @@ struct FileOptions {
 enum class MtOption { Selection, Own };
 void add_file_options(CLI::App& command, FileOptions& options, MtOption mt = MtOption::Selection);
 
-// Reads the file and keeps the selected cases; a selection that leaves none
-// ends the command with status 1.
+// Reads the file and keeps the selected cases, in memory; a selection that
+// leaves none ends the command with status 1.
 CovarianceFile load(const FileOptions& options);
+// The same with the cases' matrices left to loaded() (model.hpp): memory
+// then follows the cases a command has in hand. What the reading keeps of
+// the matrices is those of the selected cases, or those of `kept`.
+CovarianceFile load_index(const FileOptions& options);
+CovarianceFile load_index(const FileOptions& options, const Kept& kept);
 
 // A sensitivity data file, which info and export read too; none for a file
 // of another kind. The options of covariance files are refused with it (a

@@ -128,7 +128,7 @@ Command add_convert_command(CLI::App& app) {
   options->hdf5_given = add_hdf5_options(*command, options->hdf5);
   return {command, [options] {
             options->hdf5_given.check(options->to == WrittenKind::Hdf5);
-            const CovarianceFile file = load(*options);
+            const CovarianceFile file = load_index(*options);
             write_as(file, options->to, options->output, options->boxer, options->hdf5);
             // HDF5 keeps every value as it is.
             if (options->to != WrittenKind::Hdf5) {

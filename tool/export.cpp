@@ -87,7 +87,8 @@ void export_file(const CovarianceFile& file, const std::string& folder, ExportFo
   std::string index =
       "case,MAT,MT,MAT1,MT1,row_std,row_std_from,column_std,column_std_from,relcov,relcov_from,"
       "corr,corr_from\n";
-  for (const Case& c : file.cases) {
+  for (const Case& each : file.cases) {
+    const Case c = loaded(file, each);
     index += std::to_string(c.number);
     for (int v : {c.MAT, c.MT, c.MAT1, c.MT1}) index += "," + std::to_string(v);
     auto entry = [&](Origin origin, std::string_view what, const auto& bytes_of) {

@@ -46,7 +46,7 @@ Command add_export_command(CLI::App& app) {
             } else if (auto sdf = sensitivities(*options)) {
               export_sensitivities(*sdf, options->folder, options->format);
             } else {
-              export_file(load(*options), options->folder, options->format);
+              export_file(load_index(*options), options->folder, options->format);
             }
           }};
 }

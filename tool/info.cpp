@@ -47,7 +47,9 @@ void write_info(TextOut& out, const CovarianceFile& file) {
       "      CORRELATION  SYMMETRIC  MAX|CORR|");
   static const Layout kCase("(I6,4I6,4A17,A11,F11.4,A)");
   static const Layout kNoCorrelation("(I6,4I6,4A17,A11,'          -',A)");
-  for (const Case& c : file.cases) {
+  for (const Case& each : file.cases) {
+    // One case in memory at a time.
+    const Case c = loaded(file, each);
     const Matrix& either = c.covariance.empty() ? c.correlation : c.covariance;
     const bool square = c.self() || !c.identified;
     std::string_view symmetry = !square || either.empty() ? "-" : symmetric(either) ? "yes" : "no";

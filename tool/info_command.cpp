@@ -18,7 +18,7 @@ Command add_info_command(CLI::App& app) {
             if (auto sdf = sensitivities(*options)) {
               write_sensitivity_info(out, options->path, *sdf);
             } else {
-              write_info(out, load(*options));
+              write_info(out, load_index(*options));
             }
             out.flush();
           }};

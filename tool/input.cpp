@@ -18,7 +18,8 @@ std::optional<FileKind> recognise(const std::string& path) {
   return formats::recognise(*head);
 }
 
-CovarianceFile read_covariance_file(const std::string& path, const ReadOptions& options) {
+CovarianceFile read_covariance_index(const std::string& path, const ReadOptions& options,
+                                     const Kept& kept) {
   if (options.absolute && options.correlation) {
     usage_error("--absolute and --correlation: a tape holds one or the other");
   }
@@ -34,22 +35,22 @@ CovarianceFile read_covariance_file(const std::string& path, const ReadOptions& 
   CovarianceFile file;
   switch (*kind) {
     case FileKind::Boxer:
-      file = read_boxer(path);
+      file = read_boxer(path, kept);
       break;
     case FileKind::CoverxText:
-      file = read_coverx(path, false);
+      file = read_coverx(path, false, kept);
       break;
     case FileKind::CoverxBinary:
-      file = read_coverx(path, true);
+      file = read_coverx(path, true, kept);
       break;
     case FileKind::Library: {
       const std::string cases = options.cases_path.empty() ? path + ".cases" : options.cases_path;
       note_input(cases, cases);
-      file = read_library(path, options.cases_path);
+      file = read_library(path, options.cases_path, kept);
       break;
     }
     case FileKind::EndfTape:
-      file = read_tape(path, options);
+      file = read_tape(path, options, kept);
       break;
     case FileKind::Hdf5:
       if (options.absolute || options.correlation || !options.cases_path.empty()) {
@@ -74,6 +75,12 @@ double ZA_by_rule(int MAT) {
   int IZ = 0, IA = 0;
   regrid::matass(IZ, IA, 0, MAT);
   return 1000.0 * IZ + IA;
+}
+
+CovarianceFile read_covariance_file(const std::string& path, const ReadOptions& options) {
+  CovarianceFile file = read_covariance_index(path, options, {});
+  load_cases(file);
+  return file;
 }
 
 }  // namespace cov::tool

@@ -20,6 +20,18 @@ struct ReadOptions {
   std::string cases_path;
 };
 
+// The cases whose matrices a command is going to ask for: the reading keeps
+// what it reads of theirs in memory, in the compact form it reads it in (the
+// rows of an ENDF-6 subsection, the 4-byte reals of the other kinds), within
+// kKeptBytes for the file; every other matrix is read again from the file
+// when asked for. `none`: nothing is kept.
+struct Kept {
+  Selection cases;
+  bool none = false;
+  bool keeps(const Case& c) const { return !none && cases.selects(c); }
+};
+inline constexpr std::size_t kKeptBytes = std::size_t{24} << 20;
+
 // The kind of the file from its first bytes; empty when it is of no kind
 // covtool knows. A file that cannot be opened ends the command.
 std::optional<FileKind> recognise(const std::string& path);
@@ -35,11 +47,19 @@ CovarianceFile read_covariance_file(const std::string& path, const ReadOptions& 
 // the numbering.
 double ZA_by_rule(int MAT);
 
+// The same with the cases' matrices left where `kept` says (model.hpp:
+// loaded() brings a case's matrices). The whole file is read and checked
+// all the same.
+CovarianceFile read_covariance_index(const std::string& path, const ReadOptions& options,
+                                     const Kept& kept);
+
 // The readers of the single kinds, without completing the cases.
-CovarianceFile read_boxer(const std::string& path);
-CovarianceFile read_coverx(const std::string& path, bool binary);
-CovarianceFile read_library(const std::string& path, const std::string& cases_path);
-CovarianceFile read_tape(const std::string& path, const ReadOptions& options);
+CovarianceFile read_boxer(const std::string& path, const Kept& kept = {});
+CovarianceFile read_coverx(const std::string& path, bool binary, const Kept& kept = {});
+CovarianceFile read_library(const std::string& path, const std::string& cases_path,
+                            const Kept& kept = {});
+CovarianceFile read_tape(const std::string& path, const ReadOptions& options,
+                         const Kept& kept = {});
 CovarianceFile read_hdf5(const std::string& path);
 
 }  // namespace cov::tool

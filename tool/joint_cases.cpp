@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <map>
+#include <optional>
 #include <set>
 
 #include "joint/spectrum.hpp"
@@ -113,7 +114,9 @@ StoredPrecision stored_precision(const CovarianceFile& file) {
   }
   std::map<int, long> counts;  // how many values show so many digits
   bool quotients = false;
-  for (const Case& c : file.cases) {
+  std::optional<Case> held;
+  for (const Case& each : file.cases) {
+    const Case& c = with_matrices(file, each, held);
     const Matrix* stored = c.covariance_origin == Origin::Stored    ? &c.covariance
                            : c.correlation_origin == Origin::Stored ? &c.correlation
                                                                     : nullptr;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <map>
 #include <set>
+#include <span>
 
 namespace cov::tool {
 
@@ -45,12 +46,21 @@ namespace {
 
 bool has_covariance(const Case& c) { return c.covariance_origin != Origin::Absent; }
 
-// Square roots of the diagonal; a negative diagonal element (possible only in
-// a cross-covariance) gives 0.
-std::vector<double> root_of_diagonal(const Matrix& m) {
+// Square roots of a diagonal; a negative element (possible only in a
+// cross-covariance) gives 0.
+std::vector<double> roots(std::span<const double> diagonal) {
+  std::vector<double> d(diagonal.size());
+  for (std::size_t g = 0; g < d.size(); ++g) d[g] = std::sqrt(std::max(diagonal[g], 0.0));
+  return d;
+}
+
+// The diagonal of the case's covariance, from the matrix when it is in
+// memory, else as the reader kept it.
+std::vector<double> covariance_diagonal(const Case& c) {
+  const Matrix& m = c.covariance;
+  if (m.empty()) return c.diagonal;
   std::vector<double> d(static_cast<std::size_t>(m.n));
-  for (int g = 0; g < m.n; ++g)
-    d[static_cast<std::size_t>(g)] = std::sqrt(std::max(m.at(g, g), 0.0));
+  for (int g = 0; g < m.n; ++g) d[static_cast<std::size_t>(g)] = m.at(g, g);
   return d;
 }
 
@@ -68,19 +78,84 @@ SelfCovariances self_covariances(const std::vector<Case>& cases) {
 void complete_deviations(Deviations& d, const Case& c, Reaction r, const SelfCovariances& selves) {
   if (d.origin != Origin::Absent) return;
   if (has_covariance(c) && (c.self() || !c.identified)) {
-    d.values = root_of_diagonal(c.covariance);
+    d.values = roots(covariance_diagonal(c));
     d.origin = Origin::Diagonal;
     return;
   }
   if (!c.identified) return;
   if (auto s = selves.find(r); s != selves.end()) {
-    d.values = root_of_diagonal(s->second->covariance);
+    d.values = roots(covariance_diagonal(*s->second));
     d.origin = Origin::SelfCovariance;
   }
 }
 
 bool both_deviations(const Case& c) {
   return c.row.origin != Origin::Absent && c.column.origin != Origin::Absent;
+}
+
+// The covariance from the correlation and the deviations.
+Matrix from_correlation(const Case& c) {
+  const int n = c.correlation.n;
+  Matrix m(n);
+  for (int i = 0; i < n; ++i) {
+    const double si = c.row.values[static_cast<std::size_t>(i)];
+    for (int j = 0; j < n; ++j) {
+      m.at(i, j) = si * c.correlation.at(i, j) * c.column.values[static_cast<std::size_t>(j)];
+    }
+  }
+  return m;
+}
+
+// The correlation from the covariance and the deviations, 0 where a
+// deviation is 0.
+Matrix from_covariance(const Case& c) {
+  const int n = c.covariance.n;
+  Matrix m(n);
+  for (int i = 0; i < n; ++i) {
+    const double si = c.row.values[static_cast<std::size_t>(i)];
+    for (int j = 0; j < n; ++j) {
+      const double sj = c.column.values[static_cast<std::size_t>(j)];
+      m.at(i, j) = si == 0 || sj == 0 ? 0.0 : c.covariance.at(i, j) / (si * sj);
+    }
+  }
+  return m;
+}
+
+bool derived(Origin o) { return o == Origin::FromCovariance || o == Origin::FromCorrelation; }
+
+// The derived matrices of a case whose stored ones are in memory.
+void derive(Case& c, std::optional<Quantity> which) {
+  const bool covariance = !which || *which == Quantity::Covariance;
+  const bool correlation = !which || *which == Quantity::Correlation;
+  if (c.covariance_origin == Origin::FromCorrelation && covariance && c.covariance.empty() &&
+      !c.correlation.empty()) {
+    c.covariance = from_correlation(c);
+  }
+  if (c.correlation_origin == Origin::FromCovariance && correlation && c.correlation.empty() &&
+      !c.covariance.empty()) {
+    c.correlation = from_covariance(c);
+  }
+}
+
+Case loaded_case(const CovarianceFile& file, const Case& c, std::optional<Quantity> which) {
+  Case out = c;
+  const bool covariance =
+      !which || *which == Quantity::Covariance || c.correlation_origin == Origin::FromCovariance;
+  const bool correlation =
+      !which || *which == Quantity::Correlation || c.covariance_origin == Origin::FromCorrelation;
+  if (file.stored) {
+    if (covariance && out.covariance.empty() && has_covariance(c) &&
+        !derived(c.covariance_origin)) {
+      out.covariance = file.stored->read(c, Quantity::Covariance);
+    }
+    if (correlation && out.correlation.empty() && c.correlation_origin == Origin::Stored) {
+      out.correlation = file.stored->read(c, Quantity::Correlation);
+    }
+  }
+  derive(out, which);
+  if (which == Quantity::Covariance && c.correlation.empty()) out.correlation = Matrix();
+  if (which == Quantity::Correlation && c.covariance.empty()) out.covariance = Matrix();
+  return out;
 }
 
 }  // namespace
@@ -95,30 +170,38 @@ void complete(CovarianceFile& file) {
     complete_deviations(c.column, c, {c.MAT1, c.MT1}, selves);
   }
   for (Case& c : cases) {
-    const int n = file.groups();
     if (!has_covariance(c) && c.correlation_origin != Origin::Absent && both_deviations(c)) {
-      c.covariance = Matrix(n);
-      for (int i = 0; i < n; ++i) {
-        for (int j = 0; j < n; ++j) {
-          c.covariance.at(i, j) = c.row.values[static_cast<std::size_t>(i)] *
-                                  c.correlation.at(i, j) *
-                                  c.column.values[static_cast<std::size_t>(j)];
-        }
-      }
       c.covariance_origin = Origin::FromCorrelation;
     }
     if (c.correlation_origin == Origin::Absent && has_covariance(c) && both_deviations(c)) {
-      c.correlation = Matrix(n);
-      for (int i = 0; i < n; ++i) {
-        for (int j = 0; j < n; ++j) {
-          const double si = c.row.values[static_cast<std::size_t>(i)];
-          const double sj = c.column.values[static_cast<std::size_t>(j)];
-          c.correlation.at(i, j) = si == 0 || sj == 0 ? 0.0 : c.covariance.at(i, j) / (si * sj);
-        }
-      }
       c.correlation_origin = Origin::FromCovariance;
     }
+    derive(c, std::nullopt);
   }
+}
+
+Case loaded(const CovarianceFile& file, const Case& c) {
+  return loaded_case(file, c, std::nullopt);
+}
+
+Case loaded(const CovarianceFile& file, const Case& c, Quantity which) {
+  return loaded_case(file, c, which);
+}
+
+const Case& with_matrices(const CovarianceFile& file, const Case& c, std::optional<Case>& held,
+                          std::optional<Quantity> which) {
+  held.reset();
+  if (c.loaded()) return c;
+  held = loaded_case(file, c, which);
+  return *held;
+}
+
+void load_cases(CovarianceFile& file) {
+  for (Case& c : file.cases) {
+    if (!c.loaded()) c = loaded(file, c);
+    c.diagonal = {};
+  }
+  file.stored.reset();
 }
 
 bool Selection::selects(int MAT, int MT) const {
@@ -208,7 +291,9 @@ std::string first_non_finite(const CovarianceFile& file) {
       return "the cross sections of MAT " + std::to_string(x.MAT) + ", MT " + std::to_string(x.MT);
     }
   }
-  for (const Case& c : file.cases) {
+  std::optional<Case> held;
+  for (const Case& each : file.cases) {
+    const Case& c = with_matrices(file, each, held);
     const std::string name = "case " + std::to_string(c.number) + ", ";
     if (!finite(c.row.values)) return name + "row deviations";
     if (!finite(c.column.values)) return name + "column deviations";

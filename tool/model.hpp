@@ -9,9 +9,18 @@
 // to group i of the row reaction (MAT, MT) and group j of the column reaction
 // (MAT1, MT1). Values are double precision; files that store 4-byte reals give
 // them exactly.
+//
+// A file may be read without its matrices: every case is known (its
+// reactions, deviations and where each quantity comes from), and the
+// matrices of a case come when asked for (loaded()), read again from the file
+// or taken from what the reading kept, and derived then. Memory then follows
+// the cases in hand, not the file. A case in memory holds each matrix as one
+// contiguous row-major array of doubles (Matrix::values), which other
+// languages can view without a copy.
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -110,8 +119,34 @@ struct Case {
   Matrix correlation;  // empty when Absent
   Origin correlation_origin = Origin::Absent;
 
+  // The diagonal of the covariance as the file holds it (or as made
+  // relative), which deviations are derived from while the matrix itself is
+  // not in memory; set by the readers for self-covariances and cases of
+  // unknown reactions, empty otherwise.
+  std::vector<double> diagonal;
+
   // Row and column are the same reaction of the same material.
   bool self() const { return identified && MAT == MAT1 && MT == MT1; }
+  // Every matrix that the origins name is in memory.
+  bool loaded() const {
+    return (covariance_origin == Origin::Absent || !covariance.empty()) &&
+           (correlation_origin == Origin::Absent || !correlation.empty());
+  }
+};
+
+// Which matrix of a case.
+enum class Quantity { Covariance, Correlation };
+
+// The matrices a file stores, for cases read without them: each reader gives
+// its own (tool/read_*.cpp), which takes a matrix from what the reading kept
+// in memory or reads it again from the file.
+class StoredMatrices {
+ public:
+  virtual ~StoredMatrices() = default;
+  // The matrix of case `c` that the file stores (its covariance: Stored or
+  // FromAbsolute; its correlation: Stored), on the file's groups. A file
+  // that changed since it was read ends the command as a damaged one does.
+  virtual Matrix read(const Case& c, Quantity q) const = 0;
 };
 
 struct Reaction {
@@ -135,6 +170,9 @@ struct CovarianceFile {
   std::vector<Reaction> listed;
   std::vector<Case> cases;
   std::vector<std::string> notes;  // what a reader of the file should know
+  // Where the matrices of cases read without them are; none when every case
+  // is in memory (a file made by a command, or loaded whole).
+  std::shared_ptr<const StoredMatrices> stored;
 
   int groups() const { return boundaries.empty() ? 0 : static_cast<int>(boundaries.size()) - 1; }
   const Material* material(int MAT) const;
@@ -145,8 +183,22 @@ struct CovarianceFile {
 // deviations (the case's own diagonal for a self-covariance or a case of
 // unknown reactions, otherwise the self-covariance of that reaction in the
 // file), then the covariance from the correlation, then the correlation from
-// the covariance. Stored quantities are never changed.
+// the covariance. Stored quantities are never changed. The origins of every
+// case are set; the matrices are derived for the cases in memory (the others
+// get theirs in loaded()).
 void complete(CovarianceFile& file);
+
+// The case with its matrices in memory: those the file stores (read when the
+// case has them not) and those derived from them, as complete() derives them.
+// Only the matrices of `which` are made (none: both).
+Case loaded(const CovarianceFile& file, const Case& c);
+Case loaded(const CovarianceFile& file, const Case& c, Quantity which);
+// Every case of the file in memory; the file then needs no stored matrices.
+void load_cases(CovarianceFile& file);
+// The case itself where it is in memory, else its loaded copy, which `held`
+// keeps: for a pass over the cases of a file, in memory or not.
+const Case& with_matrices(const CovarianceFile& file, const Case& c, std::optional<Case>& held,
+                          std::optional<Quantity> which = std::nullopt);
 
 // The MAT and MT numbers a command was given (--mat, --mt); empty: all.
 struct Selection {
@@ -178,7 +230,8 @@ std::vector<std::vector<const Case*>> cases_by_row(const CovarianceFile& file,
                                                    const std::vector<Reaction>& list);
 
 // Where the file holds a value that is not a finite number ("case 3,
-// covariance"), which no text form can write; empty when every value is finite.
+// covariance"), which no text form can write; empty when every value is
+// finite. A case not in memory is loaded for the look, one at a time.
 std::string first_non_finite(const CovarianceFile& file);
 
 // Whether the matrix equals its transpose exactly.

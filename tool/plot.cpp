@@ -33,9 +33,14 @@ std::string pair_text(std::pair<int, int> pair) {
   return "MT " + std::to_string(pair.first) + " / MT " + std::to_string(pair.second);
 }
 
+Quantity shown(PictureKind kind) {
+  return kind == PictureKind::Correlation ? Quantity::Correlation : Quantity::Covariance;
+}
+
 // The matrix of the case that the picture shows is all zeros.
-bool null_picture(const Case& c, PictureKind kind) {
-  const Matrix& m = kind == PictureKind::Correlation ? c.correlation : c.covariance;
+bool null_picture(const CovarianceFile& file, const Case& c, PictureKind kind) {
+  const Case in_memory = loaded(file, c, shown(kind));
+  const Matrix& m = kind == PictureKind::Correlation ? in_memory.correlation : in_memory.covariance;
   return !m.empty() && null_matrix(m);
 }
 
@@ -56,7 +61,7 @@ std::vector<Planned> plan_cases(const CovarianceFile& file, const PlotRequest& r
       bool among = r.list.empty() || (std::count(r.list.begin(), r.list.end(), c.MT) &&
                                       std::count(r.list.begin(), r.list.end(), c.MT1));
       if (!among) continue;
-      if (!request.all && null_picture(c, request.kind)) {
+      if (!request.all && null_picture(file, c, request.kind)) {
         ++null_skipped;
       } else {
         add(c);
@@ -77,7 +82,7 @@ std::vector<Planned> plan_cases(const CovarianceFile& file, const PlotRequest& r
     for (const Case& c : file.cases) {
       if (c.identified && c.MAT == c.MAT1 && c.MT == pair->second && c.MT1 == pair->first) {
         Planned p;
-        p.mirrored = transposed(c);
+        p.mirrored = transposed(loaded(file, c, shown(request.kind)));
         p.suffix = case_suffix(*p.mirrored);
         plan.push_back(std::move(p));
       }
@@ -154,7 +159,7 @@ Drawn draw_planned(const CovarianceFile& file, const PlotRequest& request, const
     }
     return {drawn(file, curves.picture(), page), curves.picture().title};
   }
-  const Case& c = p.mirrored ? *p.mirrored : *p.c;
+  const Case c = p.mirrored ? *p.mirrored : loaded(file, *p.c, shown(request.kind));
   std::optional<draw::MatrixPicture> picture = matrix_picture(file, c, request.kind);
   if (!picture) {
     stop(file.path + ": " + case_title(file, c) + " holds no " +

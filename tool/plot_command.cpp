@@ -42,12 +42,25 @@ PlotReactions plot_reactions(const std::vector<std::string>& mts) {
   return r;
 }
 
+struct PlotOptions : FileOptions {
+  PlotRequest request;
+};
+
+// The cases whose matrices the plot draws: those of the reactions of --mt
+// (none for deviations, which the reading gives for every case).
+Kept kept_for(const PlotOptions& o) {
+  Kept kept{o.selection};
+  const PlotReactions& r = o.request.reactions;
+  if (o.request.kind == PictureKind::Deviations) kept.none = true;
+  if (r.pair) kept.cases.mts = {r.pair->first, r.pair->second};
+  if (!r.list.empty()) kept.cases.mts = r.list;
+  return kept;
+}
+
 }  // namespace
 
 Command add_plot_command(CLI::App& app) {
-  struct Options : FileOptions {
-    PlotRequest request;
-  };
+  using Options = PlotOptions;
   auto options = std::make_shared<Options>();
   PlotRequest& request = options->request;
   CLI::App* command = app.add_subcommand(
@@ -97,7 +110,7 @@ Command add_plot_command(CLI::App& app) {
   request.jobs = 0;  // not given: the cores the process may use
   return {command, [options] {
             if (options->request.jobs <= 0) options->request.jobs = usable_cores();
-            CovarianceFile file = load(*options);
+            const CovarianceFile file = load_index(*options, kept_for(*options));
             const PlotResult result = plot(file, options->request);
             for (const WrittenPicture& w : result.written) {
               std::printf("%s: %s\n", w.path.c_str(), w.shows.c_str());

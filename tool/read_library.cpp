@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <system_error>
 
 #include "formats/case_file.hpp"
@@ -32,6 +33,45 @@ Matrix from_library(std::span<const float> words, int IGM) {
   }
   return m;
 }
+
+// The diagonal of such a matrix, in the model's order.
+std::vector<double> library_diagonal(std::span<const float> words, int IGM) {
+  const std::size_t n = static_cast<std::size_t>(IGM);
+  std::vector<double> d;
+  for (std::size_t g = n; g-- > 0;) d.push_back(words[g * n + g]);
+  return d;
+}
+
+// The matrices of the library's cases, by case number: the records' words
+// where the reading kept them, else read again.
+class LibraryMatrices : public StoredMatrices {
+ public:
+  LibraryMatrices(std::string path, int IGM) : path_(std::move(path)), IGM_(IGM) {}
+
+  struct Entry {
+    formats::LibraryReader::Position at;
+    std::vector<float> words;  // the matrix as the record holds it; empty when not kept
+  };
+  std::vector<Entry> entries;
+
+  Matrix read(const Case& c, Quantity) const override {
+    const Entry& e = entries.at(static_cast<std::size_t>(c.number - 1));
+    if (!e.words.empty()) return from_library(e.words, IGM_);
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!in_) in_ = std::make_unique<formats::LibraryReader>(path_);
+    in_->seek(e.at);
+    formats::LibraryCase record;
+    if (!in_->next(record))
+      io_failure(path_ + ": case record " + std::to_string(c.number) + " is no longer there");
+    return from_library(record.matrix, IGM_);
+  }
+
+ private:
+  std::string path_;
+  int IGM_;
+  mutable std::mutex mutex_;
+  mutable std::unique_ptr<formats::LibraryReader> in_;
+};
 
 void apply_case_file(CovarianceFile& out, const std::vector<int>& ICAS,
                      const std::string& cases_path) {
@@ -79,7 +119,8 @@ void apply_case_file(CovarianceFile& out, const std::vector<int>& ICAS,
 
 }  // namespace
 
-CovarianceFile read_library(const std::string& path, const std::string& cases_path) {
+CovarianceFile read_library(const std::string& path, const std::string& cases_path,
+                            const Kept& kept) {
   formats::LibraryReader in(path);
   const formats::LibraryHeader& header = in.header();
   CovarianceFile out;
@@ -92,22 +133,32 @@ CovarianceFile read_library(const std::string& path, const std::string& cases_pa
   int first_mode = -1;
   bool mixed = false;
   std::vector<int> numbers;  // ICAS of each case record
-  for (formats::LibraryCase record; in.next(record);) {
+  auto matrices = std::make_shared<LibraryMatrices>(path, IGM);
+  // The reactions are known once the case file is read: the records are
+  // kept within the budget until then.
+  std::size_t kept_bytes = 0;
+  for (formats::LibraryCase record;;) {
+    const formats::LibraryReader::Position at = in.position();
+    if (!in.next(record)) break;
     Case c;
     c.number = static_cast<int>(out.cases.size()) + 1;
     c.mode = record.MODE;
     c.title = trimmed(record.TIT2);
-    Matrix m = from_library(record.matrix, IGM);
+    LibraryMatrices::Entry& e = matrices->entries.emplace_back();
+    e.at = at;
+    if (kept_bytes + record.matrix.size_bytes() <= kKeptBytes) {
+      kept_bytes += record.matrix.size_bytes();
+      e.words.assign(record.matrix.begin(), record.matrix.end());
+    }
     if (record.MODE != 0) {
       c.row = {reversed(record.NST1), Origin::Stored};
       c.column = {reversed(record.NST2), Origin::Stored};
     }
     if (record.MODE == 2) {
-      c.correlation = std::move(m);
       c.correlation_origin = Origin::Stored;
     } else {
-      c.covariance = std::move(m);
       c.covariance_origin = Origin::Stored;
+      if (record.MODE == 0) c.diagonal = library_diagonal(record.matrix, IGM);
     }
     numbers.push_back(record.ICAS);
     if (first_mode < 0) first_mode = record.MODE;
@@ -119,6 +170,10 @@ CovarianceFile read_library(const std::string& path, const std::string& cases_pa
                                            "MODE 2: deviations and correlations"};
   out.holds = mixed ? "cases of several MODEs" : first_mode < 0 ? "no case" : kHolds[first_mode];
   apply_case_file(out, numbers, cases_path.empty() ? path + ".cases" : cases_path);
+  for (const Case& c : out.cases) {
+    if (!kept.keeps(c)) matrices->entries[static_cast<std::size_t>(c.number - 1)].words = {};
+  }
+  out.stored = std::move(matrices);
   return out;
 }
 

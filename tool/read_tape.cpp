@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <span>
 #include <tuple>
 
 #include "endf/groupwise_tape.hpp"
@@ -27,33 +29,43 @@ bool placeholders(const std::vector<double>& v) {
 
 // An absolute covariance made relative: each element divided by the two
 // cross sections. Where one of them is 0 there is no relative covariance: a
-// 0 stays as it is, another value is refused.
-Matrix relative(const std::string& path, const endf::GroupwiseMatrix& m, const CrossSections& row,
-                const CrossSections& column, int G) {
-  Matrix r(G);
+// 0 stays as it is (refuse_unrelatable has refused another value).
+double relative(double a, double x, double y) { return x != 0 && y != 0 ? a / (x * y) : a; }
+
+void make_relative(std::span<double> a, const CrossSections& row, const CrossSections& column,
+                   int G) {
   for (int i = 0; i < G; ++i) {
+    const double x = row.values[static_cast<std::size_t>(i)];
     for (int j = 0; j < G; ++j) {
-      const double x = row.values[static_cast<std::size_t>(i)];
-      const double y = column.values[static_cast<std::size_t>(j)];
-      const double a = m.values[static_cast<std::size_t>(i) * static_cast<std::size_t>(G) +
-                                static_cast<std::size_t>(j)];
-      if (x != 0 && y != 0) {
-        r.at(i, j) = a / (x * y);
-      } else if (a == 0) {
-        r.at(i, j) = a;
-      } else {
-        const CrossSections& zero = x == 0 ? row : column;
-        io_failure(path + ", line " + std::to_string(m.line) +
-                   ": --absolute: the covariance of MAT " + std::to_string(row.MAT) + ", MT " +
-                   std::to_string(row.MT) + " group " + std::to_string(i + 1) + " with MAT " +
-                   std::to_string(column.MAT) + ", MT " + std::to_string(column.MT) + " group " +
-                   std::to_string(j + 1) + " is " + csv_number(a) +
-                   ", where the cross section of MAT " + std::to_string(zero.MAT) + ", MT " +
-                   std::to_string(zero.MT) + " is 0: it has no relative value");
-      }
+      double& v = a[static_cast<std::size_t>(i) * static_cast<std::size_t>(G) +
+                    static_cast<std::size_t>(j)];
+      v = relative(v, x, column.values[static_cast<std::size_t>(j)]);
     }
   }
-  return r;
+}
+
+// A value other than 0 where a cross section is 0 has no relative value:
+// the first one, row by row, is refused.
+void refuse_unrelatable(const std::string& path, const endf::GroupwiseMatrix& m,
+                        const CrossSections& row, const CrossSections& column) {
+  std::size_t k = 0;
+  for (const endf::GroupwiseRow& r : m.rows) {
+    const double x = row.values[static_cast<std::size_t>(r.g - 1)];
+    for (int n = 0; n < r.NPL; ++n, ++k) {
+      const int j = r.J1 - 1 + n;
+      const double y = column.values[static_cast<std::size_t>(j)];
+      const double a = m.values[k];
+      if ((x != 0 && y != 0) || a == 0) continue;
+      const CrossSections& zero = x == 0 ? row : column;
+      io_failure(path + ", line " + std::to_string(m.line) +
+                 ": --absolute: the covariance of MAT " + std::to_string(row.MAT) + ", MT " +
+                 std::to_string(row.MT) + " group " + std::to_string(r.g) + " with MAT " +
+                 std::to_string(column.MAT) + ", MT " + std::to_string(column.MT) + " group " +
+                 std::to_string(j + 1) + " is " + csv_number(a) +
+                 ", where the cross section of MAT " + std::to_string(zero.MAT) + ", MT " +
+                 std::to_string(zero.MT) + " is 0: it has no relative value");
+    }
+  }
 }
 
 // A tape holds one subsection per pair of reactions; a second one (a section
@@ -74,11 +86,66 @@ void refuse_repeated_subsections(const std::string& path, const endf::GroupwiseT
   }
 }
 
+// The subsections of the tape's cases, by case number: with their rows
+// where the reading kept them, else read again from the tape.
+class TapeMatrices : public StoredMatrices {
+ public:
+  TapeMatrices(std::string path, int groups, bool absolute)
+      : path_(std::move(path)), groups_(groups), absolute_(absolute) {}
+
+  void add(endf::GroupwiseMatrix subsection, const CrossSections* row,
+           const CrossSections* column) {
+    subsections_.push_back(
+        {std::move(subsection), row ? *row : CrossSections{}, column ? *column : CrossSections{}});
+  }
+
+  Matrix read(const Case& c, Quantity) const override {
+    const Entry& e = subsections_.at(static_cast<std::size_t>(c.number - 1));
+    Matrix m(groups_);
+    if (!e.subsection.rows.empty()) {
+      m.values = e.subsection.dense();
+    } else {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (!in_) in_ = TextIn::open(path_, 21, path_);
+      m.values = endf::read_groupwise_subsection(*in_, e.subsection).dense();
+    }
+    if (absolute_) make_relative(m.values, e.row, e.column, groups_);
+    return m;
+  }
+
+ private:
+  struct Entry {
+    endf::GroupwiseMatrix subsection;
+    CrossSections row, column;  // --absolute: the cross sections it is divided by
+  };
+  std::string path_;
+  int groups_;
+  bool absolute_;
+  std::vector<Entry> subsections_;
+  mutable std::mutex mutex_;
+  mutable std::unique_ptr<TextIn> in_;
+};
+
 }  // namespace
 
-CovarianceFile read_tape(const std::string& path, const ReadOptions& options) {
+CovarianceFile read_tape(const std::string& path, const ReadOptions& options, const Kept& kept) {
   auto in = TextIn::open(path, 21, path);
-  const endf::GroupwiseTape tape = endf::read_groupwise_tape(*in);
+  // The rows of the cases asked for are kept, within the budget; of every
+  // self-covariance its diagonal, in tape order.
+  std::size_t kept_bytes = 0;
+  std::vector<std::vector<double>> diagonals;
+  auto keep = [&](const endf::GroupwiseMaterial& m, const endf::GroupwiseMatrix& s) {
+    Case c;
+    c.MAT = m.MAT;
+    c.MT = s.MT;
+    c.MAT1 = s.MAT1 == 0 ? m.MAT : s.MAT1;
+    c.MT1 = s.MT1;
+    diagonals.push_back(c.self() ? s.diagonal() : std::vector<double>{});
+    if (!kept.keeps(c) || kept_bytes + s.bytes() > kKeptBytes) return false;
+    kept_bytes += s.bytes();
+    return true;
+  };
+  endf::GroupwiseTape tape = endf::read_groupwise_tape(*in, keep);
   refuse_repeated_subsections(path, tape);
   CovarianceFile out;
   out.path = path;
@@ -119,22 +186,25 @@ CovarianceFile read_tape(const std::string& path, const ReadOptions& options) {
     }
   }
   const int G = out.groups();
-  for (const endf::GroupwiseMaterial& m : tape.materials) {
-    for (const endf::GroupwiseMatrix& matrix : m.matrices) {
+  auto matrices = std::make_shared<TapeMatrices>(path, G, options.absolute);
+  std::size_t subsection = 0;
+  for (endf::GroupwiseMaterial& m : tape.materials) {
+    for (endf::GroupwiseMatrix& matrix : m.matrices) {
       Case c;
       c.number = static_cast<int>(out.cases.size()) + 1;
       c.MAT = m.MAT;
       c.MT = matrix.MT;
       c.MAT1 = matrix.MAT1 == 0 ? m.MAT : matrix.MAT1;
       c.MT1 = matrix.MT1;
-      Matrix values(G);
-      values.values = matrix.values;
+      c.diagonal = std::move(diagonals[subsection++]);
+      const CrossSections* row = nullptr;
+      const CrossSections* column = nullptr;
       if (options.correlation) {
-        c.correlation = std::move(values);
         c.correlation_origin = Origin::Stored;
+        c.diagonal = {};
       } else if (options.absolute) {
-        const CrossSections* row = out.cross_section(c.MAT, c.MT);
-        const CrossSections* column = out.cross_section(c.MAT1, c.MT1);
+        row = out.cross_section(c.MAT, c.MT);
+        column = out.cross_section(c.MAT1, c.MT1);
         if (!row || !column) {
           io_failure(path + ", line " + std::to_string(matrix.line) +
                      ": --absolute needs the MF3 "
@@ -142,15 +212,21 @@ CovarianceFile read_tape(const std::string& path, const ReadOptions& options) {
                      std::to_string(row ? c.MAT1 : c.MAT) + ", MT " +
                      std::to_string(row ? c.MT1 : c.MT) + ", which the tape does not hold");
         }
-        c.covariance = relative(path, matrix, *row, *column, G);
+        refuse_unrelatable(
+            path, matrix.rows.empty() ? endf::read_groupwise_subsection(*in, matrix) : matrix, *row,
+            *column);
         c.covariance_origin = Origin::FromAbsolute;
+        for (std::size_t g = 0; g < c.diagonal.size(); ++g) {
+          c.diagonal[g] = relative(c.diagonal[g], row->values[g], row->values[g]);
+        }
       } else {
-        c.covariance = std::move(values);
         c.covariance_origin = Origin::Stored;
       }
+      matrices->add(std::move(matrix), row, column);
       out.cases.push_back(std::move(c));
     }
   }
+  out.stored = std::move(matrices);
   // covregrid writes the ZA that its rule gives for the deck's MAT.
   for (Material& m : out.materials) m.ZA_by_rule = covregrid_tape && m.ZA == ZA_by_rule(m.MAT);
   if (covregrid_tape && !options.correlation) {

@@ -101,8 +101,11 @@ void write_boxer(const CovarianceFile& file, const BoxerOptions& options, TextOu
   BoxerWriter w(out, options, " " + (file.title.empty() ? std::string("covtool") : file.title),
                 file.path);
   const int ITYPE = options.correlations ? 4 : 3;
-  auto matrix_of = [&](const Case& c) -> const Matrix& {
-    return options.correlations ? c.correlation : c.covariance;
+  const Quantity written = options.correlations ? Quantity::Correlation : Quantity::Covariance;
+  // One case in memory at a time.
+  auto matrix_of = [&](const Case& c) {
+    Case in_memory = loaded(file, c, written);
+    return std::move(options.correlations ? in_memory.correlation : in_memory.covariance);
   };
   const std::vector<Reaction> all = reactions(file);
   const std::vector<const Deviations*> deviations = deviations_of(file, all);
@@ -137,7 +140,7 @@ void write_boxer(const CovarianceFile& file, const BoxerOptions& options, TextOu
       for (int self = 1; self >= 0; --self) {
         for (const Case* c : rows[k]) {
           if (c->self() != (self == 1)) continue;
-          const Matrix& m = matrix_of(*c);
+          const Matrix m = matrix_of(*c);
           if (all_plus_zero(m)) continue;
           w.matrix({ITYPE, c->MAT, c->MT, c->MAT1, c->MT1}, m, c->self() && mirrors_exactly(m));
         }

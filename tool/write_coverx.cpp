@@ -28,8 +28,9 @@ std::vector<float> file_order(const std::vector<double>& v) {
 
 // Case c as the file holds it, column by column: element (r, g) from 1 at
 // (g - 1) G + r - 1 is the model's (G - r, G - g).
-formats::CoverxMatrix file_matrix(const Case& c, int G) {
-  formats::CoverxMatrix m{c.MAT, c.MT, c.MAT1, c.MT1, G, 0, {}};
+formats::CoverxMatrix file_matrix(const CovarianceFile& file, const Case& each, int G) {
+  const Case c = loaded(file, each, Quantity::Covariance);
+  formats::CoverxMatrix m{c.MAT, c.MT, c.MAT1, c.MT1, G, 0, 0, 0, {}};
   m.values.reserve(c.covariance.values.size());
   for (int g = 1; g <= G; ++g) {
     for (int r = 1; r <= G; ++r) m.values.push_back(c.covariance.at(G - r, G - g));
@@ -79,7 +80,7 @@ void write_file(const CovarianceFile& file, formats::CoverxWriter out) {
     if (const Deviations* d = deviations[k]) p.deviations = file_order(d->values);
   }
   out.head({"COVTOL", "CONVERTED   ", 1}, contents);
-  for (const Case& c : file.cases) out.matrix(file_matrix(c, G), kBlockValues);
+  for (const Case& c : file.cases) out.matrix(file_matrix(file, c, G), kBlockValues);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <set>
 
 #include "formats/hdf5/writer.hpp"
@@ -110,7 +111,7 @@ void write_hdf5(const CovarianceFile& file, const std::string& output, const Hdf
   if (options.factor) {
     for (const h5::Material& m : materials) {
       const bool has_joint = std::any_of(file.cases.begin(), file.cases.end(), [&](const Case& c) {
-        return c.MAT == m.MAT && c.MAT1 == m.MAT && !c.covariance.empty();
+        return c.MAT == m.MAT && c.MAT1 == m.MAT && c.covariance_origin != Origin::Absent;
       });
       if (!has_joint) continue;
       JointFactor f = factor_joint(file, m.MAT, *options.factor);
@@ -131,7 +132,10 @@ void write_hdf5(const CovarianceFile& file, const std::string& output, const Hdf
     of_reaction.emplace(r, d);
     if (d) w.deviation(layout_of(r.MAT), r.MT, d->values, origin_text(d->origin));
   }
-  for (const Case& c : file.cases) {
+  // One case in memory at a time.
+  std::optional<Case> held;
+  for (const Case& each : file.cases) {
+    const Case& c = with_matrices(file, each, held);
     const h5::Material& m = layout_of(c.MAT);
     h5::Block b;
     b.MT = c.MT;

@@ -115,7 +115,7 @@ void write_tape(const CovarianceFile& file, TextOut& out) {
       tape.write(endf::WideCont{ZA, AWR, 0, 0, 0, static_cast<int>(subsections.size())});
       for (const Subsection& s : subsections) {
         tape.write(endf::WideCont{0, 0, s.MAT1 == MAT ? 0 : s.MAT1, s.MT1, 0, G});
-        write_rows(tape, s.c ? s.c->covariance : Matrix(), G);
+        write_rows(tape, s.c ? loaded(file, *s.c, Quantity::Covariance).covariance : Matrix(), G);
       }
       tape.send();
     }

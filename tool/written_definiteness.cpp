@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "joint/joint_matrix.hpp"
 #include "linalg/eigen.hpp"
@@ -41,9 +42,13 @@ Smallest smallest_eigenvalue(const linalg::Matrix& m) {
 std::vector<LostDefiniteness> definiteness_lost(const CovarianceFile& file, bool correlations,
                                                 const std::function<double(double)>& as_written) {
   std::vector<LostDefiniteness> lost;
-  for (const Case& c : file.cases) {
+  std::optional<Case> held;
+  for (const Case& each : file.cases) {
+    if (!each.self()) continue;
+    const Case& c = with_matrices(file, each, held,
+                                  correlations ? Quantity::Correlation : Quantity::Covariance);
     const Matrix& m = correlations ? c.correlation : c.covariance;
-    if (!c.self() || m.empty() || null_matrix(m)) continue;
+    if (m.empty() || null_matrix(m)) continue;
     // Row by row is column by column for the solver, which reads one triangle.
     linalg::Matrix read = linalg::Matrix::square(m.n), written = linalg::Matrix::square(m.n);
     bool changed = false;
@@ -58,7 +63,7 @@ std::vector<LostDefiniteness> definiteness_lost(const CovarianceFile& file, bool
     const Smallest after = smallest_eigenvalue(written);
     if (!after.negative) continue;
     const Smallest before = smallest_eigenvalue(read);
-    if (!before.negative) lost.push_back({&c, before.over_trace, after.over_trace});
+    if (!before.negative) lost.push_back({&each, before.over_trace, after.over_trace});
   }
   return lost;
 }

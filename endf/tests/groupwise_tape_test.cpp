@@ -65,10 +65,10 @@ TEST(GroupwiseTape, CovregridsFormRowsFromJ1AndRowsNotGivenAreZero) {
   EXPECT_EQ(m.group_values[0].second, (std::vector<double>{1, 1}));
   ASSERT_EQ(m.matrices.size(), 2u);
   EXPECT_EQ(m.matrices[0].MT1, 1);
-  EXPECT_EQ(m.matrices[0].values, (std::vector<double>{0.04, 0.01, 0, 0.09}));
+  EXPECT_EQ(m.matrices[0].dense(), (std::vector<double>{0.04, 0.01, 0, 0.09}));
   EXPECT_EQ(m.matrices[1].MT1, 2);
   EXPECT_EQ(m.matrices[1].MAT1, 0);
-  EXPECT_EQ(m.matrices[1].values, (std::vector<double>{0, 0, 0, 0}));
+  EXPECT_EQ(m.matrices[1].dense(), (std::vector<double>{0, 0, 0, 0}));
   EXPECT_EQ(m.matrices[1].line, 17);
 }
 
@@ -90,14 +90,15 @@ TEST(GroupwiseTape, TheErrorrTapeOfU238) {
   EXPECT_EQ(m.group_values[0].second[4], 146.715438);
   // MF33: per reaction a subsection for every partner from itself on: 36 + 35 + ... + 1.
   EXPECT_EQ(m.matrices.size(), 36u * 37u / 2u);
+  const std::vector<double> first_values = m.matrices[0].dense();
   const GroupwiseMatrix& first = m.matrices[0];
   EXPECT_EQ(first.MT, 1);
   EXPECT_EQ(first.MT1, 1);
   // Row 11 (J1 = 10, 3 values) and row 15 (J1 = 13): "-6.209392-7 1.985469-5 -1.234092-7".
-  EXPECT_EQ(first.values[10 * 30 + 9], -6.209392e-7);
-  EXPECT_EQ(first.values[10 * 30 + 10], 1.985469e-5);
-  EXPECT_EQ(first.values[10 * 30 + 8], 0.0);
-  EXPECT_EQ(first.values[14 * 30 + 12], 1.837027e-4);
+  EXPECT_EQ(first_values[10 * 30 + 9], -6.209392e-7);
+  EXPECT_EQ(first_values[10 * 30 + 10], 1.985469e-5);
+  EXPECT_EQ(first_values[10 * 30 + 8], 0.0);
+  EXPECT_EQ(first_values[14 * 30 + 12], 1.837027e-4);
   EXPECT_EQ(m.files_passed, std::vector<int>{});
 }
 

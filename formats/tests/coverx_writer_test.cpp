@@ -29,7 +29,7 @@ TEST(CoverxWriter, RecordsAsLaidOutByHand) {
   CoverxWriter w(out);
   w.head(kId, two_groups());
   // Column 1 holds only row 1; column 2 rows 1 and 2 (the diagonal is its second).
-  w.matrix({2631, 102, 2631, 102, 2, 0, {0.0625, 0.0, 0.5, 0.0125}});
+  w.matrix({2631, 102, 2631, 102, 2, 0, 0, 0, {0.0625, 0.0, 0.5, 0.0125}});
   EXPECT_EQ(out.text(),
             " 0V COVERX WRITER TEST              1\n"
             " 1D      2     2     0     0     1     1     2\n"
@@ -51,7 +51,7 @@ TEST(CoverxWriter, RecordsAsLaidOutByHand) {
 // none for a null column (bottom below top), each value its own and of four
 // digits, which the text form holds.
 CoverxMatrix banded(int n, int (*top)(int), int (*bottom)(int)) {
-  CoverxMatrix m{9228, 18, 9228, 102, n, 0, {}};
+  CoverxMatrix m{9228, 18, 9228, 102, n, 0, 0, 0, {}};
   m.values.assign(std::size_t(n) * std::size_t(n), 0.0);
   for (int g = 1; g <= n; ++g) {
     for (int r = top(g); r <= bottom(g); ++r) {

@@ -25,6 +25,7 @@ namespace {
 
 using Scratch = cov::testing::ScratchFolder;
 
+using testing::in_memory;
 using testing::matrix;
 
 Case case_of(int number, int MT, int MT1, Matrix m, std::vector<double> row,
@@ -96,7 +97,7 @@ TEST(BoxerWriter, AMaterialThatIsOnlyAPartnerGetsABoundaryBoxOfItsOwn) {
   EXPECT_NE(text.find("\n0 TEST                               2600   0    0   0"),
             std::string::npos)
       << text;
-  CovarianceFile back = read_boxer(scratch.write("partner.boxer", text));
+  CovarianceFile back = in_memory(read_boxer(scratch.write("partner.boxer", text)));
   ASSERT_EQ(back.cases.size(), 1u);
   EXPECT_EQ(back.cases[0].MAT1, 2600);
   EXPECT_EQ(back.materials.size(), 2u);
@@ -329,7 +330,7 @@ TEST(BoxerWriter, ContinuationBoxesAndEightDigitsComeBackExactly) {
     if (text.substr(at + 69, 4) != "   0") ++continued;
   }
   EXPECT_GT(continued, 20);
-  CovarianceFile back = read_boxer(scratch.write("wide.boxer", text));
+  CovarianceFile back = in_memory(read_boxer(scratch.write("wide.boxer", text)));
   expect_same_cases(wide, back);
 }
 
@@ -354,7 +355,7 @@ TEST(BoxerWriter, AnyGroupCountWhereTheRowsFitABox) {
   const std::string text = boxer_text(f, {});
   EXPECT_EQ(text.rfind("0 covtool", 0), 0u);
   EXPECT_EQ(text.substr(68, 4), "   1");  // the boundary box goes on
-  CovarianceFile back = read_boxer(scratch.write("large.boxer", text));
+  CovarianceFile back = in_memory(read_boxer(scratch.write("large.boxer", text)));
   expect_same_cases(f, back);
 
   for (int i = 0; i < G; ++i) self.at(i, i + 1 < G ? i + 1 : 0) = -1 - i;
@@ -397,8 +398,8 @@ TEST(CoverxWriter, BandsAndBlocksComeBackThroughTheSharedReader) {
   for (CoverxForm form : {CoverxForm::Binary, CoverxForm::Text}) {
     const bool binary = form == CoverxForm::Binary;
     SCOPED_TRACE(binary ? "binary" : "text");
-    CovarianceFile back =
-        read_coverx(scratch.write(binary ? "f.bin" : "f.txt", coverx_bytes(f, form)), binary);
+    CovarianceFile back = in_memory(
+        read_coverx(scratch.write(binary ? "f.bin" : "f.txt", coverx_bytes(f, form)), binary));
     if (binary) {
       expect_same_cases(f, back);
     } else {

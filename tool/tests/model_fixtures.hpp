@@ -26,4 +26,10 @@ inline Case case_of(int number, int MT, int MT1, Matrix covariance) {
   return c;
 }
 
+// A file as a reader gave it, with every case in memory.
+inline CovarianceFile in_memory(CovarianceFile file) {
+  load_cases(file);
+  return file;
+}
+
 }  // namespace cov::tool::testing

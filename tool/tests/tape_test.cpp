@@ -13,6 +13,7 @@
 #include "runtime/stop.hpp"
 #include "scratch_folder.hpp"
 #include "tool/input.hpp"
+#include "tool/tests/model_fixtures.hpp"
 #include "tool/write_boxer.hpp"
 #include "tool/write_tape.hpp"
 
@@ -22,6 +23,7 @@ namespace {
 const std::string kExample = std::string(COV_SOURCE_DIR) + "/examples/u238-lanl30/";
 
 using Scratch = cov::testing::ScratchFolder;
+using testing::in_memory;
 
 // The keys and shape of every box: ITYPE, MAT, MT, MAT1, MT1 (columns 1 and
 // 37-54) and NROW, NCOL (73-80); the label, the list lengths and the
@@ -67,8 +69,8 @@ TEST(ErrorrTape, ToBoxerGivesTheOtherCodesBoxesInOrderWithinFourDigits) {
   // self-covariance; the cross-covariances; no null matrix.
   EXPECT_EQ(box_keys(ours), box_keys(theirs));
 
-  CovarianceFile a = read_boxer(scratch.write("ours.boxer", ours));
-  CovarianceFile b = read_boxer(kExample + "u238-lanl30-relcov.boxer");
+  CovarianceFile a = in_memory(read_boxer(scratch.write("ours.boxer", ours)));
+  CovarianceFile b = in_memory(read_boxer(kExample + "u238-lanl30-relcov.boxer"));
   ASSERT_EQ(a.boundaries, b.boundaries);
   ASSERT_EQ(a.cross_sections.size(), b.cross_sections.size());
   for (std::size_t r = 0; r < a.cross_sections.size(); ++r) {
