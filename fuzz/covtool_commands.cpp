@@ -46,8 +46,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         cov::tool::read_covariance_file(input.path, input.options);
     for (auto format : {cov::tool::ExportFormat::Npy, cov::tool::ExportFormat::Csv}) {
       allowing_stop([&] {
-        cov::tool::export_file(
-            file, folder + (format == cov::tool::ExportFormat::Npy ? "/npy" : "/csv"), format);
+        cov::tool::export_file(file,
+                               folder + (format == cov::tool::ExportFormat::Npy ? "/npy" : "/csv"),
+                               {format, true});
       });
     }
     for (auto kind : {cov::tool::PictureKind::Correlation, cov::tool::PictureKind::Covariance,

@@ -1,5 +1,6 @@
 #include "runtime/temporary_files.hpp"
 
+#include <fcntl.h>
 #include <pthread.h>
 #include <unistd.h>
 
@@ -21,6 +22,8 @@ constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
 // sees a slot or a block half made.
 struct Slot {
   char* path;
+  int folder;  // AT_FDCWD, or the descriptor of the folder `path` is in
+  int flags;   // 0, or AT_REMOVEDIR for a folder
   volatile sig_atomic_t used;
 };
 constexpr int kSlotsPerBlock = 256;
@@ -51,9 +54,12 @@ Slot& slot_at(int k) { return blocks[k / kSlotsPerBlock]->slots[k % kSlotsPerBlo
 }  // namespace
 
 void remove_temporaries_now() {
-  for (int b = 0; b < blocks_made; ++b) {
-    for (const Slot& s : blocks[b]->slots) {
-      if (s.used) unlink(s.path);
+  // Files first, then the folders they were in.
+  for (int flags : {0, AT_REMOVEDIR}) {
+    for (int b = 0; b < blocks_made; ++b) {
+      for (const Slot& s : blocks[b]->slots) {
+        if (s.used && s.flags == flags) unlinkat(s.folder, s.path, s.flags);
+      }
     }
   }
 }
@@ -70,7 +76,9 @@ void remove_temporaries_on_signals() {
   }
 }
 
-int register_temporary(const char* path) {
+int register_temporary(const char* path) { return register_temporary_at(AT_FDCWD, path); }
+
+int register_temporary_at(int folder, const char* path, bool is_folder) {
   int k = lowest_free;
   while (k < blocks_made * kSlotsPerBlock && slot_at(k).used) ++k;
   if (k == blocks_made * kSlotsPerBlock) {
@@ -85,6 +93,8 @@ int register_temporary(const char* path) {
   if (!copy) return -1;
   Slot& s = slot_at(k);
   s.path = copy;
+  s.folder = folder;
+  s.flags = is_folder ? AT_REMOVEDIR : 0;
   std::atomic_signal_fence(std::memory_order_seq_cst);  // the path before the mark
   s.used = 1;
   lowest_free = k + 1;

@@ -25,6 +25,12 @@ void remove_temporaries_now();
 int register_temporary(const char* path);
 void unregister_temporary(int slot);
 
+// The same for the entry `name` of the folder open as `folder` (a
+// descriptor that stays open while the entry is registered): removed through
+// the descriptor, wherever the folder has been renamed to by then. A folder
+// entry (`is_folder`) is removed after every file, once they have emptied it.
+int register_temporary_at(int folder, const char* name, bool is_folder = false);
+
 // Holds the four signals back while it lives, so that creating or renaming a
 // file and registering or unregistering it happen as one step for them.
 class SignalsHeld {

@@ -13,40 +13,52 @@ namespace cov::tool {
 Command add_export_command(CLI::App& app) {
   struct Options : FileOptions {
     std::string folder;
-    ExportFormat format = ExportFormat::Npy;
+    ExportOptions exported;
     bool hdf5 = false;  // --format hdf5: one HDF5 file
     Hdf5Options hdf5_options;
     Hdf5OptionsGiven hdf5_given;
   };
   auto options = std::make_shared<Options>();
   CLI::App* command = app.add_subcommand(
-      "export", "every case as .npy or .csv files: deviations, relative covariance, correlation");
+      "export",
+      "every case as .npy or .csv files: relative covariance, correlation, the deviations "
+      "and cross sections of each reaction");
   add_file_options(*command, *options);
   command
       ->add_option("-o,--output", options->folder,
-                   "folder of the files (made when missing); with --format hdf5 the file")
+                   "folder of the files: made when missing; an empty folder or an earlier "
+                   "export is replaced whole; with --format hdf5 the file")
       ->required();
   add_word_option(
       *command, "--format", {"npy", "csv", "hdf5"},
       [o = options.get()](std::size_t k) {
         o->hdf5 = k == 2;
-        o->format = k == 1 ? ExportFormat::Csv : ExportFormat::Npy;
+        o->exported.format = k == 1 ? ExportFormat::Csv : ExportFormat::Npy;
       },
       "npy (default), csv, or hdf5 (one HDF5 file: -o OUT.h5)");
+  command->add_flag("--assembled", options->exported.assembled,
+                    "npy and csv: also each material's joint matrix (reactions in MT order, "
+                    "groups in increasing energy within each), its correlation and deviations, "
+                    "and its rows");
   options->hdf5_given = add_hdf5_options(*command, options->hdf5_options);
   return {command, [options] {
             options->hdf5_given.check(options->hdf5);
             if (options->hdf5) {
+              if (options->exported.assembled) {
+                usage_error(
+                    "--assembled is for npy and csv exports; an HDF5 file holds the "
+                    "blocks of the joint matrix, and --factor its factor");
+              }
               if (recognise(options->path) == FileKind::Sdf) {
                 usage_error(options->path +
                             ": a sensitivity data file (SDF); its profiles are "
                             "exported as npy or csv");
               }
-              write_hdf5(load(*options), options->folder, options->hdf5_options);
+              write_hdf5(load_index(*options), options->folder, options->hdf5_options);
             } else if (auto sdf = sensitivities(*options)) {
-              export_sensitivities(*sdf, options->folder, options->format);
+              export_sensitivities(*sdf, options->folder, options->exported.format);
             } else {
-              export_file(load_index(*options), options->folder, options->format);
+              export_file(load_index(*options), options->folder, options->exported);
             }
           }};
 }

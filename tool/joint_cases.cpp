@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <map>
 #include <optional>
 #include <set>
@@ -70,7 +71,7 @@ JointOfFile joint_of(const CovarianceFile& file, std::optional<int> MAT,
       }
       continue;
     }
-    if (c.covariance.empty()) {
+    if (c.covariance_origin == Origin::Absent) {
       out.notes.push_back(name + ": no covariance; left out");
       continue;
     }
@@ -81,7 +82,10 @@ JointOfFile joint_of(const CovarianceFile& file, std::optional<int> MAT,
   const std::vector<joint::Reaction> rows(reactions.begin(), reactions.end());
   const int groups = std::max(file.groups(), 1);
   joint::JointBuilder builder(rows, groups), errors(rows, groups);
-  for (const Case* c : taken) {
+  for (const Case* each : taken) {
+    std::optional<Case> held;
+    if (!each->loaded()) held = loaded(file, *each, Quantity::Covariance);
+    const Case* c = held ? &*held : each;
     if (precision) {
       std::vector<double> error = c->covariance.values;
       const bool stored = c->covariance_origin == Origin::Stored;
@@ -179,6 +183,19 @@ CovarianceFile with_joint_cases(const CovarianceFile& file, const joint::JointMa
     }
   }
   complete(out);
+  return out;
+}
+
+std::string joint_rows_csv(const CovarianceFile& file, const joint::JointMatrix& m) {
+  std::string out = "row,MAT,MT,group,lower_eV,upper_eV\n";
+  char buf[160];
+  for (int i = 0; i < m.order(); ++i) {
+    const joint::Reaction& r = m.reaction_of(i);
+    const auto g = static_cast<std::size_t>(m.group_of(i));
+    std::snprintf(buf, sizeof buf, "%d,%d,%d,%zu,%.9g,%.9g\n", i, r.MAT, r.MT, g + 1,
+                  file.boundaries[g], file.boundaries[g + 1]);
+    out += buf;
+  }
   return out;
 }
 

@@ -13,7 +13,8 @@
 namespace cov::tool {
 
 // The joint matrix of one material (MAT) or, without one, of every material
-// of the file together; the cases that it cannot take are named in `notes`
+// of the file together (its cases loaded one at a time where they are not in
+// memory); the cases that it cannot take are named in `notes`
 // (a case of unknown reactions, without a covariance, of two materials when
 // one is asked for, or a pair that an earlier case gave already).
 //
@@ -58,5 +59,9 @@ CovarianceFile with_joint_cases(const CovarianceFile& file, const joint::JointMa
 
 // "MAT 9237 MT 2" of a row of the joint matrix, with its group from 1.
 std::string row_name(const joint::JointMatrix& m, int row);
+
+// What each row of the joint matrix is, as CSV: "row,MAT,MT,group,lower_eV,
+// upper_eV", then one line per row (row and group from 0 and 1).
+std::string joint_rows_csv(const CovarianceFile& file, const joint::JointMatrix& m);
 
 }  // namespace cov::tool

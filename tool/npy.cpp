@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstdint>
 #include <stdexcept>
+#include <vector>
 
 namespace cov::tool {
 
@@ -25,12 +26,23 @@ std::string npy_header(const std::vector<std::size_t>& shape) {
   return bytes + header;
 }
 
-void append_npy_values(std::string& bytes, std::span<const double> values) {
-  bytes.reserve(bytes.size() + 8 * values.size());
-  for (double v : values) {
-    std::uint64_t u = std::bit_cast<std::uint64_t>(v);
-    for (int k = 0; k < 8; ++k) bytes.push_back(static_cast<char>((u >> (8 * k)) & 0xFF));
+std::span<const char> npy_data(std::span<const double> values, std::vector<char>& scratch) {
+  if constexpr (std::endian::native == std::endian::little) {
+    return {reinterpret_cast<const char*>(values.data()), values.size_bytes()};
   }
+  scratch.resize(values.size_bytes());
+  std::size_t at = 0;
+  for (double v : values) {
+    const auto u = std::bit_cast<std::uint64_t>(v);
+    for (int k = 0; k < 8; ++k) scratch[at++] = static_cast<char>((u >> (8 * k)) & 0xFF);
+  }
+  return scratch;
+}
+
+void append_npy_values(std::string& bytes, std::span<const double> values) {
+  std::vector<char> scratch;
+  const std::span<const char> data = npy_data(values, scratch);
+  bytes.append(data.data(), data.size());
 }
 
 std::string npy_bytes(std::span<const double> values, const std::vector<std::size_t>& shape) {

@@ -20,4 +20,9 @@ std::string npy_bytes(std::span<const double> values, const std::vector<std::siz
 std::string npy_header(const std::vector<std::size_t>& shape);
 void append_npy_values(std::string& bytes, std::span<const double> values);
 
+// The bytes of the values as the file holds them: on a little-endian machine
+// the values' own bytes, without a copy; else the values' bytes swapped into
+// `scratch`.
+std::span<const char> npy_data(std::span<const double> values, std::vector<char>& scratch);
+
 }  // namespace cov::tool

@@ -89,19 +89,6 @@ linalg::Matrix sampled_matrix(const JointOfFile& j, const SampleOptions& o, Json
   return r.repaired.covariance;
 }
 
-std::string index_csv(const CovarianceFile& file, const joint::JointMatrix& m) {
-  std::string out = "row,MAT,MT,group,lower_eV,upper_eV\n";
-  char buf[160];
-  for (int i = 0; i < m.order(); ++i) {
-    const joint::Reaction& r = m.reaction_of(i);
-    const auto g = static_cast<std::size_t>(m.group_of(i));
-    std::snprintf(buf, sizeof buf, "%d,%d,%d,%zu,%.9g,%.9g\n", i, r.MAT, r.MT, g + 1,
-                  file.boundaries[g], file.boundaries[g + 1]);
-    out += buf;
-  }
-  return out;
-}
-
 void sample(const SampleOptions& o) {
   const std::uint64_t N = whole_number(o.samples, "-n", kMostValues);
   if (N == 0)
@@ -205,7 +192,7 @@ void sample(const SampleOptions& o) {
                      append_npy_values(bytes, values);
                      put(bytes);
                    });
-  out.add(o.folder + "/index.csv", index_csv(file, m));
+  out.add(o.folder + "/index.csv", joint_rows_csv(file, m));
   out.add(o.folder + "/factor.npy", npy_bytes(factor_rows, {rows, r}));
   out.add(o.folder + "/eigenvalues.npy", npy_bytes(d.values, {d.values.size()}));
   out.add(o.folder + "/sampling.json", json.text());

@@ -47,11 +47,8 @@ void write_sensitivity_info(TextOut& out, const std::string& path, const formats
 
 void export_sensitivities(const formats::SdfFile& file, const std::string& folder,
                           ExportFormat format) {
-  make_folder(folder);
-  OutputFiles out;
-  auto put = [&](const std::string& name, const std::string& bytes) {
-    out.add(folder + "/" + name, bytes);
-  };
+  OutputFolder out(folder, earlier_export());
+  auto put = [&](const std::string& name, const std::string& bytes) { out.write(name, bytes); };
   put("groups" + extension(format), vector_bytes("energy_eV", increasing(file.boundaries), format));
   put("response.csv", "title,label,value,deviation\n" + csv_field(file.title) + "," +
                           csv_field(file.response.label) + "," + csv_number(file.response.value) +

@@ -72,7 +72,9 @@ def check_against_npy(h5, folder):
         same_bits(f[name]["covariance/mf33/energy"][()], groups, name + " energy")
         seen.add("/%s/covariance/mf33/energy" % name)
         seen.add("/%s/covariance/mf33/reactions" % name)
-    for row in csv.DictReader(open(os.path.join(folder, "index.csv"))):
+    lines = open(os.path.join(folder, "index.csv")).read().splitlines()
+    assert lines[0] == "covtool-export,2", lines[0]
+    for row in csv.DictReader(lines[1:]):
         mat, mt, mat1, mt1 = (int(row[k]) for k in ("MAT", "MT", "MAT1", "MT1"))
         mf33 = "/%s/covariance/mf33" % names[mat]
         tail = "%d/%d" % (mt, mt1) if mat1 == mat else "%d/%s/%d" % (mt, names[mat1], mt1)
@@ -91,10 +93,14 @@ def check_against_npy(h5, folder):
             path = own if own in f else reaction
             same_bits(f[path][()], np.load(os.path.join(folder, row[column])), path)
             seen.add(path)
-    for name in names.values():
-        xs = "/%s/covariance/mf33/cross_section" % name
-        if xs in f:
-            seen.update("%s/%s" % (xs, mt) for mt in f[xs])
+    # The cross sections, as the export writes them once per reaction.
+    for r in csv.DictReader(open(os.path.join(folder, "reactions.csv"))):
+        path = "/%s/covariance/mf33/cross_section/%s" % (names[int(r["MAT"])], r["MT"])
+        if r["xs"]:
+            same_bits(f[path][()], np.load(os.path.join(folder, r["xs"])), path)
+            seen.add(path)
+        else:
+            assert path not in f, path + " without a .npy file"
     left = datasets(f) - seen
     assert not left, "datasets of no .npy file: %s" % sorted(left)[:5]
 

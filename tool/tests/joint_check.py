@@ -52,7 +52,9 @@ def joint_from_export(*selection):
     """The joint relative covariance matrix of the exported cases, assembled by hand."""
     out = folder("export")
     run("export", TAPE, "-o", out, *selection)
-    rows = list(csv.DictReader(open(os.path.join(out, "index.csv"))))
+    lines = open(os.path.join(out, "index.csv")).read().splitlines()
+    assert lines[0] == "covtool-export,2", lines[0]
+    rows = list(csv.DictReader(lines[1:]))
     mts = sorted({int(r["MT"]) for r in rows} | {int(r["MT1"]) for r in rows})
     at = {mt: k for k, mt in enumerate(mts)}
     g = len(np.load(os.path.join(out, "groups.npy"))) - 1

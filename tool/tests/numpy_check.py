@@ -86,10 +86,22 @@ def main():
     assert np.all(np.diff(groups) > 0), "groups in increasing energy"
 
     deviations = {(b[1], b[2]): b[5][:, 0] for b in found if b[0] == 2}
+    cross_sections = {(b[1], b[2]): b[5][:, 0] for b in found if b[0] == 1}
     matrices = {(b[1], b[2], b[3], b[4]): b[5] for b in found if b[0] == 3}
-    with open(os.path.join(out, "index.csv")) as f:
-        index = list(csv.DictReader(f))
+    index = read_index(out)
     assert len(index) == len(matrices) == 14
+    # Each reaction's deviations and cross sections once.
+    with open(os.path.join(out, "reactions.csv")) as f:
+        reactions = list(csv.DictReader(f))
+    assert [(int(r["MAT"]), int(r["MT"])) for r in reactions] == list(deviations)
+    for r in reactions:
+        key = (int(r["MAT"]), int(r["MT"]))
+        std = np.load(os.path.join(out, r["std"]))
+        xs = np.load(os.path.join(out, r["xs"]))
+        assert r["std"] == "std_%d_%d.npy" % key and r["std_from"] == "stored", r
+        assert np.array_equal(std, deviations[key].astype(np.float32)), key
+        assert np.array_equal(xs, cross_sections[key].astype(np.float32)), key
+    assert sum(1 for n in os.listdir(out) if "rowstd" in n or "colstd" in n) == 0
     for row in index:
         key = tuple(int(row[k]) for k in ("MAT", "MT", "MAT1", "MT1"))
         relcov = np.load(os.path.join(out, row["relcov"]))
@@ -105,7 +117,51 @@ def main():
         expected = np.divide(relcov, outer, out=np.zeros_like(relcov), where=outer != 0)
         assert np.allclose(corr, expected, rtol=1e-12, atol=0), key
         assert row["relcov_from"] == "stored" and row["corr_from"] == "from-covariance"
-    print("numpy read", 2 + 4 * len(index), "exported files")
+    check_assembled(covtool, boxer, scratch, index, out)
+    print("numpy read", len(os.listdir(out)), "exported files")
+
+
+def read_index(out):
+    """index.csv of an export: the line of its layout, then one line per case."""
+    with open(os.path.join(out, "index.csv")) as f:
+        lines = f.read().splitlines()
+    assert lines[0] == "covtool-export,2", lines[0]
+    return list(csv.DictReader(lines[1:]))
+
+
+def check_assembled(covtool, boxer, scratch, index, cases):
+    """--assembled: the joint matrix of the cases (reactions in MT order, groups in
+    increasing energy), its correlation, deviations and rows, against the cases'
+    own files placed here by hand."""
+    out = os.path.join(scratch, "assembled")
+    subprocess.run([covtool, "export", boxer, "--assembled", "-o", out], check=True)
+    mts = sorted({int(r["MT"]) for r in index} | {int(r["MT1"]) for r in index})
+    g = 30
+    joint = np.zeros((g * len(mts), g * len(mts)))
+    for r in index:
+        m = np.load(os.path.join(cases, r["relcov"]))
+        a, b = mts.index(int(r["MT"])) * g, mts.index(int(r["MT1"])) * g
+        joint[a:a + g, b:b + g] = m
+        joint[b:b + g, a:a + g] = m.T
+    relcov = np.load(os.path.join(out, "joint_9237_relcov.npy"))
+    assert relcov.shape == joint.shape and relcov.dtype == np.float64
+    # Self-covariance blocks are used as the average with their transpose.
+    assert np.allclose(relcov, (joint + joint.T) / 2, rtol=0, atol=0), "joint relcov"
+    std = np.load(os.path.join(out, "joint_9237_std.npy"))
+    assert np.array_equal(std, np.sqrt(np.maximum(np.diag(relcov), 0)))
+    outer = np.outer(std, std)
+    corr = np.load(os.path.join(out, "joint_9237_corr.npy"))
+    expected = np.divide(relcov, outer, out=np.zeros_like(relcov), where=outer != 0)
+    assert np.array_equal(corr, expected), "joint corr"
+    with open(os.path.join(out, "joint_9237_rows.csv")) as f:
+        rows = list(csv.DictReader(f))
+    groups = np.load(os.path.join(out, "groups.npy"))
+    assert len(rows) == relcov.shape[0]
+    for k, r in enumerate(rows):
+        assert int(r["row"]) == k and int(r["MAT"]) == 9237
+        assert int(r["MT"]) == mts[k // g] and int(r["group"]) == k % g + 1
+        assert np.isclose(float(r["lower_eV"]), groups[k % g], rtol=1e-8)
+        assert np.isclose(float(r["upper_eV"]), groups[k % g + 1], rtol=1e-8)
 
 
 if __name__ == "__main__":

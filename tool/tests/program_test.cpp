@@ -105,20 +105,24 @@ TEST(CovtoolExport, CsvFilesHaveOneHeaderLineAndTheValuesOfTheFile) {
   // over 1E-2, 2E-2, 3E-2, 5E-2) and the first row of its symmetric box.
   EXPECT_EQ(read_file(f / "out/groups.csv"),
             "energy_eV\n1e-05\n10\n1000\n1e+05\n1e+06\n1e+07\n2e+07\n");
-  EXPECT_EQ(read_file(f / "out/case1_2631_1_2631_1_rowstd.csv"),
+  // Deviations once per reaction.
+  EXPECT_EQ(read_file(f / "out/std_2631_1.csv"),
             "relative_std\n0.01\n0.01\n0.02\n0.02\n0.03\n0.05\n");
+  EXPECT_FALSE(std::filesystem::exists(f / "out/case1_2631_1_2631_1_rowstd.csv"));
   const std::string relcov = read_file(f / "out/case1_2631_1_2631_1_relcov.csv");
   EXPECT_EQ(relcov.substr(0, relcov.find('\n', relcov.find('\n') + 1) + 1),
             "1,2,3,4,5,6\n1e-04,5e-05,4e-05,2e-05,3e-05,5e-05\n");
   EXPECT_EQ(lines(relcov), 7);
+  // The layout's line, then the header as the first layout had it.
   const std::string index = read_file(f / "out/index.csv");
-  EXPECT_EQ(
-      index.substr(0, index.find('\n')),
-      "case,MAT,MT,MAT1,MT1,row_std,row_std_from,column_std,column_std_from,relcov,relcov_from,"
-      "corr,corr_from");
-  EXPECT_NE(index.find("\n4,2631,102,2631,102,case4_2631_102_2631_102_rowstd.csv,stored,"),
+  EXPECT_EQ(index.substr(0, index.find('\n', index.find('\n') + 1)),
+            "covtool-export,2\n"
+            "case,MAT,MT,MAT1,MT1,row_std,row_std_from,column_std,column_std_from,relcov,"
+            "relcov_from,corr,corr_from");
+  EXPECT_NE(index.find("\n4,2631,102,2631,102,std_2631_102.csv,stored,std_2631_102.csv,stored,"
+                       "case4_2631_102_2631_102_relcov.csv,stored,"),
             std::string::npos);
-  EXPECT_EQ(lines(index), 5);
+  EXPECT_EQ(lines(index), 6);
 }
 
 TEST(CovtoolErrors, OneLineNamingTheFileTheRecordAndWhatWasExpected) {
@@ -311,7 +315,7 @@ TEST(CovtoolExport, ThousandsOfFilesNeedNoDescriptorEach) {
   const std::string limited = "cd '" + f.path + "' && ulimit -n 64 && '" + COVTOOL + "' export " +
                               tape + " -o limited 2> limited.err";
   ASSERT_EQ(std::system(limited.c_str()), 0) << read_file(f / "limited.err");
-  EXPECT_EQ(lines(read_file(f / "limited/index.csv")), 667);
+  EXPECT_EQ(lines(read_file(f / "limited/index.csv")), 668);
   expect_same_exports(f, "out", "limited");
 }
 

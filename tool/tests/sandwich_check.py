@@ -35,7 +35,11 @@ def run(*args, **kw):
 
 def rows(path):
     with open(path) as f:
-        return list(csv.DictReader(f))
+        lines = f.read().splitlines()
+    # A covariance export's index begins with the line of its layout.
+    if lines[0].startswith("covtool-export,"):
+        lines = lines[1:]
+    return list(csv.DictReader(lines))
 
 
 folder = os.path.join(SCRATCH, "sandwich_check")
