@@ -1,10 +1,14 @@
 #include "tool/export.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <deque>
+#include <future>
 #include <optional>
 
+#include "probe/workers.hpp"
 #include "tool/joint_cases.hpp"
 #include "tool/npy.hpp"
 
@@ -19,6 +23,12 @@ constexpr std::size_t kNumberRoom = 32;
 // 4-byte real (what BOXER, COVERX and libraries hold), the shortest that
 // reads back as that real: 1e-05, not 9.999999747378752e-06.
 char* put_number(char* at, double v) {
+  // Zeros, most values of most files, at once.
+  if (v == 0) {
+    if (std::signbit(v)) *at++ = '-';
+    *at++ = '0';
+    return at;
+  }
   const float single = static_cast<float>(v);
   return static_cast<double>(single) == v ? std::to_chars(at, at + kNumberRoom, single).ptr
                                           : std::to_chars(at, at + kNumberRoom, v).ptr;
@@ -29,20 +39,20 @@ void append_number(std::string& out, double v) {
   out.append(buf, put_number(buf, v));
 }
 
-// The rows of a matrix after its header, written in place into `out`.
+// The rows of a matrix after its header, appended to `out`.
 void append_rows(std::string& out, std::span<const double> values, std::size_t rows,
                  std::size_t columns) {
-  const std::size_t start = out.size();
-  out.resize(start + values.size() * (kNumberRoom + 1) + rows);
-  char* at = out.data() + start;
+  out.reserve(out.size() + values.size() * 16 + rows);
+  char buf[kNumberRoom + 1];
   for (std::size_t i = 0; i < rows; ++i) {
     for (std::size_t j = 0; j < columns; ++j) {
+      char* at = buf;
       if (j > 0) *at++ = ',';
       at = put_number(at, values[i * columns + j]);
+      out.append(buf, at);
     }
-    *at++ = '\n';
+    out += '\n';
   }
-  out.resize(static_cast<std::size_t>(at - out.data()));
 }
 
 std::string column_header(std::size_t columns) {
@@ -94,6 +104,8 @@ class Files {
   }
 
   void text(const std::string& name, const std::string& bytes) { out_.write(name, bytes); }
+
+  ExportFormat format() const { return format_; }
 
  private:
   OutputFolder& out_;
@@ -263,6 +275,33 @@ OutputFolder::Earlier earlier_export() {
   return e;
 }
 
+namespace {
+
+// A case made ready to be written: in memory, and for CSV its matrices as
+// text (the matrices then dropped).
+struct Prepared {
+  Case c;
+  std::string covariance, correlation;
+};
+
+Prepared prepare(const CovarianceFile& file, const Case& each, ExportFormat format) {
+  Prepared p{loaded(file, each), {}, {}};
+  if (format == ExportFormat::Csv) {
+    const auto n = static_cast<std::size_t>(file.groups());
+    if (!p.c.covariance.empty()) p.covariance = csv_matrix(p.c.covariance.values, n, n);
+    if (!p.c.correlation.empty()) p.correlation = csv_matrix(p.c.correlation.values, n, n);
+    p.c.covariance = Matrix();
+    p.c.correlation = Matrix();
+  }
+  return p;
+}
+
+// The cases in memory at once: at most this many bytes of them, and at
+// least one.
+constexpr std::size_t kCasesInFlight = std::size_t{32} << 20;
+
+}  // namespace
+
 void export_file(const CovarianceFile& file, const std::string& folder,
                  const ExportOptions& options) {
   const ExportFormat format = options.format;
@@ -271,24 +310,50 @@ void export_file(const CovarianceFile& file, const std::string& folder,
   files.vector("groups", "energy_eV", file.boundaries);
   const std::vector<ReactionFiles> reactions = write_reactions(file, files);
 
+  // Cases are prepared by the workers a few ahead, and written in order.
+  const auto G = static_cast<std::size_t>(file.groups());
+  const std::size_t case_bytes = (format == ExportFormat::Csv ? 64 : 16) * G * G;
+  const std::size_t ahead =
+      std::min(2 * static_cast<std::size_t>(std::max(options.jobs, 1)),
+               std::max<std::size_t>(1, kCasesInFlight / std::max<std::size_t>(case_bytes, 1)));
+  probe::Workers workers(std::clamp(options.jobs, 1, static_cast<int>(ahead)));
+  std::deque<std::future<Prepared>> preparing;
+  std::size_t next = 0;
+  auto submit_until = [&](std::size_t end) {
+    for (; next < std::min(end, file.cases.size()); ++next) {
+      const Case& each = file.cases[next];
+      preparing.push_back(
+          workers.submit([&file, &each, format] { return prepare(file, each, format); }));
+    }
+  };
+  submit_until(ahead);
+
   std::string index = std::string(kExportLayout) +
                       "\ncase,MAT,MT,MAT1,MT1,row_std,row_std_from,column_std,column_std_from,"
                       "relcov,relcov_from,corr,corr_from\n";
-  for (const Case& each : file.cases) {
-    // One case in memory at a time.
-    const Case c = loaded(file, each);
+  for (std::size_t k = 0; k < file.cases.size(); ++k) {
+    const Prepared p = preparing.front().get();
+    preparing.pop_front();
+    submit_until(k + 1 + ahead);
+    const Case& c = p.c;
     index += std::to_string(c.number);
     for (int v : {c.MAT, c.MT, c.MAT1, c.MT1}) index += "," + std::to_string(v);
     index += deviations_entry(c, c.row, {c.MAT, c.MT}, "rowstd", reactions, files, format);
     index += deviations_entry(c, c.column, {c.MAT1, c.MT1}, "colstd", reactions, files, format);
-    const auto n = static_cast<std::size_t>(file.groups());
-    auto entry = [&](Origin origin, std::string_view what, const Matrix& m) {
+    auto entry = [&](Origin origin, std::string_view what, const Matrix& m,
+                     const std::string& text) {
       std::string name;
-      if (origin != Origin::Absent) name = files.matrix(stem_of(c, what, format), m.values, n, n);
+      if (origin == Origin::Absent) {
+      } else if (format == ExportFormat::Csv) {
+        name = stem_of(c, what, format) + extension(format);
+        files.text(name, text);
+      } else {
+        name = files.matrix(stem_of(c, what, format), m.values, G, G);
+      }
       index += "," + name + "," + std::string(origin_name(origin));
     };
-    entry(c.covariance_origin, "relcov", c.covariance);
-    entry(c.correlation_origin, "corr", c.correlation);
+    entry(c.covariance_origin, "relcov", c.covariance, p.covariance);
+    entry(c.correlation_origin, "corr", c.correlation, p.correlation);
     index += '\n';
   }
   if (options.assembled) write_assembled(file, files);

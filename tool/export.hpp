@@ -37,6 +37,9 @@ struct ExportOptions {
   ExportFormat format = ExportFormat::Npy;
   // The joint matrix of each material besides the cases.
   bool assembled = false;
+  // Threads that load the cases and write their CSV text, a few cases ahead
+  // of the one written (the files are made in order by this thread).
+  int jobs = 1;
 };
 
 void export_file(const CovarianceFile& file, const std::string& folder,

@@ -3,6 +3,8 @@
 #include <CLI/CLI.hpp>
 #include <memory>
 
+#include "runtime/command_line.hpp"
+#include "runtime/program.hpp"
 #include "runtime/stop.hpp"
 #include "tool/commands.hpp"
 #include "tool/export.hpp"
@@ -36,12 +38,19 @@ Command add_export_command(CLI::App& app) {
         o->exported.format = k == 1 ? ExportFormat::Csv : ExportFormat::Npy;
       },
       "npy (default), csv, or hdf5 (one HDF5 file: -o OUT.h5)");
+  command
+      ->add_option("-j,--jobs", options->exported.jobs,
+                   "threads that read the cases and write their CSV text (default: the cores "
+                   "the process may use); the files are the same for any number")
+      ->check(CLI::Range(1, kMostJobs));
   command->add_flag("--assembled", options->exported.assembled,
                     "npy and csv: also each material's joint matrix (reactions in MT order, "
                     "groups in increasing energy within each), its correlation and deviations, "
                     "and its rows");
   options->hdf5_given = add_hdf5_options(*command, options->hdf5_options);
+  options->exported.jobs = 0;  // not given: the cores the process may use
   return {command, [options] {
+            if (options->exported.jobs <= 0) options->exported.jobs = usable_cores();
             options->hdf5_given.check(options->hdf5);
             if (options->hdf5) {
               if (options->exported.assembled) {

@@ -101,7 +101,8 @@ class TapeMatrices : public StoredMatrices {
 
   Matrix read(const Case& c, Quantity) const override {
     const Entry& e = subsections_.at(static_cast<std::size_t>(c.number - 1));
-    Matrix m(groups_);
+    Matrix m;
+    m.n = groups_;
     if (!e.subsection.rows.empty()) {
       m.values = e.subsection.dense();
     } else {
