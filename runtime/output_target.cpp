@@ -38,9 +38,10 @@ struct Input {
   std::string shown;
   std::string folder;  // the real path of its folder, empty when unknown
 };
-// Noted by the main thread before any output is resolved.
+// Noted before any output is resolved, by the thread that resolves the
+// outputs: covtool's main thread, or each caller of the Python module.
 std::vector<Input>& inputs() {
-  static std::vector<Input> noted;
+  thread_local std::vector<Input> noted;
   return noted;
 }
 
@@ -101,6 +102,8 @@ void note_input(const std::string& path, const std::string& shown) {
   if (stat(path.c_str(), &st) != 0 || input_at(st)) return;
   inputs().push_back({st.st_dev, st.st_ino, shown, folder_of(real_path(path))});
 }
+
+void forget_inputs() { inputs().clear(); }
 
 void refuse_output_over_inputs(const OutputTarget& target) {
   struct stat st {};

@@ -28,6 +28,10 @@ OutputTarget resolve_output(const std::string& path, const std::string& shown);
 // the file itself (its device and inode), whatever name or link leads to it;
 // a path that names no file is not noted.
 void note_input(const std::string& path, const std::string& shown);
+// The inputs are noted per thread. A caller that runs one request after
+// another in the same process (the Python module) forgets those of the last
+// before the next: a file read earlier may be written later.
+void forget_inputs();
 
 // Refuses (status 2) an output that is a noted input: "cannot write lib.boxer:
 // it is the input file lib.boxer; write the output to another file".

@@ -61,6 +61,17 @@ if(NOT status EQUAL 0 OR NOT info MATCHES "\n  30 groups: LANL-30 \\(every bound
   message(FATAL_ERROR "installed covtool info: status ${status}: ${info}")
 endif()
 
+# The installed Python module reads the installed ERRORR tape.
+if(PYTHON_MODULE_DIR)
+  execute_process(
+    COMMAND ${CMAKE_COMMAND} -E env PYTHONPATH=${prefix}/${PYTHON_MODULE_DIR}
+            ${PYTHON} -c "import covtools; print(covtools.read('${doc}/examples/u238-lanl30/u238-lanl30.errorr').matrix(9237).values.shape)"
+    RESULT_VARIABLE status OUTPUT_VARIABLE shape ERROR_VARIABLE errors)
+  if(NOT status EQUAL 0 OR NOT shape STREQUAL "(1080, 1080)\n")
+    message(FATAL_ERROR "the installed Python module: status ${status}: ${shape}${errors}")
+  endif()
+endif()
+
 # The manual pages name the installed manual.
 file(READ "${prefix}/share/man/man1/covregrid.1" page)
 if(NOT page MATCHES "${doc}/manual/README.md")

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "runtime/stop.hpp"
+#include "tool/check_report.hpp"
 #include "tool/commands.hpp"
 #include "tool/joint_check.hpp"
 #include "tool/joint_input.hpp"
@@ -34,6 +35,8 @@ std::string percent(double part, double whole) {
   std::snprintf(buf, sizeof buf, "%.3f %%", whole != 0 ? 100 * part / whole : 0.0);
   return buf;
 }
+
+}  // namespace
 
 std::string text_report(const CovarianceFile& file, const StoredPrecision& precision,
                         const std::vector<MaterialCheck>& checks) {
@@ -163,8 +166,6 @@ std::string json_report(const CovarianceFile& file, const StoredPrecision& preci
   j.end_object();
   return j.text();
 }
-
-}  // namespace
 
 Command add_check_command(CLI::App& app) {
   enum class Format { Text, Json };

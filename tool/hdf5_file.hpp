@@ -8,6 +8,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "tool/joint_factor.hpp"
 #include "tool/model.hpp"
@@ -17,13 +18,16 @@ namespace cov::tool {
 struct Hdf5Options {
   int deflate = 4;  // 0: no compression; 1-9 the deflate level
   std::optional<FactorRequest> factor;
+  // Where the reports of the repairs made for the factors go; null: standard
+  // output, each line after "covtool: ".
+  std::vector<std::string>* repairs = nullptr;
 };
 
 // Writes the file through a temporary file and a rename. Cases of unknown
 // reactions and a second case of the same pair of reactions have no place in
 // the layout and end the command (status 2); so does a joint matrix that
 // cannot be factored as asked (status 1). The repairs made for the factors
-// are reported on standard output.
+// are reported (Hdf5Options::repairs).
 void write_hdf5(const CovarianceFile& file, const std::string& output,
                 const Hdf5Options& options = {});
 

@@ -8,6 +8,11 @@ namespace cov::tool {
 
 CovarianceFile load_for_joint(const FileOptions& options) {
   CovarianceFile file = load(options);
+  check_joint_input(file);
+  return file;
+}
+
+void check_joint_input(const CovarianceFile& file) {
   if (const std::string where = first_non_finite(file); !where.empty()) {
     io_failure(file.path + ": " + where + " holds a value that is not a finite number");
   }
@@ -21,7 +26,6 @@ CovarianceFile load_for_joint(const FileOptions& options) {
     io_failure(file.path + ": every covariance selected is zero throughout; there is no " +
                "matrix to check, repair or sample");
   }
-  return file;
 }
 
 }  // namespace cov::tool

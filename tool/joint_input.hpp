@@ -11,5 +11,7 @@ namespace cov::tool {
 // known reactions with a covariance (status 1), covariances that are zero
 // throughout (status 2) end the command.
 CovarianceFile load_for_joint(const FileOptions& options);
+// The same refusals of a file already read.
+void check_joint_input(const CovarianceFile& file);
 
 }  // namespace cov::tool

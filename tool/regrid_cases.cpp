@@ -277,4 +277,26 @@ Regridded regrid_cases(const CovarianceFile& file, std::span<const double> bound
   return out;
 }
 
+structures::ChosenStructure regrid_structure(structures::ChosenStructure s,
+                                             std::optional<double> lowest,
+                                             const StructureWords& words) {
+  std::vector<double>& b = s.boundaries;
+  auto shortest = [](double v) {
+    char text[32];
+    return std::string(text, std::to_chars(text, text + sizeof text, v).ptr);
+  };
+  if (lowest) {
+    if (*lowest >= b[1]) {
+      usage_error(words.lowest + shortest(*lowest) + ": below the second boundary of " + s.name +
+                  " (" + shortest(b[1]) + " eV) expected");
+    }
+    b[0] = *lowest;
+  } else if (b[0] <= 0) {
+    usage_error(words.groups + ": the lowest boundary of " + s.name +
+                " is 0 eV, where a group has no lethargy width; give " + words.lowest +
+                "E to replace it (" + words.lowest + "1e-5, as sensitivity data files have it)");
+  }
+  return s;
+}
+
 }  // namespace cov::tool

@@ -20,6 +20,7 @@
 
 #include "records/text_io.hpp"
 #include "regrid/regridding.hpp"
+#include "structures/choice.hpp"
 #include "tool/model.hpp"
 #include "tool/weighted_regrid.hpp"
 
@@ -100,6 +101,17 @@ class FileRegridder {
   std::uint64_t clipped_values_ = 0;
   std::string first_clipped_;  // the case and the element of the first clipping
 };
+
+// The structure to regrid onto, its lowest boundary replaced by `lowest`;
+// without one, a lowest boundary of 0 eV (where a group has no lethargy
+// width) is a usage error. `words` are how the caller's options are named in
+// messages: {"--groups NAME", "--lowest "} for covtool regrid.
+struct StructureWords {
+  std::string groups, lowest;
+};
+structures::ChosenStructure regrid_structure(structures::ChosenStructure s,
+                                             std::optional<double> lowest,
+                                             const StructureWords& words);
 
 struct Regridded {
   CovarianceFile file;  // on the new groups

@@ -82,28 +82,10 @@ void check_options(const Options& o) {
   if (!error.empty()) throw CLI::ValidationError(error);
 }
 
-// The shortest decimal that reads back as the value.
-std::string shortest(double v) {
-  char text[32];
-  return std::string(text, std::to_chars(text, text + sizeof text, v).ptr);
-}
-
 // The structure of --groups, its lowest boundary replaced by --lowest.
 structures::ChosenStructure output_structure(const Options& o) {
-  structures::ChosenStructure s = structures::choose_structure(o.groups);
-  std::vector<double>& b = s.boundaries;
-  if (o.lowest) {
-    if (*o.lowest >= b[1]) {
-      usage_error("--lowest " + shortest(*o.lowest) + ": below the second boundary of " + s.name +
-                  " (" + shortest(b[1]) + " eV) expected");
-    }
-    b[0] = *o.lowest;
-  } else if (b[0] <= 0) {
-    usage_error("--groups " + o.groups + ": the lowest boundary of " + s.name +
-                " is 0 eV, where a group has no lethargy width; give --lowest E to replace it "
-                "(--lowest 1e-5, as sensitivity data files have it)");
-  }
-  return s;
+  return regrid_structure(structures::choose_structure(o.groups), o.lowest,
+                          {"--groups " + o.groups, "--lowest "});
 }
 
 // "covtool regrid of FILE onto NAME, WEIGHTS", or without its first words

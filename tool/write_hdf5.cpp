@@ -115,7 +115,11 @@ void write_hdf5(const CovarianceFile& file, const std::string& output, const Hdf
       });
       if (!has_joint) continue;
       JointFactor f = factor_joint(file, m.MAT, *options.factor);
-      if (!f.report.empty()) std::fputs(("covtool: " + f.report).c_str(), stdout);
+      if (!f.report.empty() && options.repairs) {
+        options.repairs->push_back(f.report);
+      } else if (!f.report.empty()) {
+        std::fputs(("covtool: " + f.report).c_str(), stdout);
+      }
       factors.emplace(m.MAT, std::move(f));
     }
   }

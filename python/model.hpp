@@ -1,0 +1,57 @@
+// The objects the module hands to Python, each holding covtool's own model
+// (tool/model.hpp) through a shared pointer: the arrays it gives are views
+// of the model's contiguous row-major arrays (no copy), read-only, and keep
+// the model alive as long as any of them lives.
+#pragma once
+
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+
+#include <memory>
+#include <span>
+#include <string>
+
+#include "tool/joint_cases.hpp"
+#include "tool/model.hpp"
+
+namespace cov::python {
+
+namespace py = pybind11;
+
+using FilePtr = std::shared_ptr<tool::CovarianceFile>;
+
+struct CaseRef {
+  FilePtr file;
+  std::size_t index = 0;
+  const tool::Case& get() const { return file->cases[index]; }
+};
+
+struct JointRef {
+  FilePtr file;
+  std::shared_ptr<const tool::JointOfFile> joint;
+  int MAT = 0;
+};
+
+// A read-only array over `values`, kept alive by `owner`; rows x columns
+// (columns 0: a vector), element (i, j) at i * row_step + j * column_step.
+py::array view(std::shared_ptr<const void> owner, std::span<const double> values, std::size_t rows,
+               std::size_t columns, std::size_t row_step, std::size_t column_step);
+
+// The index of a joint matrix's rows: a structured array of mat, mt, group
+// (from 1, increasing energy), lower_ev and upper_ev.
+py::array joint_index(const tool::CovarianceFile& file, const joint::JointMatrix& m);
+
+// The classes File, Case, Material and JointMatrix, and read().
+void add_model(py::module_& m);
+// groups(), regrid(), check(), sample() and write().
+void add_tools(py::module_& m);
+
+// MAT or MT numbers: None (all), a number, numbers, or covtool's lists
+// ("1,2,4", "51-77"); anything else raises ValueError naming `option`.
+std::vector<int> numbers(const py::object& given, const char* option);
+
+// The file of a File object or of a path (read as read() reads it, the
+// whole file).
+FilePtr file_of(const py::object& file_or_path);
+
+}  // namespace cov::python
