@@ -105,13 +105,28 @@ std::string_view element_symbol(int Z) {
   return kSymbols[static_cast<std::size_t>(Z - 1)];
 }
 
-std::string nuclide_name(double ZA) {
+namespace {
+
+// The element and the mass number of a ZA; an empty symbol where it holds
+// no element.
+std::pair<std::string_view, int> element_and_mass(double ZA) {
   if (!(ZA >= 1000 && ZA < 119000) || ZA != std::floor(ZA)) return {};
   const int za = static_cast<int>(ZA);
-  const std::string_view symbol = element_symbol(za / 1000);
+  return {element_symbol(za / 1000), za % 1000};
+}
+
+}  // namespace
+
+std::string nuclide_name(double ZA) {
+  const auto [symbol, A] = element_and_mass(ZA);
   if (symbol.empty()) return {};
-  const int A = za % 1000;
   return std::string(symbol) + "-" + (A == 0 ? std::string("nat") : std::to_string(A));
+}
+
+std::string openmc_nuclide_name(double ZA) {
+  const auto [symbol, A] = element_and_mass(ZA);
+  if (symbol.empty()) return {};
+  return std::string(symbol) + std::to_string(A);
 }
 
 std::string reaction_name(int MT) {

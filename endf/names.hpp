@@ -15,6 +15,8 @@ std::string_view element_symbol(int Z);
 // "U-238" for ZA 92238, "C-nat" for 6000 (a natural element); empty when
 // ZA does not hold an element (ZA below 1000, Z above 118, not an integer).
 std::string nuclide_name(double ZA);
+// The same as OpenMC (and GNDS) name nuclides: "U238", "C0"; empty likewise.
+std::string openmc_nuclide_name(double ZA);
 
 // "(n,fission)" for MT 18, "(n,n'3)" for MT 53 (the third excited level),
 // "(n,p0)" for 600; empty for an MT without a reaction name.

@@ -5,6 +5,7 @@
 #include <optional>
 #include <set>
 
+#include "endf/names.hpp"
 #include "formats/hdf5/writer.hpp"
 #include "runtime/atomic_file.hpp"
 #include "runtime/output_target.hpp"
@@ -42,8 +43,8 @@ std::vector<h5::Material> layout_materials(const CovarianceFile& file) {
   std::vector<h5::Material> out;
   for (const Material& m : found) {
     h5::Material l;
-    const std::optional<std::string> nuclide = h5::nuclide_name(m.ZA);
-    l.name = nuclide && !taken.contains(*nuclide) ? *nuclide : h5::mat_name(m.MAT);
+    const std::string nuclide = endf::openmc_nuclide_name(m.ZA);
+    l.name = !nuclide.empty() && !taken.contains(nuclide) ? nuclide : h5::mat_name(m.MAT);
     taken.insert(l.name);
     l.MAT = m.MAT;
     l.ZA = m.ZA;

@@ -13,11 +13,22 @@ namespace {
 TEST(Names, ElementsAndNuclides) {
   const struct {
     double ZA;
-    const char* name;
-  } cases[] = {{92238, "U-238"},  {6000, "C-nat"},    {1001, "H-1"}, {26056, "Fe-56"},
-               {94239, "Pu-239"}, {118294, "Og-294"}, {0, ""},       {999, ""},
-               {119000, ""},      {92238.5, ""},      {-92238, ""}};
-  for (const auto& c : cases) EXPECT_EQ(nuclide_name(c.ZA), c.name) << c.ZA;
+    const char *name, *openmc;
+  } cases[] = {{92238, "U-238", "U238"},
+               {6000, "C-nat", "C0"},
+               {1001, "H-1", "H1"},
+               {26056, "Fe-56", "Fe56"},
+               {94239, "Pu-239", "Pu239"},
+               {118294, "Og-294", "Og294"},
+               {0, "", ""},
+               {999, "", ""},
+               {119000, "", ""},
+               {92238.5, "", ""},
+               {-92238, "", ""}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(nuclide_name(c.ZA), c.name) << c.ZA;
+    EXPECT_EQ(openmc_nuclide_name(c.ZA), c.openmc) << c.ZA;
+  }
   std::set<std::string_view> symbols;
   for (int Z = 1; Z <= 118; ++Z) symbols.insert(element_symbol(Z));
   EXPECT_EQ(symbols.size(), 118u);  // each once

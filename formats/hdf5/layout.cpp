@@ -1,22 +1,8 @@
 #include "formats/hdf5/layout.hpp"
 
-#include <array>
-#include <cmath>
-
 namespace cov::formats::hdf5 {
 
 namespace {
-
-// The element symbols, Z = 1 to 118.
-constexpr std::array<std::string_view, 118> kSymbols = {
-    "H",  "He", "Li", "Be", "B",  "C",  "N",  "O",  "F",  "Ne", "Na", "Mg", "Al", "Si", "P",
-    "S",  "Cl", "Ar", "K",  "Ca", "Sc", "Ti", "V",  "Cr", "Mn", "Fe", "Co", "Ni", "Cu", "Zn",
-    "Ga", "Ge", "As", "Se", "Br", "Kr", "Rb", "Sr", "Y",  "Zr", "Nb", "Mo", "Tc", "Ru", "Rh",
-    "Pd", "Ag", "Cd", "In", "Sn", "Sb", "Te", "I",  "Xe", "Cs", "Ba", "La", "Ce", "Pr", "Nd",
-    "Pm", "Sm", "Eu", "Gd", "Tb", "Dy", "Ho", "Er", "Tm", "Yb", "Lu", "Hf", "Ta", "W",  "Re",
-    "Os", "Ir", "Pt", "Au", "Hg", "Tl", "Pb", "Bi", "Po", "At", "Rn", "Fr", "Ra", "Ac", "Th",
-    "Pa", "U",  "Np", "Pu", "Am", "Cm", "Bk", "Cf", "Es", "Fm", "Md", "No", "Lr", "Rf", "Db",
-    "Sg", "Bh", "Hs", "Mt", "Ds", "Rg", "Cn", "Nh", "Fl", "Mc", "Lv", "Ts", "Og"};
 
 std::string block_tail(const Block& b) {
   std::string tail = std::to_string(b.MT) + "/";
@@ -36,14 +22,6 @@ std::string_view values_name(Values v) {
       return "correlation";
   }
   return "relative";
-}
-
-std::optional<std::string> nuclide_name(double ZA) {
-  if (!(ZA >= 1000 && ZA < 119000) || ZA != std::floor(ZA)) return std::nullopt;
-  const auto za = static_cast<int>(ZA);
-  const int Z = za / 1000, A = za % 1000;
-  if (A != 0 && A < Z) return std::nullopt;
-  return std::string(kSymbols[static_cast<std::size_t>(Z - 1)]) + std::to_string(A);
 }
 
 std::string mat_name(int MAT) { return "MAT" + std::to_string(MAT); }

@@ -119,10 +119,8 @@ struct Material {
   int groups() const { return energy.empty() ? 0 : static_cast<int>(energy.size()) - 1; }
 };
 
-// The name of a material's group from its ZA, as OpenMC spells nuclides
-// ("U238", "C0"); none when the ZA is not one of a known element.
-std::optional<std::string> nuclide_name(double ZA);
-// "MAT9237".
+// A material's group where its ZA names no nuclide (endf/names.hpp,
+// openmc_nuclide_name, names the others): "MAT9237".
 std::string mat_name(int MAT);
 
 // The paths of the layout, from the file's root.

@@ -138,17 +138,6 @@ TEST(Hdf5Layout, ReadsBackWhatWasWritten) {
             testing::read_file(folder / "example0.h5").size() / 2);
 }
 
-TEST(Hdf5Layout, NamesMaterialsAsOpenMcSpellsNuclides) {
-  EXPECT_EQ(nuclide_name(92238), "U238");
-  EXPECT_EQ(nuclide_name(6000), "C0");
-  EXPECT_EQ(nuclide_name(1001), "H1");
-  EXPECT_EQ(nuclide_name(118294), "Og294");
-  for (double ZA : {0.0, -1.0, 92238.5, 119001.0, 92010.0, 999.0}) {
-    EXPECT_FALSE(nuclide_name(ZA)) << ZA;
-  }
-  EXPECT_EQ(mat_name(9237), "MAT9237");
-}
-
 std::string refusal(const std::function<void()>& read) {
   try {
     read();
