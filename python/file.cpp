@@ -58,7 +58,7 @@ tool::ReadOptions read_options(const py::object& kind, const py::object& cases) 
   return o;
 }
 
-// The whole file, its cases selected.
+// The file, its cases selected, their matrices left to CaseCache.
 FilePtr read_file(const std::string& path, const tool::Selection& selection,
                   const tool::ReadOptions& options) {
   if (!std::filesystem::exists(path)) {
@@ -70,21 +70,25 @@ FilePtr read_file(const std::string& path, const tool::Selection& selection,
     o.path = path;
     o.selection = selection;
     o.read = options;
-    return std::make_shared<CovarianceFile>(tool::load(o));
+    return std::make_shared<CovarianceFile>(tool::load_index(o));
   });
 }
 
 std::string origin(Origin o) { return std::string(tool::origin_name(o)); }
 
-py::object matrix_of(const CaseRef& r, const tool::Matrix& m) {
+// A matrix of the case, which the view keeps in memory.
+py::object matrix_of(const CaseRef& r, tool::Matrix Case::*which) {
+  const std::shared_ptr<const Case> c = r.cases->get(r.index);
+  const tool::Matrix& m = (*c).*which;
   if (m.empty()) return py::none();
   const auto n = static_cast<std::size_t>(m.n);
-  return view(r.file, m.values, n, n, n, 1);
+  return view(c, m.values, n, n, n, 1);
 }
 
+// Deviations are known without the matrices.
 py::object deviations_of(const CaseRef& r, const tool::Deviations& d) {
   if (d.origin == Origin::Absent) return py::none();
-  return view(r.file, d.values, d.values.size(), 0, 1, 0);
+  return view(r.cases->file(), d.values, d.values.size(), 0, 1, 0);
 }
 
 std::string case_name(const Case& c) {
@@ -162,6 +166,30 @@ case, FileNotFoundError for a missing file.)";
 
 }  // namespace
 
+std::shared_ptr<const tool::Case> CaseCache::get(std::size_t k) {
+  const Case& c = file_->cases[k];
+  if (c.loaded()) return {file_, &c};
+  // The lock of the interpreter is let go before this one is taken: a
+  // thread that waits here holds neither.
+  std::shared_ptr<const Case> out;
+  std::optional<Stop> stopped;
+  {
+    py::gil_scoped_release unlocked;
+    std::lock_guard<std::mutex> hold(lock_);
+    out = held_[k].lock();
+    if (!out) {
+      try {
+        out = std::make_shared<const Case>(tool::loaded(*file_, c));
+        held_[k] = out;
+      } catch (const Stop& s) {
+        stopped = s;
+      }
+    }
+  }
+  if (stopped) raise_stop(*stopped, file_->path);
+  return out;
+}
+
 py::array view(std::shared_ptr<const void> owner, std::span<const double> values, std::size_t rows,
                std::size_t columns, std::size_t row_step, std::size_t column_step) {
   auto* keep = new std::shared_ptr<const void>(std::move(owner));
@@ -179,7 +207,7 @@ py::array view(std::shared_ptr<const void> owner, std::span<const double> values
 }
 
 FilePtr file_of(const py::object& file_or_path) {
-  if (py::isinstance<CovarianceFile>(file_or_path)) return file_or_path.cast<FilePtr>();
+  if (py::isinstance<FileRef>(file_or_path)) return file_or_path.cast<const FileRef&>().file;
   if (py::isinstance<py::str>(file_or_path) ||
       py::isinstance(file_or_path, py::module_::import("os").attr("PathLike"))) {
     const std::string path = py::str(py::module_::import("os").attr("fspath")(file_or_path));
@@ -216,35 +244,36 @@ origin              where each came from, as covtool export's index.csv says:
 The arrays are read-only views of covtool's model (no copy); None where the
 file holds the quantity neither directly nor by derivation.)")
       .def_property_readonly(
-          "number", [](const CaseRef& r) { return r.get().number; },
+          "number", [](const CaseRef& r) { return r.known().number; },
           "the case's number in its file, from 1")
-      .def_property_readonly("mat", [](const CaseRef& r) { return r.get().MAT; })
-      .def_property_readonly("mt", [](const CaseRef& r) { return r.get().MT; })
-      .def_property_readonly("mat1", [](const CaseRef& r) { return r.get().MAT1; })
-      .def_property_readonly("mt1", [](const CaseRef& r) { return r.get().MT1; })
+      .def_property_readonly("mat", [](const CaseRef& r) { return r.known().MAT; })
+      .def_property_readonly("mt", [](const CaseRef& r) { return r.known().MT; })
+      .def_property_readonly("mat1", [](const CaseRef& r) { return r.known().MAT1; })
+      .def_property_readonly("mt1", [](const CaseRef& r) { return r.known().MT1; })
       .def_property_readonly(
-          "identified", [](const CaseRef& r) { return r.get().identified; },
+          "identified", [](const CaseRef& r) { return r.known().identified; },
           "False for a library case whose reactions are not known (no case "
           "file): mat, mt, mat1 and mt1 are then 0")
-      .def_property_readonly("title", [](const CaseRef& r) { return r.get().title; })
+      .def_property_readonly("title", [](const CaseRef& r) { return r.known().title; })
       .def_property_readonly(
           "mode",
           [](const CaseRef& r) {
-            return r.get().mode < 0 ? py::object(py::none()) : py::object(py::int_(r.get().mode));
+            return r.known().mode < 0 ? py::object(py::none())
+                                      : py::object(py::int_(r.known().mode));
           },
           "covregrid's MODE of a library case, None otherwise")
       .def_property_readonly("relcov",
-                             [](const CaseRef& r) { return matrix_of(r, r.get().covariance); })
+                             [](const CaseRef& r) { return matrix_of(r, &Case::covariance); })
       .def_property_readonly("corr",
-                             [](const CaseRef& r) { return matrix_of(r, r.get().correlation); })
+                             [](const CaseRef& r) { return matrix_of(r, &Case::correlation); })
       .def_property_readonly("row_std",
-                             [](const CaseRef& r) { return deviations_of(r, r.get().row); })
+                             [](const CaseRef& r) { return deviations_of(r, r.known().row); })
       .def_property_readonly("col_std",
-                             [](const CaseRef& r) { return deviations_of(r, r.get().column); })
+                             [](const CaseRef& r) { return deviations_of(r, r.known().column); })
       .def_property_readonly(
           "origin",
           [](const CaseRef& r) {
-            const Case& c = r.get();
+            const Case& c = r.known();
             py::dict d;
             d["relcov"] = origin(c.covariance_origin);
             d["corr"] = origin(c.correlation_origin);
@@ -255,7 +284,7 @@ file holds the quantity neither directly nor by derivation.)")
           "where each quantity came from: absent, stored, diagonal, self-covariance, "
           "from-covariance, from-correlation or from-absolute")
       .def("__repr__",
-           [](const CaseRef& r) { return "<covtools.Case " + case_name(r.get()) + ">"; });
+           [](const CaseRef& r) { return "<covtools.Case " + case_name(r.known()) + ">"; });
 
   py::class_<JointRef>(
       m, "JointMatrix",
@@ -306,8 +335,7 @@ notes       the cases it leaves out, and why)")
                std::to_string(j.joint->matrix.groups) + " groups>";
       });
 
-  py::class_<CovarianceFile, std::shared_ptr<CovarianceFile>>(
-      m, "File", R"(A covariance file as covtool reads it (covtools.read).
+  py::class_<FileRef>(m, "File", R"(A covariance file as covtool reads it (covtools.read).
 
 path, kind, title, holds, notes    the file, its kind ("ENDF-6 tape",
                                    "BOXER", ...), what it says of itself
@@ -316,41 +344,49 @@ groups                             the group boundaries, eV, increasing (G + 1)
 cases                              the cases, in file order
 cross_sections                     {(MAT, MT): group cross sections, barns},
                                    where the file holds real ones
-matrix(mat)                        the joint matrix of a material)")
-      .def_readonly("path", &CovarianceFile::path)
+matrix(mat)                        the joint matrix of a material
+
+Every case is known when the file is read; the matrices of a case are read
+when they are first asked for and kept while anything of the case is held.
+The file must stay as it was meanwhile (a changed file raises FormatError).)")
+      .def_property_readonly("path", [](const FileRef& f) { return f.file->path; })
       .def_property_readonly(
-          "kind", [](const CovarianceFile& f) { return std::string(tool::kind_name(f.kind)); })
-      .def_readonly("title", &CovarianceFile::title)
-      .def_readonly("holds", &CovarianceFile::holds)
-      .def_readonly("notes", &CovarianceFile::notes)
-      .def_readonly("materials", &CovarianceFile::materials)
-      .def_property_readonly(
-          "groups",
-          [](const FilePtr& f) { return view(f, f->boundaries, f->boundaries.size(), 0, 1, 0); })
+          "kind", [](const FileRef& f) { return std::string(tool::kind_name(f.file->kind)); })
+      .def_property_readonly("title", [](const FileRef& f) { return f.file->title; })
+      .def_property_readonly("holds", [](const FileRef& f) { return f.file->holds; })
+      .def_property_readonly("notes", [](const FileRef& f) { return f.file->notes; })
+      .def_property_readonly("materials", [](const FileRef& f) { return f.file->materials; })
+      .def_property_readonly("groups",
+                             [](const FileRef& f) {
+                               return view(f.file, f.file->boundaries, f.file->boundaries.size(), 0,
+                                           1, 0);
+                             })
       .def_property_readonly("cases",
-                             [](const FilePtr& f) {
+                             [](const FileRef& f) {
                                py::list cases;
-                               for (std::size_t k = 0; k < f->cases.size(); ++k)
-                                 cases.append(py::cast(CaseRef{f, k}));
+                               for (std::size_t k = 0; k < f.file->cases.size(); ++k)
+                                 cases.append(py::cast(CaseRef{f.cases, k}));
                                return cases;
                              })
       .def_property_readonly("cross_sections",
-                             [](const FilePtr& f) {
+                             [](const FileRef& f) {
                                py::dict d;
-                               for (const tool::CrossSections& x : f->cross_sections) {
+                               for (const tool::CrossSections& x : f.file->cross_sections) {
                                  d[py::make_tuple(x.MAT, x.MT)] =
-                                     view(f, x.values, x.values.size(), 0, 1, 0);
+                                     view(f.file, x.values, x.values.size(), 0, 1, 0);
                                }
                                return d;
                              })
       .def(
-          "matrix", [](const FilePtr& f, const py::object& mat) { return joint_matrix(f, mat); },
+          "matrix",
+          [](const FileRef& f, const py::object& mat) { return joint_matrix(f.file, mat); },
           py::arg("mat") = py::none(), R"(matrix(mat=None) -> JointMatrix
 
 The joint relative covariance matrix of material `mat` (its MAT number; may
 be left out for a file of one material): the one covtool check, fix and
 sample take, with its index.)")
-      .def("__repr__", [](const CovarianceFile& f) {
+      .def("__repr__", [](const FileRef& r) {
+        const CovarianceFile& f = *r.file;
         return "<covtools.File " + f.path + ": " + std::string(tool::kind_name(f.kind)) + ", " +
                std::to_string(f.cases.size()) + " cases on " + std::to_string(f.groups()) +
                " groups>";
@@ -365,7 +401,7 @@ sample take, with its index.)")
         selection.mts = numbers(mt, "mt");
         const tool::ReadOptions options = read_options(kind, cases);
         const std::string p = py::str(py::module_::import("os").attr("fspath")(path));
-        return read_file(p, selection, options);
+        return FileRef(read_file(p, selection, options));
       },
       py::arg("path"), py::arg("mat") = py::none(), py::arg("mt") = py::none(),
       py::arg("kind") = py::none(), py::arg("cases") = py::none(), kReadDoc);

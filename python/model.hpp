@@ -1,15 +1,22 @@
 // The objects the module hands to Python, each holding covtool's own model
 // (tool/model.hpp) through a shared pointer: the arrays it gives are views
 // of the model's contiguous row-major arrays (no copy), read-only, and keep
-// the model alive as long as any of them lives.
+// what they view alive as long as any of them lives.
+//
+// A file is read as covtool's commands read it: every case known, the
+// matrices of a case brought into memory when Python first asks for them
+// (tool::loaded) and kept while anything of the case is held, so that memory
+// follows the cases in hand, not the file.
 #pragma once
 
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 
 #include <memory>
+#include <mutex>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "tool/joint_cases.hpp"
 #include "tool/model.hpp"
@@ -20,10 +27,34 @@ namespace py = pybind11;
 
 using FilePtr = std::shared_ptr<tool::CovarianceFile>;
 
-struct CaseRef {
+// The cases of a file with their matrices, each loaded once while it is held
+// (by any thread: the cache has its own lock).
+class CaseCache {
+ public:
+  explicit CaseCache(FilePtr file) : file_(std::move(file)), held_(file_->cases.size()) {}
+  const FilePtr& file() const { return file_; }
+  // Case k with its matrices; a stop of the loading (a file changed since
+  // it was read) is raised as the reading's would be.
+  std::shared_ptr<const tool::Case> get(std::size_t k);
+
+ private:
+  FilePtr file_;
+  std::mutex lock_;
+  std::vector<std::weak_ptr<const tool::Case>> held_;
+};
+
+// What Python calls a File.
+struct FileRef {
   FilePtr file;
+  std::shared_ptr<CaseCache> cases;
+  explicit FileRef(FilePtr f) : file(f), cases(std::make_shared<CaseCache>(std::move(f))) {}
+};
+
+struct CaseRef {
+  std::shared_ptr<CaseCache> cases;
   std::size_t index = 0;
-  const tool::Case& get() const { return file->cases[index]; }
+  // The case as the file's index knows it: reactions, origins, deviations.
+  const tool::Case& known() const { return cases->file()->cases[index]; }
 };
 
 struct JointRef {

@@ -51,6 +51,21 @@ structures::ChosenStructure structure_of(const py::object& groups) {
   return s;
 }
 
+// The selected cases of the file with their matrices in memory, as
+// covtool check, sample and regrid read a file (runs with the interpreter's
+// lock let go).
+CovarianceFile in_memory(const CovarianceFile& file, const tool::Selection& selection) {
+  CovarianceFile whole = file;
+  if (!selection.empty()) {
+    tool::select(whole, selection);
+    if (whole.cases.empty()) {
+      stop(file.path + ": no case of the materials and reactions selected (mat, mt)");
+    }
+  }
+  tool::load_cases(whole);
+  return whole;
+}
+
 const char* const kGroupsDoc = R"(groups(name=None)
 
 The boundaries of a named group structure (eV, increasing), as covtool
@@ -152,18 +167,9 @@ Samples sample(const py::object& file_object, std::int64_t n, std::int64_t seed,
   const FilePtr file = file_of(file_object);
 
   auto prepared = guarded(file->path, [&] {
-    CovarianceFile selected;
-    const CovarianceFile* used = file.get();
-    if (!request.selection.empty()) {
-      selected = *file;
-      tool::select(selected, request.selection);
-      if (selected.cases.empty()) {
-        stop(file->path + ": no case of the materials and reactions selected (mat, mt)");
-      }
-      used = &selected;
-    }
-    tool::check_joint_input(*used);
-    return std::make_shared<tool::PreparedSamples>(tool::prepare_samples(*used, request));
+    const CovarianceFile used = in_memory(*file, request.selection);
+    tool::check_joint_input(used);
+    return std::make_shared<tool::PreparedSamples>(tool::prepare_samples(used, request));
   });
   const auto rows = static_cast<py::ssize_t>(prepared->joint.matrix.order());
   Samples out;
@@ -292,12 +298,13 @@ void add_tools(py::module_& m) {
           }
         }
         if (!flux.is_none()) options.flux = text_of(flux);
-        return guarded(file->path, [&] {
+        return FileRef(guarded(file->path, [&] {
           if (file->cases.empty()) stop(file->path + ": no covariance case to regrid");
-          tool::Regridded r = tool::regrid_cases(*file, s.boundaries, options);
+          const CovarianceFile whole = in_memory(*file, {});
+          tool::Regridded r = tool::regrid_cases(whole, s.boundaries, options);
           for (std::string& w : r.warnings) r.file.notes.push_back(std::move(w));
           return std::make_shared<CovarianceFile>(std::move(r.file));
-        });
+        }));
       },
       py::arg("file"), py::arg("groups"), py::arg("lowest") = py::none(),
       py::arg("weight") = py::none(), py::arg("flux") = py::none(), kRegridDoc);
@@ -310,20 +317,10 @@ void add_tools(py::module_& m) {
         selection.mats = numbers(mat, "mat");
         selection.mts = numbers(mt, "mt");
         const std::string text = guarded(file->path, [&] {
-          // A copy only for a selection.
-          CovarianceFile selected;
-          const CovarianceFile* checked = file.get();
-          if (!selection.empty()) {
-            selected = *file;
-            tool::select(selected, selection);
-            if (selected.cases.empty()) {
-              stop(file->path + ": no case of the materials and reactions selected (mat, mt)");
-            }
-            checked = &selected;
-          }
-          tool::check_joint_input(*checked);
-          const tool::StoredPrecision precision = tool::stored_precision(*checked);
-          return tool::json_report(*checked, precision, tool::check_materials(*checked, precision));
+          const CovarianceFile checked = in_memory(*file, selection);
+          tool::check_joint_input(checked);
+          const tool::StoredPrecision precision = tool::stored_precision(checked);
+          return tool::json_report(checked, precision, tool::check_materials(checked, precision));
         });
         return py::module_::import("json").attr("loads")(text);
       },

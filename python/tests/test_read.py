@@ -177,3 +177,10 @@ def test_two_files_at_once_in_threads():
     for t in threads:
         t.join()
     assert found == alone
+
+
+def test_a_case_is_loaded_once_while_it_is_held():
+    f = covtools.read(TAPE)
+    first = f.cases[0].relcov
+    again = f.cases[0].relcov
+    assert again is not first and again.__array_interface__["data"] == first.__array_interface__["data"]
