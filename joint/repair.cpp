@@ -52,24 +52,23 @@ double jitter_shift(const Matrix& c) {
 }
 
 // The largest row sum of magnitudes (the norm R's nearPD measures its
-// convergence in).
-double max_row_sum(const Matrix& a) {
+// convergence in) of a, or of a - b.
+double max_row_sum(const Matrix& a, const Matrix* b = nullptr) {
   std::vector<double> sums(at(a.rows()), 0.0);
   for (int j = 0; j < a.cols(); ++j)
-    for (int i = 0; i < a.rows(); ++i) sums[at(i)] += std::fabs(a(i, j));
+    for (int i = 0; i < a.rows(); ++i) sums[at(i)] += std::fabs(b ? a(i, j) - (*b)(i, j) : a(i, j));
   return sums.empty() ? 0.0 : *std::max_element(sums.begin(), sums.end());
 }
 
 // The state of Dykstra's iteration, (Y, dS), as one vector of both lower
 // triangles, for Anderson mixing.
-std::vector<double> pack(const Matrix& Y, const Matrix& dS) {
+void pack(const Matrix& Y, const Matrix& dS, std::vector<double>& x) {
   const int n = Y.rows();
-  std::vector<double> x;
+  x.clear();
   x.reserve(at(n) * at(n + 1));
   for (const Matrix* m : {&Y, &dS})
     for (int j = 0; j < n; ++j)
       for (int i = j; i < n; ++i) x.push_back((*m)(i, j));
-  return x;
 }
 void unpack(const std::vector<double>& x, Matrix& Y, Matrix& dS) {
   const int n = Y.rows();
@@ -79,9 +78,17 @@ void unpack(const std::vector<double>& x, Matrix& Y, Matrix& dS) {
       for (int i = j; i < n; ++i) (*m)(i, j) = (*m)(j, i) = x[k++];
 }
 
+// a . b in eight running sums, which the compiler keeps in vector registers
+// (a single sum would wait on each addition).
 double dot(const std::vector<double>& a, const std::vector<double>& b) {
+  constexpr std::size_t kSums = 8;
+  double sums[kSums] = {};
+  const std::size_t n = a.size(), whole = n - n % kSums;
+  for (std::size_t i = 0; i < whole; i += kSums)
+    for (std::size_t k = 0; k < kSums; ++k) sums[k] += a[i + k] * b[i + k];
   double s = 0;
-  for (std::size_t i = 0; i < a.size(); ++i) s += a[i] * b[i];
+  for (double part : sums) s += part;
+  for (std::size_t i = whole; i < n; ++i) s += a[i] * b[i];
   return s;
 }
 
@@ -90,21 +97,21 @@ double dot(const std::vector<double>& a, const std::vector<double>& b) {
 // negative eigenpairs are needed: X = R + W W^T), dS' = X - R, Y' = X with a
 // unit diagonal.
 struct Step {
-  Matrix X, Y, dS;
+  Matrix R, X, Y, dS;
 };
-Step dykstra_step(const Matrix& Y, const Matrix& dS) {
+// The step into `s`, whose matrices are kept from step to step.
+void dykstra_step(const Matrix& Y, const Matrix& dS, Step& s) {
   const int n = Y.rows();
-  Matrix R = Y;
+  Matrix& R = s.R;
+  R = Y;
   for (std::size_t i = 0; i < R.values().size(); ++i) R.values()[i] -= dS.values()[i];
   const linalg::SymmetricEigen negative =
       linalg::symmetric_eigen_between(R, -std::numeric_limits<double>::infinity(), 0.0);
-  Step s;
   s.dS = negative.values.empty() ? Matrix::square(n) : linalg::gram(scaled_vectors(negative));
   s.X = R;
   for (std::size_t i = 0; i < s.X.values().size(); ++i) s.X.values()[i] += s.dS.values()[i];
   s.Y = s.X;
   for (int i = 0; i < n; ++i) s.Y(i, i) = 1;
-  return s;
 }
 
 // Anderson mixing of the last few steps: the combination of their results
@@ -120,17 +127,17 @@ class Anderson {
     if (!last_f_.empty()) {
       df_.push_back(difference(f, last_f_));
       dg_.push_back(difference(g, last_g_));
-      if (df_.size() > depth_) {
-        df_.pop_front();
-        dg_.pop_front();
-      }
+      // The products of the new difference with those kept (the oldest first).
+      std::vector<double> products;
+      for (const std::vector<double>& d : df_) products.push_back(dot(df_.back(), d));
+      products_.push_back(std::move(products));
+      if (df_.size() > depth_) forget_oldest();
     }
     last_f_ = f;
     last_g_ = g;
     std::optional<std::vector<double>> gamma;
     while (!df_.empty() && !(gamma = coefficients(f))) {
-      df_.pop_front();  // ill-conditioned: forget the oldest step
-      dg_.pop_front();
+      forget_oldest();  // ill-conditioned
     }
     std::vector<double> mixed = g;
     if (gamma) {
@@ -143,11 +150,19 @@ class Anderson {
   void restart() {
     df_.clear();
     dg_.clear();
+    products_.clear();
     last_f_.clear();
     last_g_.clear();
   }
 
  private:
+  void forget_oldest() {
+    df_.pop_front();
+    dg_.pop_front();
+    products_.pop_front();
+    for (std::vector<double>& row : products_) row.erase(row.begin());
+  }
+
   static std::vector<double> difference(const std::vector<double>& a,
                                         const std::vector<double>& b) {
     std::vector<double> d(a.size());
@@ -163,7 +178,7 @@ class Anderson {
     std::vector<double> rhs(at(m));
     for (int a = 0; a < m; ++a) {
       rhs[at(a)] = dot(df_[at(a)], f);
-      for (int b = 0; b <= a; ++b) gram(a, b) = gram(b, a) = dot(df_[at(a)], df_[at(b)]);
+      for (int b = 0; b <= a; ++b) gram(a, b) = gram(b, a) = products_[at(a)][at(b)];
     }
     double largest = 0;
     for (int a = 0; a < m; ++a) largest = std::max(largest, gram(a, a));
@@ -189,6 +204,8 @@ class Anderson {
 
   std::size_t depth_;
   std::deque<std::vector<double>> df_, dg_;
+  // products_[a][b], b <= a: df_[a] . df_[b], each worked out once.
+  std::deque<std::vector<double>> products_;
   std::vector<double> last_f_, last_g_;
 };
 
@@ -199,17 +216,16 @@ Matrix nearest_correlation(const Matrix& A, const RepairOptions& options, Repair
   const int n = A.rows();
   Matrix Y = A, dS = Matrix::square(n);
   Anderson mixing(kAndersonDepth);
-  std::vector<double> x = pack(Y, dS);
+  std::vector<double> x, packed;
+  pack(Y, dS, x);
   Step step;
   double best_change = std::numeric_limits<double>::infinity();
   out.converged = false;
   for (out.iterations = 1; out.iterations <= options.max_iterations; ++out.iterations) {
     unpack(x, Y, dS);
-    step = dykstra_step(Y, dS);
-    Matrix change = step.Y;
-    for (std::size_t i = 0; i < change.values().size(); ++i) change.values()[i] -= Y.values()[i];
+    dykstra_step(Y, dS, step);
     const double norm = max_row_sum(Y);
-    const double relative = norm > 0 ? max_row_sum(change) / norm : 0.0;
+    const double relative = norm > 0 ? max_row_sum(step.Y, &Y) / norm : 0.0;
     if (relative <= options.tolerance) {
       out.converged = true;
       break;
@@ -217,7 +233,8 @@ Matrix nearest_correlation(const Matrix& A, const RepairOptions& options, Repair
     // A mixed step that made things much worse starts the mixing afresh.
     if (relative > 1e2 * best_change) mixing.restart();
     best_change = std::min(best_change, relative);
-    x = mixing.next(x, pack(step.Y, step.dS));
+    pack(step.Y, step.dS, packed);
+    x = mixing.next(x, packed);
   }
   out.iterations = std::min(out.iterations, options.max_iterations);
   // The last projection is positive semi-definite; scaled to a unit diagonal

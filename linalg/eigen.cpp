@@ -1,6 +1,7 @@
 #include "linalg/eigen.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <limits>
 #include <stdexcept>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "linalg/lapack.hpp"
+#include "linalg/parts.hpp"
 
 namespace cov::linalg {
 
@@ -105,23 +107,34 @@ SymmetricEigen tridiagonal_between(const Matrix& a, double lower, double upper, 
   dsytrd_("L", &n, reduced.data(), &n, d.data(), e.data(), tau.data(), work.data(), &lwork, &info,
           1);
 
-  // Every eigenpair of the tridiagonal matrix (MRRR on the whole spectrum
-  // costs O(n^2), less than its bisection for a part), then those of the
-  // interval.
+  // The eigenpairs of the tridiagonal matrix in the interval, its lower end
+  // no lower than the Gershgorin bound of the spectrum.
+  double bound = d[0] - std::fabs(e[0]);
+  for (int i = 1; i < n; ++i) {
+    const double off = std::fabs(e[extent(i - 1)]) + (i + 1 < n ? std::fabs(e[extent(i)]) : 0.0);
+    bound = std::min(bound, d[extent(i)] - off);
+  }
+  if (n == 1) bound = d[0];
+  lower = std::max(lower, bound - (std::fabs(bound) + 1) * 1e-3);
+  if (!(lower < upper)) return result;
   const char jobz = vectors == Vectors::Yes ? 'V' : 'N';
-  const int il = 1, iu = n, nzc = n, ldz = vectors == Vectors::Yes ? n : 1;
-  Matrix z = vectors == Vectors::Yes ? Matrix::square(n) : Matrix(1, 1);
+  const int il = 1, iu = n, ldz = vectors == Vectors::Yes ? n : 1;
   std::vector<double> w(extent(n));
   std::vector<int> isuppz(2 * extent(n));
-  int tryrac = 1, m = 0, liwork = -1, iwork_size = 0;
+  int tryrac = 1, m = 0, liwork = -1, iwork_size = 0, nzc = -1;
   lwork = -1;
-  dstemr_(&jobz, "A", &n, d.data(), e.data(), &lower, &upper, &il, &iu, &m, w.data(), z.data(),
+  // The workspace, and the number of eigenvalues in the interval (in Z(1,1)):
+  // Z holds as many vectors.
+  Matrix z(1, 1);
+  dstemr_(&jobz, "V", &n, d.data(), e.data(), &lower, &upper, &il, &iu, &m, w.data(), z.data(),
           &ldz, &nzc, isuppz.data(), &tryrac, &size, &lwork, &iwork_size, &liwork, &info, 1, 1);
+  nzc = std::max(static_cast<int>(z(0, 0)), 1);
+  if (vectors == Vectors::Yes) z = Matrix(n, nzc);
   lwork = std::max(static_cast<int>(size), 18 * n);
   liwork = std::max(iwork_size, 10 * n);
   work.assign(extent(lwork), 0.0);
   std::vector<int> iwork(extent(liwork));
-  dstemr_(&jobz, "A", &n, d.data(), e.data(), &lower, &upper, &il, &iu, &m, w.data(), z.data(),
+  dstemr_(&jobz, "V", &n, d.data(), e.data(), &lower, &upper, &il, &iu, &m, w.data(), z.data(),
           &ldz, &nzc, isuppz.data(), &tryrac, work.data(), &lwork, iwork.data(), &liwork, &info, 1,
           1);
   if (info != 0) {
@@ -139,14 +152,26 @@ SymmetricEigen tridiagonal_between(const Matrix& a, double lower, double upper, 
     const std::span<const double> from = z.column(kept[extent(k)]);
     std::copy(from.begin(), from.end(), result.vectors.column(k).begin());
   }
-  if (m == 0) return result;
-  lwork = -1;
-  dormtr_("L", "L", "N", &n, &m, reduced.data(), &n, tau.data(), result.vectors.data(), &n, &size,
-          &lwork, &info, 1, 1, 1);
-  lwork = std::max(static_cast<int>(size), 1);
-  work.assign(extent(lwork), 0.0);
-  dormtr_("L", "L", "N", &n, &m, reduced.data(), &n, tau.data(), result.vectors.data(), &n,
-          work.data(), &lwork, &info, 1, 1, 1);
+  if (m == 0 || n == 1) return result;
+  // Q times the vectors, DORMTR's product after DSYTRD with the lower
+  // triangle: the n - 1 reflections below the diagonal applied to rows 2 to n
+  // one at a time, as DORMTR applies them to fewer than some 140 vectors
+  // (DORM2R). Each column is transformed by itself, so the columns are
+  // shared among threads; the routine writes into the reflections while it
+  // runs, so each thread has its own copy of them.
+  const int rows = n - 1;
+  const int parts = detail::parts_for(2LL * n * n * m);
+  std::vector<Matrix> copies(extent(parts - 1), reduced);
+  detail::in_parts(parts, [&](int part) {
+    const int first = m * part / parts, columns = m * (part + 1) / parts - first;
+    if (columns == 0) return;
+    Matrix& reflections = part == 0 ? reduced : copies[extent(part - 1)];
+    std::vector<double> scratch(extent(columns));
+    int status = 0;
+    dorm2r_("L", "N", &rows, &columns, &rows, reflections.data() + 1, &n, tau.data(),
+            result.vectors.data() + 1 + extent(first) * extent(n), &n, scratch.data(), &status, 1,
+            1);
+  });
   return result;
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "linalg/lapack.hpp"
+#include "linalg/parts.hpp"
 
 namespace cov::linalg {
 
@@ -84,9 +85,32 @@ Matrix product(const Matrix& a, Transpose ta, const Matrix& b, Transpose tb) {
 Matrix gram(const Matrix& a) {
   const int n = a.rows(), k = a.cols();
   Matrix c = Matrix::square(n);
-  if (n == 0) return c;
+  if (n == 0 || k == 0) return c;
   const double one = 1, zero = 0;
-  dsyrk_("L", "N", &n, &k, &one, a.data(), &n, &zero, c.data(), &n, 1, 1);
+  // The lower triangle in parts of columns of about the same number of
+  // elements, each in a thread of its own: the block on the diagonal by
+  // DSYRK, the rows below it by DGEMM. Both sum each element over the
+  // columns of `a` in the same order, so the parts give what one DSYRK gives.
+  const int parts = detail::parts_for(static_cast<long long>(n) * n * k / 2);
+  std::vector<int> first(static_cast<std::size_t>(parts) + 1, n);
+  const double area = 0.5 * n * (n + 1.0);
+  for (int p = 0, j = 0; p < parts; ++p) {
+    // The columns before part p hold p / parts of the triangle.
+    while (j < n && (j * (n + 0.5) - 0.5 * j * j) < area * p / parts) ++j;
+    first[static_cast<std::size_t>(p)] = j;
+  }
+  detail::in_parts(parts, [&](int part) {
+    const int j0 = first[static_cast<std::size_t>(part)];
+    const int j1 = first[static_cast<std::size_t>(part) + 1];
+    const int width = j1 - j0, below = n - j1;
+    if (width == 0) return;
+    const auto at = [n](int i, int j) { return static_cast<std::size_t>(i + j * n); };
+    dsyrk_("L", "N", &width, &k, &one, a.data() + j0, &n, &zero, c.data() + at(j0, j0), &n, 1, 1);
+    if (below > 0) {
+      dgemm_("N", "T", &below, &width, &k, &one, a.data() + j1, &n, a.data() + j0, &n, &zero,
+             c.data() + at(j1, j0), &n, 1, 1);
+    }
+  });
   for (int j = 1; j < n; ++j)
     for (int i = 0; i < j; ++i) c(i, j) = c(j, i);
   return c;

@@ -120,7 +120,7 @@ Command add_fix_command(CLI::App& app) {
               joint::RepairOptions repair;
               repair.method = options->method;
               repair.tolerance = options->tolerance;
-              const RepairOutcome r = repair_joint(joint, repair);
+              const RepairOutcome r = repair_joint(joint, before, repair);
               joint::JointMatrix repaired = m;
               repaired.covariance = r.repaired.covariance;
               written = r.repaired.covariance;

@@ -60,7 +60,7 @@ JointFactor factor_joint(const CovarianceFile& file, int MAT, const FactorReques
   } else {
     joint::RepairOptions options;
     options.method = *request.repair;
-    const RepairOutcome r = repair_joint(j, options);
+    const RepairOutcome r = repair_joint(j, s, options);
     out.repair = std::string(method_name(*request.repair));
     out.report = "the joint matrix of MAT " + std::to_string(MAT) + " repaired (" + out.repair +
                  ") for its factor\n" + repair_text(r, m);

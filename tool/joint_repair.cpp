@@ -2,7 +2,9 @@
 
 #include <cmath>
 #include <cstdio>
+#include <future>
 #include <limits>
+#include <system_error>
 
 #include "linalg/matrix.hpp"
 
@@ -50,16 +52,25 @@ std::string_view method_name(joint::RepairMethod m) {
 
 joint::SpectrumReport spectrum_of(const JointOfFile& j, bool vectors) {
   const joint::JointMatrix& m = j.matrix;
-  const double bound = j.rounding.empty() ? 0.0 : joint::rounding_bound(j.rounding);
-  return joint::report_spectrum(m.covariance, joint::decompose(m.covariance, vectors), m.groups,
-                                bound);
+  // The rounding bound, a decomposition of its own, in a thread of its own
+  // (here when none can be started) while the matrix is decomposed.
+  auto rounding = [&j] { return j.rounding.empty() ? 0.0 : joint::rounding_bound(j.rounding); };
+  std::future<double> bound;
+  try {
+    bound = std::async(std::launch::async, rounding);
+  } catch (const std::system_error&) {
+  }
+  const joint::Decomposition d = joint::decompose(m.covariance, vectors);
+  return joint::report_spectrum(m.covariance, d, m.groups,
+                                bound.valid() ? bound.get() : rounding());
 }
 
-RepairOutcome repair_joint(const JointOfFile& j, const joint::RepairOptions& options) {
+RepairOutcome repair_joint(const JointOfFile& j, const joint::SpectrumReport& before,
+                           const joint::RepairOptions& options) {
   const joint::JointMatrix& m = j.matrix;
   RepairOutcome r;
   r.method = options.method;
-  r.before = spectrum_of(j);
+  r.before = before;
   r.repaired = joint::repair(m.covariance, options);
   const linalg::Matrix& after = r.repaired.covariance;
   r.after = joint::report_spectrum(after, joint::decompose(after, false), m.groups, 0.0);

@@ -26,9 +26,10 @@ struct RepairOutcome {
   std::vector<double> deviation_change;
 };
 
-// The spectrum of the joint matrix (and its rounding bound) before, the
-// repair, the spectrum after.
-RepairOutcome repair_joint(const JointOfFile& j, const joint::RepairOptions& options);
+// The repair and the spectrum after; `before` is the spectrum of the joint
+// matrix (spectrum_of), which the caller has looked at already.
+RepairOutcome repair_joint(const JointOfFile& j, const joint::SpectrumReport& before,
+                           const joint::RepairOptions& options);
 
 // The spectrum of the joint matrix alone, for a matrix left as it is;
 // without vectors, no reactions of the negative eigenvalues.

@@ -40,7 +40,7 @@ linalg::Matrix sampled_matrix(const CovarianceFile& file, const JointOfFile& j,
   }
   joint::RepairOptions repair;
   repair.method = *o.repair;
-  const RepairOutcome r = repair_joint(j, repair);
+  const RepairOutcome r = repair_joint(j, s, repair);
   repair_json(json, r, j.matrix);
   json.end_object();
   repairs.push_back("the " + what + " repaired (" + std::string(method_name(*o.repair)) + ")\n" +

@@ -139,6 +139,30 @@ TEST(SymmetricEigen, OnlyTheValuesOfAnInterval) {
   EXPECT_TRUE(symmetric_eigen_between(a, 10.0, 20.0).values.empty());
 }
 
+// Of a larger order, whose vectors are worked out in parts by several
+// threads: the values of the closed form, orthonormal vectors of them.
+TEST(SymmetricEigen, TheValuesOfAnIntervalOfALargeMatrix) {
+  const int n = 300, negatives = 100;
+  const Matrix a = second_difference(n, 1.0);
+  const SymmetricEigen e =
+      symmetric_eigen_between(a, -std::numeric_limits<double>::infinity(), 0.0);
+  ASSERT_EQ(e.values.size(), static_cast<std::size_t>(negatives));
+  for (int k = 0; k < negatives; ++k) {
+    const double value = e.values[static_cast<std::size_t>(k)];
+    EXPECT_NEAR(value, second_difference_eigenvalue(n, k + 1) - 1, 1e-12);
+    for (int i = 0; i < n; ++i) {
+      double av = 0;
+      for (int j = 0; j < n; ++j) av += a(i, j) * e.vectors(j, k);
+      ASSERT_NEAR(av, value * e.vectors(i, k), 1e-12) << "vector " << k << ", row " << i;
+    }
+    for (int l = 0; l <= k; ++l) {
+      double product = 0;
+      for (int i = 0; i < n; ++i) product += e.vectors(i, k) * e.vectors(i, l);
+      ASSERT_NEAR(product, k == l ? 1.0 : 0.0, 1e-12) << "vectors " << k << " and " << l;
+    }
+  }
+}
+
 TEST(SymmetricEigen, RefusesWhatLapackCannotTake) {
   EXPECT_THROW(symmetric_eigen(Matrix(2, 3)), std::invalid_argument);
   Matrix a = Matrix::identity(3);

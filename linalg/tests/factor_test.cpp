@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <stdexcept>
 #include <vector>
 
@@ -80,6 +81,29 @@ TEST(Gram, BothTrianglesOfTheProductWithTheTranspose) {
   const Matrix a = from_rows(2, 3, {1, 2, 3, 4, 5, 6});
   expect_equal(gram(a), from_rows(2, 2, {14, 32, 32, 77}));
   expect_equal(gram(Matrix(3, 0)), Matrix(3, 3));
+}
+
+// Large enough to be worked out in parts by several threads: each element is
+// the sum over the columns, in their order, as one product gives it.
+TEST(Gram, InPartsEachElementIsTheSumInColumnOrder) {
+  const int n = 300, k = 120;
+  Matrix a(n, k);
+  std::uint64_t state = 88172645463325252u;
+  for (double& v : a.values()) {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    v = static_cast<double>(state >> 11) * 0x1p-53 - 0.5;
+  }
+  const Matrix c = gram(a);
+  for (int j = 0; j < n; ++j) {
+    for (int i = j; i < n; ++i) {
+      double sum = 0;
+      for (int l = 0; l < k; ++l) sum += a(j, l) * a(i, l);
+      ASSERT_EQ(c(i, j), sum) << "(" << i << ", " << j << ")";
+      ASSERT_EQ(c(j, i), sum) << "(" << j << ", " << i << ")";
+    }
+  }
 }
 
 TEST(FrobeniusNorm, NeitherOverflowsNorVanishes) {
