@@ -464,6 +464,13 @@ class FieldReader {
   }
   // Moves back over the field just cut.
   void back(std::size_t w) { pos_ -= w; }
+  // The columns of the record from the current position on, and that
+  // position (a column less one) and a way to it.
+  std::string_view rest() const {
+    return pos_ < record_.size() ? record_.substr(pos_) : std::string_view();
+  }
+  std::size_t position() const { return pos_; }
+  void move_to(std::size_t position) { pos_ = position; }
   int column() const { return static_cast<int>(pos_) + 1; }
   TextIn& in() { return in_; }
 
@@ -562,7 +569,7 @@ std::string_view without_blanks(std::string_view f) {
 // point unless no fraction is implied, an exponent unless a scale factor
 // applies (decimal::read_real4_form). False for anything else, which
 // parse_real then decides.
-bool quick_real4(std::string_view f, int implied, int scale, float& into) {
+[[gnu::noinline]] bool quick_real4(std::string_view f, int implied, int scale, float& into) {
   std::string_view t = without_blanks(f);
   if (t.empty()) {
     into = 0.0f;
@@ -650,14 +657,30 @@ template <class Quick>
 void read_fields(FieldReader& r, const Layout& layout, const Layout::Code& c, int scale,
                  InCursor& cursor, std::size_t n, Quick quick) {
   const std::size_t w = static_cast<std::size_t>(c.w);
-  std::string padded;
   std::size_t taken = 0;  // items the cursor has passed
-  for (std::size_t k = 0; k < n; ++k) {
-    if (quick(r.field(w, padded), k)) continue;
-    r.back(w);
+  auto read_alone = [&](std::size_t k) {
     cursor.skip(k - taken);
     read_value(r, layout, c, scale, cursor.next());
     taken = k + 1;
+  };
+  // The fields that the record holds whole, where they lie; the reader is
+  // moved only to a field read alone.
+  const std::size_t start = r.position();
+  const std::string_view rest = r.rest();
+  const std::size_t whole = std::min(n, rest.size() / w);
+  std::size_t k = 0;
+  for (const char* f = rest.data(); k < whole; ++k, f += w) {
+    if (quick(std::string_view(f, w), k)) continue;
+    r.move_to(start + k * w);
+    read_alone(k);
+  }
+  r.move_to(start + whole * w);
+  // Those that reach past its end, blank-filled there.
+  std::string padded;
+  for (; k < n; ++k) {
+    if (quick(r.field(w, padded), k)) continue;
+    r.back(w);
+    read_alone(k);
   }
   cursor.skip(n - taken);
 }
@@ -688,27 +711,34 @@ bool read_one_code(TextIn& in, const Layout& layout, std::span<const In> items) 
   for (std::size_t done = 0; done < n;) {
     r.next_record();
     const std::size_t here = std::min(per_record, n - done);
+    // Each field's test is inlined into the loop over the record (a lambda
+    // is not always, and a call per field costs as much as the test).
     if (int* into = cursor.ints(left)) {
-      read_fields(r, layout, *c, scale, cursor, here,
-                  [into](std::string_view f, std::size_t k) { return quick_int(f, into[k]); });
+      auto one = [into](std::string_view f, std::size_t k) __attribute__((always_inline)) {
+        return quick_int(f, into[k]);
+      };
+      read_fields(r, layout, *c, scale, cursor, here, one);
     } else if (float* reals = cursor.reals4(left)) {
-      read_fields(r, layout, *c, scale, cursor, here, [&](std::string_view f, std::size_t k) {
+      auto one = [&](std::string_view f, std::size_t k) __attribute__((always_inline)) {
         return (written && f.size() == w &&
                 decimal::read_expo_field(f.data(), w, c->d, reals[k])) ||
                quick_real4(f, c->d, scale, reals[k]);
-      });
+      };
+      read_fields(r, layout, *c, scale, cursor, here, one);
     } else if (integer) {
-      read_fields(r, layout, *c, scale, cursor, here, [](std::string_view f, std::size_t) {
+      auto one = [](std::string_view f, std::size_t) __attribute__((always_inline)) {
         int unused;
         return quick_int(f, unused);
-      });
+      };
+      read_fields(r, layout, *c, scale, cursor, here, one);
     } else {
-      read_fields(r, layout, *c, scale, cursor, here, [&](std::string_view f, std::size_t) {
+      auto one = [&](std::string_view f, std::size_t) __attribute__((always_inline)) {
         decimal::ExpoField t;
         return (written && f.size() == w && decimal::expo_field(f.data(), w, c->d, t) &&
                 t.exponent <= 37) ||
                real4_field_reads(f);
-      });
+      };
+      read_fields(r, layout, *c, scale, cursor, here, one);
     }
     done += here;
   }

@@ -44,8 +44,8 @@ void CaseReader::run() {
     s.failure = nullptr;
     try {
       s.lines.emplace(sources_.listing.name(), sources_.listing.unit());
-      s.found = readit({sources_.controls, sources_.deck, *s.lines, sources_.file}, ICAS, material_,
-                       cases_, s.input);
+      s.found = read_input_case({sources_.controls, sources_.deck, *s.lines, sources_.file}, ICAS,
+                                material_, cases_, s.input);
     } catch (...) {
       s.failure = std::current_exception();
     }
@@ -87,6 +87,8 @@ bool CaseReader::read(int ICAS, Material& material, CaseList& cases, InputCase& 
   }
   changed_.notify_all();
   if (failure) std::rethrow_exception(failure);
+  // The rest of readit here: the reading thread has enough to do.
+  if (found) finish_input_case(sources_.controls, c, sources_.listing);
   return found;
 }
 

@@ -1,6 +1,8 @@
-// The cases of a run, read in turn (readit) by a thread of their own one
-// case ahead of the regrouping: while the run regroups, lists and writes case
-// k, case k + 1 is read. What the run sees is what reading in turn gives: a
+// The cases of a run, read in turn by a thread of their own one case ahead
+// of the regrouping: while the run regroups, lists and writes case k, case
+// k + 1 is read (readit but for its last step, the correlations and the
+// listing of the input, which the run's thread does when it takes the
+// case). What the run sees is what reading in turn gives: a
 // case's listing lines, the material and the case list as its reading leaves
 // them, and a stop in its reading, all handed over when the run asks for that
 // case, so that every line and every stop comes where a run that reads in

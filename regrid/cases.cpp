@@ -297,18 +297,27 @@ void expand_case_list(CaseList& cases, TextOut& listing) {
 
 void tajm(float& T) { T = 0.0f; }
 
-bool readit(const CaseSources& in, int ICAS, Material& material, CaseList& cases, InputCase& c) {
+bool read_input_case(const CaseSources& in, int ICAS, Material& material, CaseList& cases,
+                     InputCase& c) {
   write_free(in.listing, {"N=", ICAS});
   if (in.controls.file_input()) {
     const std::size_t k = static_cast<std::size_t>(ICAS - 1);
     c.MT = cases.MTS[k];
     c.MT1 = cases.MTS2[k];
-    if (!read_file_case(in, material, c)) return false;
-  } else {
-    read_card_case(in, ICAS, material, cases, c);
+    return read_file_case(in, material, c);
   }
-  derive_correlations(c, in.controls.IGO);
-  if (in.controls.IPRT != 0) list_input(c, in.controls.IGO, in.listing);
+  read_card_case(in, ICAS, material, cases, c);
+  return true;
+}
+
+void finish_input_case(const Controls& controls, InputCase& c, TextOut& listing) {
+  derive_correlations(c, controls.IGO);
+  if (controls.IPRT != 0) list_input(c, controls.IGO, listing);
+}
+
+bool readit(const CaseSources& in, int ICAS, Material& material, CaseList& cases, InputCase& c) {
+  if (!read_input_case(in, ICAS, material, cases, c)) return false;
+  finish_input_case(in.controls, c, in.listing);
   return true;
 }
 

@@ -29,6 +29,13 @@ struct CaseSources {
 // list. False when the covariance file holds no matrix for the case.
 bool readit(const CaseSources& in, int ICAS, Material& material, CaseList& cases, InputCase& c);
 
+// readit in its two steps: the case read, and then its correlations derived
+// and, with IPRT, the case listed (what may be done elsewhere than the
+// reading).
+bool read_input_case(const CaseSources& in, int ICAS, Material& material, CaseList& cases,
+                     InputCase& c);
+void finish_input_case(const Controls& controls, InputCase& c, TextOut& listing);
+
 // CORR of the case from COV, STD1 and STD2 on IGO groups: each element
 // divided by both standard deviations, 0 where either is 0 (the last step of
 // readit, for covtool as for a covregrid run).
