@@ -658,8 +658,13 @@ void read_fields(FieldReader& r, const Layout& layout, const Layout::Code& c, in
                  InCursor& cursor, std::size_t n, Quick quick) {
   const std::size_t w = static_cast<std::size_t>(c.w);
   std::size_t taken = 0;  // items the cursor has passed
+  // (Passing none is not asked of the cursor: it may be at its end.)
+  auto pass_to = [&](std::size_t k) {
+    if (k > taken) cursor.skip(k - taken);
+    taken = k;
+  };
   auto read_alone = [&](std::size_t k) {
-    cursor.skip(k - taken);
+    pass_to(k);
     read_value(r, layout, c, scale, cursor.next());
     taken = k + 1;
   };
@@ -682,7 +687,7 @@ void read_fields(FieldReader& r, const Layout& layout, const Layout::Code& c, in
     r.back(w);
     read_alone(k);
   }
-  cursor.skip(n - taken);
+  pass_to(n);
 }
 
 // A read of one array of integers or 4-byte reals (or of dropped ones) under
