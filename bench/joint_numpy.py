@@ -16,7 +16,9 @@ import numpy as np
 covtool, tape, scratch = sys.argv[1:4]
 out = os.path.join(scratch, "joint-export")
 subprocess.run([covtool, "export", tape, "-o", out], check=True)
-rows = list(csv.DictReader(open(os.path.join(out, "index.csv"))))
+# The index opens with the export's version line, then the table.
+lines = open(os.path.join(out, "index.csv")).read().splitlines()
+rows = list(csv.DictReader(lines[1:] if lines[0].startswith("covtool-export,") else lines))
 mts = sorted({int(r["MT"]) for r in rows} | {int(r["MT1"]) for r in rows})
 at = {mt: k for k, mt in enumerate(mts)}
 g = len(np.load(os.path.join(out, "groups.npy"))) - 1

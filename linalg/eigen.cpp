@@ -101,11 +101,12 @@ SymmetricEigen tridiagonal_between(const Matrix& a, double lower, double upper, 
   std::vector<double> d(extent(n)), e(extent(n)), tau(extent(n));
   int info = 0, lwork = -1;
   double size = 0;
-  dsytrd_("L", &n, reduced.data(), &n, d.data(), e.data(), tau.data(), &size, &lwork, &info, 1);
-  lwork = std::max(static_cast<int>(size), 1);
-  std::vector<double> work(extent(lwork));
-  dsytrd_("L", &n, reduced.data(), &n, d.data(), e.data(), tau.data(), work.data(), &lwork, &info,
-          1);
+  // The reduction a column at a time (DSYTD2, what DSYTRD does for its last
+  // columns): on the reference BLAS its matrix-vector products take less
+  // than DSYTRD's blocks of matrix products (some 14 against 18 ms at order
+  // 460). The same reflections and tridiagonal matrix, in the same form.
+  dsytd2_("L", &n, reduced.data(), &n, d.data(), e.data(), tau.data(), &info, 1);
+  std::vector<double> work;
 
   // The eigenpairs of the tridiagonal matrix in the interval, its lower end
   // no lower than the Gershgorin bound of the spectrum.

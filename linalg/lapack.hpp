@@ -31,6 +31,8 @@ void dsyevr_(const char* JOBZ, const char* RANGE, const char* UPLO, const int* N
 // interval), and the product with Q.
 void dsytrd_(const char* UPLO, const int* N, double* A, const int* LDA, double* D, double* E,
              double* TAU, double* WORK, const int* LWORK, int* INFO, std::size_t UPLO_len);
+void dsytd2_(const char* UPLO, const int* N, double* A, const int* LDA, double* D, double* E,
+             double* TAU, int* INFO, std::size_t UPLO_len);
 void dstemr_(const char* JOBZ, const char* RANGE, const int* N, double* D, double* E,
              const double* VL, const double* VU, const int* IL, const int* IU, int* M, double* W,
              double* Z, const int* LDZ, const int* NZC, int* ISUPPZ, int* TRYRAC, double* WORK,
