@@ -14,7 +14,7 @@ constexpr int kMostGroups = 3000;
 
 class GroupwiseReader {
  public:
-  GroupwiseReader(TextIn& in, const KeepSubsection& keep) : tape_(in), keep_(keep) {}
+  GroupwiseReader(TextIn& in, const KeptRows* kept) : tape_(in), kept_(kept) {}
 
   GroupwiseTape read() {
     GroupwiseTape out;
@@ -103,14 +103,7 @@ class GroupwiseReader {
     if (NL < 0) {
       tape_.fail("a HEAD with NL (N2) subsections expected in MF33/MT" + std::to_string(at.MT));
     }
-    for (int n = 0; n < NL; ++n) {
-      GroupwiseMatrix matrix = subsection(at, NG, n + 1);
-      if (keep_ && !keep_(m, matrix)) {
-        matrix.rows = {};
-        matrix.values = {};
-      }
-      m.matrices.push_back(std::move(matrix));
-    }
+    for (int n = 0; n < NL; ++n) m.matrices.push_back(subsection(at, NG, n + 1));
     expect_send(at);
   }
 
@@ -131,6 +124,12 @@ class GroupwiseReader {
     matrix.MT1 = sub.L2;
     matrix.NG = NG;
     matrix.line = tape_.line();
+    const bool keep =
+        !kept_ || !kept_->wanted || kept_->wanted(at.MAT, at.MT, matrix.MAT1, matrix.MT1);
+    // The values of rows not kept go through the same checks into a buffer
+    // that the next row reuses.
+    std::vector<double>& values = keep ? matrix.values : passed_;
+    if (matrix.self()) matrix.diagonal.assign(static_cast<std::size_t>(NG), 0.0);
     for (int last = 0; last < NG;) {
       // The head is checked before its values are read, so that a message
       // names its line.
@@ -143,16 +142,33 @@ class GroupwiseReader {
                    " up to " + std::to_string(NG) + ", columns from J1 (L2) within the " +
                    std::to_string(NG) + " groups");
       }
-      tape_.append_values(of, NPL, matrix.values);
-      matrix.rows.push_back({g, J1, NPL});
+      if (!keep) passed_.clear();
+      const std::size_t first = values.size();
+      tape_.append_values(of, NPL, values);
+      // Column g is the (g - J1)-th value of the row, when the row reaches it.
+      if (matrix.self() && g >= J1 && g - J1 < NPL) {
+        matrix.diagonal[static_cast<std::size_t>(g - 1)] =
+            values[first + static_cast<std::size_t>(g - J1)];
+      }
+      if (keep) matrix.rows.push_back({g, J1, NPL});
       last = g;
+    }
+    if (keep && kept_) {
+      if (kept_bytes_ + matrix.bytes() > kept_->most_bytes) {
+        matrix.rows = {};
+        matrix.values = {};
+      } else {
+        kept_bytes_ += matrix.bytes();
+      }
     }
     return matrix;
   }
 
  private:
   TapeReader tape_;
-  const KeepSubsection& keep_;
+  const KeptRows* kept_;
+  std::size_t kept_bytes_ = 0;
+  std::vector<double> passed_;
 };
 
 }  // namespace
@@ -171,27 +187,14 @@ std::vector<double> GroupwiseMatrix::dense() const {
   return d;
 }
 
-std::vector<double> GroupwiseMatrix::diagonal() const {
-  std::vector<double> d(static_cast<std::size_t>(NG), 0.0);
-  std::size_t k = 0;
-  for (const GroupwiseRow& r : rows) {
-    // Column g is the (g - J1)-th value of the row, when the row reaches it.
-    if (r.g >= r.J1 && r.g - r.J1 < r.NPL) {
-      d[static_cast<std::size_t>(r.g - 1)] = values[k + static_cast<std::size_t>(r.g - r.J1)];
-    }
-    k += static_cast<std::size_t>(r.NPL);
-  }
-  return d;
-}
-
 bool GroupwiseMatrix::null() const {
   return std::all_of(values.begin(), values.end(), [](double v) { return v == 0; });
 }
 
-GroupwiseTape read_groupwise_tape(TextIn& in) { return read_groupwise_tape(in, nullptr); }
+GroupwiseTape read_groupwise_tape(TextIn& in) { return GroupwiseReader(in, nullptr).read(); }
 
-GroupwiseTape read_groupwise_tape(TextIn& in, const KeepSubsection& keep) {
-  return GroupwiseReader(in, keep).read();
+GroupwiseTape read_groupwise_tape(TextIn& in, const KeptRows& kept) {
+  return GroupwiseReader(in, &kept).read();
 }
 
 GroupwiseMatrix read_groupwise_subsection(TextIn& in, const GroupwiseMatrix& at) {

@@ -38,11 +38,13 @@ struct GroupwiseMatrix {
   std::uint64_t offset = 0;  // where that line begins, for reading it again
   std::vector<GroupwiseRow> rows;
   std::vector<double> values;  // the values of the rows, one row after the other
+  // Of a self-covariance (the section's own material and reaction): the NG
+  // elements (g, g), whether or not its rows are kept; empty otherwise.
+  std::vector<double> diagonal;
 
+  bool self() const { return (MAT1 == 0 || MAT1 == MAT) && MT1 == MT; }
   // As a dense NG x NG matrix, row by row: row g, column h (from 0) at g * NG + h.
   std::vector<double> dense() const;
-  // The NG elements (g, g).
-  std::vector<double> diagonal() const;
   // The rows given hold no value other than 0.
   bool null() const;
   // What the rows take in memory.
@@ -74,12 +76,17 @@ struct GroupwiseTape {
 // line (status 2).
 GroupwiseTape read_groupwise_tape(TextIn& in);
 
-// The same, with a say in what is kept: `keep` sees each subsection as it is
-// read (its material as read so far), and one it does not keep stays in the
-// material's list without its rows and values (read_groupwise_subsection()
-// reads them again). Memory then follows what is kept.
-using KeepSubsection = std::function<bool(const GroupwiseMaterial&, const GroupwiseMatrix&)>;
-GroupwiseTape read_groupwise_tape(TextIn& in, const KeepSubsection& keep);
+// The same, with a say in what is kept: the rows of the subsections that
+// `wanted` names (MAT, MT, MAT1 and MT1, the partner's material as the tape
+// gives it), while all the rows kept take at most `most_bytes`. Another
+// subsection stays in the material's list without its rows and values
+// (read_groupwise_subsection() reads them again), its values checked and
+// passed as they are read. Memory then follows what is kept.
+struct KeptRows {
+  std::function<bool(int MAT, int MT, int MAT1, int MT1)> wanted;
+  std::size_t most_bytes = 0;
+};
+GroupwiseTape read_groupwise_tape(TextIn& in, const KeptRows& kept);
 
 // The subsection that the reading met at `at` (its offset, line, section
 // and NG), read again with the same checks: of a tape that has not changed

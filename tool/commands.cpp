@@ -104,13 +104,12 @@ namespace {
 CovarianceFile read_selected(const FileOptions& options, const Kept& kept, bool whole) {
   const std::string command = doing_now();
   now_doing("reading the covariance file");
-  CovarianceFile file = read_covariance_index(options.path, options.read, kept);
-  if (!file.cases.empty() && !options.selection.empty()) {
-    select(file, options.selection);
-    if (file.cases.empty()) {
-      now_doing(command.c_str());
-      stop(options.path + ": no case of the materials and reactions selected (--mat, --mt)");
-    }
+  std::size_t in_file = 0;
+  CovarianceFile file =
+      read_covariance_index(options.path, options.read, kept, options.selection, &in_file);
+  if (in_file > 0 && file.cases.empty()) {
+    now_doing(command.c_str());
+    stop(options.path + ": no case of the materials and reactions selected (--mat, --mt)");
   }
   if (whole) load_cases(file);
   now_doing(command.c_str());

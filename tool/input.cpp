@@ -19,7 +19,8 @@ std::optional<FileKind> recognise(const std::string& path) {
 }
 
 CovarianceFile read_covariance_index(const std::string& path, const ReadOptions& options,
-                                     const Kept& kept) {
+                                     const Kept& kept, const Selection& selection,
+                                     std::size_t* in_file) {
   if (options.absolute && options.correlation) {
     usage_error("--absolute and --correlation: a tape holds one or the other");
   }
@@ -65,6 +66,8 @@ CovarianceFile read_covariance_index(const std::string& path, const ReadOptions&
                  ": a sensitivity data file (SDF), not a covariance file (covtool info, export "
                  "and sandwich read it)");
   }
+  if (in_file) *in_file = file.cases.size();
+  if (!file.cases.empty()) select(file, selection);
   complete(file);
   return file;
 }

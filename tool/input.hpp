@@ -29,6 +29,9 @@ struct Kept {
   Selection cases;
   bool none = false;
   bool keeps(const Case& c) const { return !none && cases.selects(c); }
+  bool keeps(int MAT, int MT, int MAT1, int MT1) const {
+    return !none && cases.selects(MAT, MT) && cases.selects(MAT1, MT1);
+  }
 };
 inline constexpr std::size_t kKeptBytes = std::size_t{24} << 20;
 
@@ -48,10 +51,14 @@ CovarianceFile read_covariance_file(const std::string& path, const ReadOptions& 
 double ZA_by_rule(int MAT);
 
 // The same with the cases' matrices left where `kept` says (model.hpp:
-// loaded() brings a case's matrices). The whole file is read and checked
-// all the same.
+// loaded() brings a case's matrices), and only the cases that `selection`
+// keeps (select()); the whole file is read and checked all the same. A
+// selected case is completed as it is in the whole file: the
+// self-covariances its deviations come from are selected with it.
+// `in_file`, when given, gets the number of cases of the whole file.
 CovarianceFile read_covariance_index(const std::string& path, const ReadOptions& options,
-                                     const Kept& kept);
+                                     const Kept& kept, const Selection& selection = {},
+                                     std::size_t* in_file = nullptr);
 
 // The readers of the single kinds, without completing the cases.
 CovarianceFile read_boxer(const std::string& path, const Kept& kept = {});

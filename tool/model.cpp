@@ -64,13 +64,16 @@ std::vector<double> covariance_diagonal(const Case& c) {
   return d;
 }
 
-// The first self-covariance case of each reaction that holds a covariance.
-using SelfCovariances = std::map<Reaction, const Case*>;
+// The roots of the diagonal of the first self-covariance case of each
+// reaction that holds a covariance.
+using SelfCovariances = std::map<Reaction, std::vector<double>>;
 
 SelfCovariances self_covariances(const std::vector<Case>& cases) {
   SelfCovariances found;
   for (const Case& c : cases) {
-    if (c.self() && has_covariance(c)) found.try_emplace({c.MAT, c.MT}, &c);
+    if (c.self() && has_covariance(c) && !found.contains({c.MAT, c.MT})) {
+      found.emplace(Reaction{c.MAT, c.MT}, roots(covariance_diagonal(c)));
+    }
   }
   return found;
 }
@@ -84,7 +87,7 @@ void complete_deviations(Deviations& d, const Case& c, Reaction r, const SelfCov
   }
   if (!c.identified) return;
   if (auto s = selves.find(r); s != selves.end()) {
-    d.values = roots(covariance_diagonal(*s->second));
+    d.values = s->second;
     d.origin = Origin::SelfCovariance;
   }
 }

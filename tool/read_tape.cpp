@@ -131,22 +131,13 @@ class TapeMatrices : public StoredMatrices {
 
 CovarianceFile read_tape(const std::string& path, const ReadOptions& options, const Kept& kept) {
   auto in = TextIn::open(path, 21, path);
-  // The rows of the cases asked for are kept, within the budget; of every
-  // self-covariance its diagonal, in tape order.
-  std::size_t kept_bytes = 0;
-  std::vector<std::vector<double>> diagonals;
-  auto keep = [&](const endf::GroupwiseMaterial& m, const endf::GroupwiseMatrix& s) {
-    Case c;
-    c.MAT = m.MAT;
-    c.MT = s.MT;
-    c.MAT1 = s.MAT1 == 0 ? m.MAT : s.MAT1;
-    c.MT1 = s.MT1;
-    diagonals.push_back(c.self() ? s.diagonal() : std::vector<double>{});
-    if (!kept.keeps(c) || kept_bytes + s.bytes() > kKeptBytes) return false;
-    kept_bytes += s.bytes();
-    return true;
+  // The rows of the cases asked for are kept, within the budget.
+  endf::KeptRows rows;
+  rows.wanted = [&kept](int MAT, int MT, int MAT1, int MT1) {
+    return kept.keeps(MAT, MT, MAT1 == 0 ? MAT : MAT1, MT1);
   };
-  endf::GroupwiseTape tape = endf::read_groupwise_tape(*in, keep);
+  rows.most_bytes = kKeptBytes;
+  endf::GroupwiseTape tape = endf::read_groupwise_tape(*in, rows);
   refuse_repeated_subsections(path, tape);
   CovarianceFile out;
   out.path = path;
@@ -188,7 +179,6 @@ CovarianceFile read_tape(const std::string& path, const ReadOptions& options, co
   }
   const int G = out.groups();
   auto matrices = std::make_shared<TapeMatrices>(path, G, options.absolute);
-  std::size_t subsection = 0;
   for (endf::GroupwiseMaterial& m : tape.materials) {
     for (endf::GroupwiseMatrix& matrix : m.matrices) {
       Case c;
@@ -197,7 +187,7 @@ CovarianceFile read_tape(const std::string& path, const ReadOptions& options, co
       c.MT = matrix.MT;
       c.MAT1 = matrix.MAT1 == 0 ? m.MAT : matrix.MAT1;
       c.MT1 = matrix.MT1;
-      c.diagonal = std::move(diagonals[subsection++]);
+      c.diagonal = std::move(matrix.diagonal);
       const CrossSections* row = nullptr;
       const CrossSections* column = nullptr;
       if (options.correlation) {
