@@ -298,7 +298,7 @@ Prepared prepare(const CovarianceFile& file, const Case& each, ExportFormat form
 
 // The cases in memory at once: at most this many bytes of them, and at
 // least one.
-constexpr std::size_t kCasesInFlight = std::size_t{32} << 20;
+constexpr std::size_t kCasesInFlight = std::size_t{16} << 20;
 
 }  // namespace
 
@@ -311,12 +311,15 @@ void export_file(const CovarianceFile& file, const std::string& folder,
   const std::vector<ReactionFiles> reactions = write_reactions(file, files);
 
   // Cases are prepared by the workers a few ahead, and written in order.
+  // The .npy files take the matrices as they are: one worker reading ahead
+  // of the writing is as fast as more, which only hold more cases.
   const auto G = static_cast<std::size_t>(file.groups());
+  const int jobs = format == ExportFormat::Csv ? std::max(options.jobs, 1) : 1;
   const std::size_t case_bytes = (format == ExportFormat::Csv ? 64 : 16) * G * G;
   const std::size_t ahead =
-      std::min(2 * static_cast<std::size_t>(std::max(options.jobs, 1)),
+      std::min(2 * static_cast<std::size_t>(jobs),
                std::max<std::size_t>(1, kCasesInFlight / std::max<std::size_t>(case_bytes, 1)));
-  probe::Workers workers(std::clamp(options.jobs, 1, static_cast<int>(ahead)));
+  probe::Workers workers(std::clamp(jobs, 1, static_cast<int>(ahead)));
   std::deque<std::future<Prepared>> preparing;
   std::size_t next = 0;
   auto submit_until = [&](std::size_t end) {

@@ -38,7 +38,8 @@ struct ExportOptions {
   // The joint matrix of each material besides the cases.
   bool assembled = false;
   // Threads that load the cases and write their CSV text, a few cases ahead
-  // of the one written (the files are made in order by this thread).
+  // of the one written (the files are made in order by this thread); a .npy
+  // export has one.
   int jobs = 1;
 };
 

@@ -41,7 +41,8 @@ Command add_export_command(CLI::App& app) {
   command
       ->add_option("-j,--jobs", options->exported.jobs,
                    "threads that read the cases and write their CSV text (default: the cores "
-                   "the process may use); the files are the same for any number")
+                   "the process may use; a .npy export takes one); the files are the same "
+                   "for any number")
       ->check(CLI::Range(1, kMostJobs));
   command->add_flag("--assembled", options->exported.assembled,
                     "npy and csv: also each material's joint matrix (reactions in MT order, "

@@ -53,7 +53,8 @@ std::string field(std::mt19937_64& random) {
       std::snprintf(buf, sizeof buf, "%11.*E", digits(random) % 5, v);
       return buf;
     case 4:  // "11.2252718": no exponent
-      std::snprintf(buf, sizeof buf, "%11.7f", std::fabs(v) / std::pow(10.0, std::floor(std::log10(std::fabs(v)))));
+      std::snprintf(buf, sizeof buf, "%11.7f",
+                    std::fabs(v) / std::pow(10.0, std::floor(std::log10(std::fabs(v)))));
       return buf;
     case 5:  // " 1.30200+ 4": a blank in the exponent
       std::snprintf(buf, sizeof buf, " %.5f+ %d", mantissa(random), digits(random));
