@@ -94,7 +94,7 @@ class Files {
     const std::string name = stem + extension(format_);
     if (format_ == ExportFormat::Npy) {
       const std::string head = npy_header({rows, columns});
-      out_.write(name, {std::span<const char>(head), npy_data(values, scratch_)});
+      out_.write_with_holes(name, head, npy_data(values, scratch_));
     } else {
       text_ = column_header(columns);
       append_rows(text_, values, rows, columns);

@@ -189,8 +189,7 @@ void OutputFolder::check_target() {
   }
 }
 
-void OutputFolder::write(const std::string& name,
-                         std::initializer_list<std::span<const char>> parts) {
+int OutputFolder::create(const std::string& name) {
   int fd = -1;
   {
     SignalsHeld held;
@@ -202,10 +201,11 @@ void OutputFolder::write(const std::string& name,
     }
   }
   if (fd < 0) fail("cannot make " + name + " in it", errno);
-  std::vector<iovec> pieces;
-  for (std::span<const char> p : parts) {
-    if (!p.empty()) pieces.push_back({const_cast<char*>(p.data()), p.size()});
-  }
+  return fd;
+}
+
+// Writes the pieces at the file's offset, resuming where a write stopped.
+void OutputFolder::write_all(int fd, const std::string& name, std::vector<iovec>& pieces) {
   std::size_t k = 0;
   while (k < pieces.size()) {
     const int count = static_cast<int>(std::min<std::size_t>(pieces.size() - k, IOV_MAX));
@@ -223,6 +223,51 @@ void OutputFolder::write(const std::string& name,
       pieces[k].iov_base = static_cast<char*>(pieces[k].iov_base) + left;
       pieces[k].iov_len -= left;
     }
+  }
+}
+
+void OutputFolder::write(const std::string& name,
+                         std::initializer_list<std::span<const char>> parts) {
+  const int fd = create(name);
+  std::vector<iovec> pieces;
+  for (std::span<const char> p : parts) {
+    if (!p.empty()) pieces.push_back({const_cast<char*>(p.data()), p.size()});
+  }
+  write_all(fd, name, pieces);
+  if (close(fd) != 0) fail("cannot write " + name + " in it", errno);
+}
+
+void OutputFolder::write_with_holes(const std::string& name, std::span<const char> head,
+                                    std::span<const char> body) {
+  // Blocks of 64 KiB from the start of the body; a run of zero blocks is
+  // passed over, and the file's size set at the end.
+  constexpr std::size_t kBlock = std::size_t{1} << 16;
+  static const std::vector<char> kZeros(kBlock, 0);
+  auto zero = [](std::span<const char> b) {
+    return std::memcmp(b.data(), kZeros.data(), b.size()) == 0;
+  };
+  const int fd = create(name);
+  std::vector<iovec> pieces;
+  if (!head.empty()) pieces.push_back({const_cast<char*>(head.data()), head.size()});
+  for (std::size_t at = 0; at < body.size(); at += kBlock) {
+    const std::span<const char> block = body.subspan(at, std::min(kBlock, body.size() - at));
+    if (!zero(block)) {
+      pieces.push_back({const_cast<char*>(block.data()), block.size()});
+      continue;
+    }
+    write_all(fd, name, pieces);
+    pieces.clear();
+    if (lseek(fd, static_cast<off_t>(block.size()), SEEK_CUR) < 0) {
+      const int err = errno;
+      close(fd);
+      fail("cannot write " + name + " in it", err);
+    }
+  }
+  write_all(fd, name, pieces);
+  if (ftruncate(fd, static_cast<off_t>(head.size() + body.size())) != 0) {
+    const int err = errno;
+    close(fd);
+    fail("cannot write " + name + " in it", err);
   }
   if (close(fd) != 0) fail("cannot write " + name + " in it", errno);
 }

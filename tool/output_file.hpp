@@ -5,6 +5,8 @@
 // first and then put in place, in the order they were added.
 #pragma once
 
+#include <sys/uio.h>
+
 #include <cstdio>
 #include <functional>
 #include <initializer_list>
@@ -83,11 +85,18 @@ class OutputFolder {
   void write(const std::string& name, std::string_view bytes) {
     write(name, {std::span<const char>(bytes.data(), bytes.size())});
   }
+  // The same of a head and a body whose blocks of zero bytes are left as
+  // holes of the file (read back as zeros; no page of the disk or of the
+  // cache holds them): the null matrices most covariance files are full of.
+  void write_with_holes(const std::string& name, std::span<const char> head,
+                        std::span<const char> body);
   // Puts the fresh folder in place of the target.
   void commit();
 
  private:
   [[noreturn]] void fail(const std::string& what, int err) const;
+  int create(const std::string& name);
+  void write_all(int fd, const std::string& name, std::vector<iovec>& pieces);
   void check_target();
   void remove_fresh();
 

@@ -143,5 +143,25 @@ TEST(OutputFolder, AFailedOrStoppedOutputLeavesNothingWhereverItsFolderWent) {
   EXPECT_EQ(s.read("out/groups.npy"), "old");
 }
 
+TEST(OutputFolder, BlocksOfZerosLeftAsHolesReadBackAsZeros) {
+  Scratch s;
+  OutputFolder out(s / "out", earlier_export());
+  // Zero blocks of 64 KiB at the start, in the middle and at the end, a
+  // block with one byte set, a short last block, and a body of zeros only.
+  std::string body(5 * 65536 + 100, '\0');
+  body[2 * 65536 + 7] = 'x';
+  body[3 * 65536] = 'y';
+  std::string zeros(3 * 65536, '\0');
+  const std::string head = "HEAD";
+  out.write_with_holes("a.npy", head, body);
+  out.write_with_holes("b.npy", head, zeros);
+  out.write_with_holes("c.npy", {}, {});
+  out.write("index.csv", std::string(kExportLayout) + "\n");
+  out.commit();
+  EXPECT_EQ(s.read("out/a.npy"), head + body);
+  EXPECT_EQ(s.read("out/b.npy"), head + zeros);
+  EXPECT_EQ(s.read("out/c.npy"), "");
+}
+
 }  // namespace
 }  // namespace cov::tool
