@@ -142,6 +142,11 @@ class GroupwiseReader {
                    " up to " + std::to_string(NG) + ", columns from J1 (L2) within the " +
                    std::to_string(NG) + " groups");
       }
+      if (!keep && !matrix.self()) {
+        tape_.pass_values(of, NPL);
+        last = g;
+        continue;
+      }
       if (!keep) passed_.clear();
       const std::size_t first = values.size();
       tape_.append_values(of, NPL, values);

@@ -73,18 +73,19 @@ double scaled(std::int64_t m, int e, bool negative) {
 
 // The form of nearly every field of a tape, at its places: a blank or a
 // sign, a digit, a point, six digits, the exponent's sign and one digit
-// ("-6.209392-7", " 1.000000+0").
-bool quick_standard(std::string_view f, double& v) {
+// ("-6.209392-7", " 1.000000+0"). Without `v` the form is only checked.
+bool quick_standard(std::string_view f, double* v) {
   const char* c = f.data();
   const bool places = f.size() == 11 && (c[0] == ' ' || c[0] == '-' || c[0] == '+') &&
                       digit(c[1]) && c[2] == '.' && digit(c[3]) && digit(c[4]) && digit(c[5]) &&
                       digit(c[6]) && digit(c[7]) && digit(c[8]) && (c[9] == '-' || c[9] == '+') &&
                       digit(c[10]);
   if (!places) return false;
+  if (!v) return true;
   std::int64_t m = c[1] - '0';
   for (int k = 3; k <= 8; ++k) m = 10 * m + (c[k] - '0');
   const int exponent = c[10] - '0';
-  v = scaled(m, (c[9] == '-' ? -exponent : exponent) - 6, c[0] == '-');
+  *v = scaled(m, (c[9] == '-' ? -exponent : exponent) - 6, c[0] == '-');
   return true;
 }
 
@@ -152,9 +153,10 @@ std::array<char, 9> section_text(const Section& s) {
 
 // The first n values of a data line; the columns after them are not looked
 // at, as the layout of n values passes them. Columns 67-75 that read as
-// `expected` are taken as its section.
-bool quick_values(std::string_view line, std::span<double> values, const Section& expected,
-                  const std::array<char, 9>& expected_text, Section& s) {
+// `expected` are taken as its section. Values that are `passed` are only
+// checked where they have the standard form.
+bool quick_values(std::string_view line, std::span<double> values, bool passed,
+                  const Section& expected, const std::array<char, 9>& expected_text, Section& s) {
   if (line.size() >= 75 &&
       std::equal(expected_text.begin(), expected_text.end(), line.begin() + 66)) {
     s = expected;
@@ -163,7 +165,9 @@ bool quick_values(std::string_view line, std::span<double> values, const Section
   }
   for (std::size_t k = 0; k < values.size(); ++k) {
     const std::string_view f = line.substr(11 * k, 11);
-    if (!quick_standard(f, values[k]) && !quick_real(f, values[k])) return false;
+    if (!quick_standard(f, passed ? nullptr : &values[k]) && !quick_real(f, values[k])) {
+      return false;
+    }
   }
   return true;
 }
@@ -214,7 +218,16 @@ std::vector<double> TapeReader::values(const Section& section, int NPL) {
 void TapeReader::append_values(const Section& section, int NPL, std::vector<double>& to) {
   const std::size_t before = to.size();
   to.resize(before + static_cast<std::size_t>(std::max(NPL, 0)));
-  std::span<double> all = std::span<double>(to).subspan(before);
+  read_values(section, std::span<double>(to).subspan(before), false);
+}
+
+void TapeReader::pass_values(const Section& section, int NPL) {
+  std::vector<double>& line = passed_;
+  line.resize(static_cast<std::size_t>(std::max(NPL, 0)));
+  read_values(section, line, true);
+}
+
+void TapeReader::read_values(const Section& section, std::span<double> all, bool passed) {
   const std::array<char, 9> expected = section_text(section);
   for (std::size_t first = 0; first < all.size(); first += kValuesPerLine) {
     const int n = static_cast<int>(std::min<std::size_t>(kValuesPerLine, all.size() - first));
@@ -224,7 +237,7 @@ void TapeReader::append_values(const Section& section, int NPL, std::vector<doub
     const long record = in_.record_number();
     std::string_view line;
     if (!in_.next(line)) in_.fail_end("the data lines of a LIST (" + describe(section) + ")");
-    if (!quick_values(line, values, section, expected, of)) {
+    if (!quick_values(line, values, passed, section, expected, of)) {
       in_.seek(offset, record);
       read(in_, data_line(n), {values, of.MAT, of.MF, of.MT});
     }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,9 @@ class TapeReader {
   std::vector<double> values(const Section& section, int NPL);
   // The same, appended to `to`.
   void append_values(const Section& section, int NPL, std::vector<double>& to);
+  // The same lines read and checked as they would be read, their values not
+  // kept (fields of the standard form not even converted).
+  void pass_values(const Section& section, int NPL);
   // Passes the lines up to and including the SEND line (MT 0) of `section`.
   void skip_section(const Section& section);
 
@@ -45,7 +49,10 @@ class TapeReader {
   [[noreturn]] void fail(const std::string& what) const;
 
  private:
+  void read_values(const Section& section, std::span<double> values, bool passed);
+
   TextIn& in_;
+  std::vector<double> passed_;  // where values passed over are read when they must be
 };
 
 }  // namespace cov::endf

@@ -13,6 +13,7 @@
 
 #include "endf/tests/endf_lines.hpp"
 #include "records/layout.hpp"
+#include "runtime/stop.hpp"
 
 namespace cov::endf {
 namespace {
@@ -88,6 +89,40 @@ TEST(TapeReader, EveryFieldReadsAsTheLayoutEngineReadsIt) {
                 std::bit_cast<std::uint64_t>(expected[f]))
           << "line " << k + 1 << ": '" << lines[k].substr(11 * f, 11) << "'";
     }
+  }
+}
+
+// A line that passes (a subsection whose values are not kept) fails where
+// and as the line read fails.
+TEST(TapeReader, PassedLinesFailAsReadLinesFail) {
+  struct Line {
+    std::string body, tail;
+  };
+  const std::vector<Line> lines = {
+      {" 1.000000-5 2.00000x-4 3.000000-4", "263133  1    1"},    // not a number
+      {" 1.000000-5 1.0.0     -4 3.000000-4", "263133  1    1"},  // two points
+      {" 1.000000-5 2.000000-4 3.000000-4", "263133  2    1"},    // another section
+      {" 1.000000-5 2.000000-4 3.000000-4", "2631 3  1    1"},    // another file
+  };
+  for (const Line& l : lines) {
+    SCOPED_TRACE(l.body + l.tail);
+    const std::string text = testing::line(l.body, l.tail) + "\n";
+    auto message = [&](bool passed) {
+      auto in = TextIn::from_memory(text, "tape", 21);
+      TapeReader tape(*in);
+      try {
+        if (passed) {
+          tape.pass_values({2631, 33, 1}, 3);
+        } else {
+          tape.values({2631, 33, 1}, 3);
+        }
+      } catch (const Stop& stop) {
+        return stop.message();
+      }
+      return std::string("no stop");
+    };
+    EXPECT_NE(message(false), "no stop");
+    EXPECT_EQ(message(true), message(false));
   }
 }
 
