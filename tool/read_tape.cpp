@@ -203,9 +203,12 @@ CovarianceFile read_tape(const std::string& path, const ReadOptions& options, co
                      std::to_string(row ? c.MAT1 : c.MAT) + ", MT " +
                      std::to_string(row ? c.MT1 : c.MT) + ", which the tape does not hold");
         }
-        refuse_unrelatable(
-            path, matrix.rows.empty() ? endf::read_groupwise_subsection(*in, matrix) : matrix, *row,
-            *column);
+        // A subsection whose rows were not kept is read again for the look.
+        if (matrix.rows.empty()) {
+          refuse_unrelatable(path, endf::read_groupwise_subsection(*in, matrix), *row, *column);
+        } else {
+          refuse_unrelatable(path, matrix, *row, *column);
+        }
         c.covariance_origin = Origin::FromAbsolute;
         for (std::size_t g = 0; g < c.diagonal.size(); ++g) {
           c.diagonal[g] = relative(c.diagonal[g], row->values[g], row->values[g]);
