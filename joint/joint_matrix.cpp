@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 #include <stdexcept>
 
 namespace cov::joint {
@@ -68,6 +69,36 @@ std::vector<int> nonzero_rows(const linalg::Matrix& c) {
     }
   }
   return rows;
+}
+
+std::vector<std::vector<int>> independent_blocks(const linalg::Matrix& c,
+                                                 std::span<const int> rows) {
+  // Union-find over the positions in `rows`, each root its block's first row.
+  std::vector<std::size_t> parent(rows.size());
+  std::iota(parent.begin(), parent.end(), std::size_t{0});
+  auto root = [&parent](std::size_t i) {
+    while (parent[i] != i) i = parent[i] = parent[parent[i]];
+    return i;
+  };
+  for (std::size_t j = 0; j < rows.size(); ++j) {
+    const std::span<const double> column = c.column(rows[j]);
+    for (std::size_t i = j + 1; i < rows.size(); ++i) {
+      if (column[at(rows[i])] == 0) continue;
+      const std::size_t a = root(i), b = root(j);
+      if (a != b) parent[std::max(a, b)] = std::min(a, b);
+    }
+  }
+  std::vector<std::vector<int>> blocks;
+  std::vector<std::size_t> block_of(rows.size());
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const std::size_t r = root(i);
+    if (r == i) {
+      block_of[i] = blocks.size();
+      blocks.emplace_back();
+    }
+    blocks[block_of[r]].push_back(rows[i]);
+  }
+  return blocks;
 }
 
 std::vector<int> zero_variance_rows(const linalg::Matrix& c) {

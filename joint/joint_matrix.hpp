@@ -61,6 +61,14 @@ class JointBuilder {
 // only adds an eigenvalue 0 and is set apart by the computations below.
 std::vector<int> nonzero_rows(const linalg::Matrix& c);
 
+// The rows `rows` (increasing) in independent blocks: two rows are in one
+// block when a chain of elements other than zero joins them, so that the
+// principal submatrix of `rows` is, reordered, block diagonal and its
+// eigenvalues are those of the blocks together. Each block's rows increase;
+// the blocks come in the order of their first rows.
+std::vector<std::vector<int>> independent_blocks(const linalg::Matrix& c,
+                                                 std::span<const int> rows);
+
 // The rows whose diagonal element is 0: groups with zero variance.
 std::vector<int> zero_variance_rows(const linalg::Matrix& c);
 

@@ -1,12 +1,15 @@
 #include "joint/spectrum.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <numeric>
+#include <optional>
 
 #include "joint/joint_matrix.hpp"
 #include "linalg/eigen.hpp"
+#include "linalg/parts.hpp"
 
 namespace cov::joint {
 
@@ -14,27 +17,72 @@ namespace {
 
 std::size_t at(int i) { return static_cast<std::size_t>(i); }
 
+// work(b) for every block b, the largest first, on a few threads at once
+// (each block by itself in one of them).
+template <class Work>
+void each_block(const std::vector<std::vector<int>>& blocks, Work work) {
+  std::vector<std::size_t> order(blocks.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::stable_sort(order.begin(), order.end(), [&blocks](std::size_t a, std::size_t b) {
+    return blocks[a].size() > blocks[b].size();
+  });
+  long long operations = 0;
+  for (const std::vector<int>& b : blocks) {
+    const auto m = static_cast<long long>(b.size());
+    operations += m * m * m;
+  }
+  const int parts =
+      std::min(linalg::detail::parts_for(operations), static_cast<int>(blocks.size()));
+  std::atomic<std::size_t> next{0};
+  linalg::detail::in_parts(parts, [&](int) {
+    for (std::size_t k; (k = next++) < order.size();) work(order[k]);
+  });
+}
+
+// The eigenvalues of each block: (block, its values increasing), with the
+// spectra whose vectors are asked for later where `spectra` is given.
+std::vector<std::vector<double>> block_values(
+    const linalg::Matrix& c, const std::vector<std::vector<int>>& blocks,
+    std::vector<std::optional<linalg::SymmetricSpectrum>>* spectra) {
+  std::vector<std::vector<double>> values(blocks.size());
+  if (spectra) spectra->resize(blocks.size());
+  each_block(blocks, [&](std::size_t b) {
+    const linalg::Matrix sub = principal(c, blocks[b]);
+    if (spectra) {
+      values[b] = (*spectra)[b].emplace(sub).values();
+    } else {
+      values[b] = linalg::symmetric_eigen(sub, linalg::Vectors::No).values;
+    }
+  });
+  return values;
+}
+
 }  // namespace
 
-Decomposition decompose(const linalg::Matrix& c, bool vectors) {
+Decomposition decompose(const linalg::Matrix& c, Eigenvectors vectors) {
   const int n = c.rows();
   const std::vector<int> rows = nonzero_rows(c);
-  const linalg::SymmetricEigen e = linalg::symmetric_eigen(
-      principal(c, rows), vectors ? linalg::Vectors::Yes : linalg::Vectors::No);
+  const std::vector<std::vector<int>> blocks = independent_blocks(c, rows);
+  std::vector<std::optional<linalg::SymmetricSpectrum>> spectra;
+  const std::vector<std::vector<double>> values =
+      block_values(c, blocks, vectors == Eigenvectors::None ? nullptr : &spectra);
 
-  // The eigenvalues of the rows decomposed and the zeros of the others, in
-  // increasing order; a zero row's vector is its unit vector.
-  std::vector<bool> in_rows(at(n), false);
-  for (int r : rows) in_rows[at(r)] = true;
+  // The eigenvalues of the blocks and the zeros of the other rows, in
+  // increasing order.
   struct Pair {
     double value;
-    int from;  // >= 0: column of e.vectors; < 0: -1 - the zero row
+    int block;  // >= 0: its eigenvalue `index`; < 0: the zero row `index`
+    int index;
   };
   std::vector<Pair> pairs;
   pairs.reserve(at(n));
-  for (std::size_t k = 0; k < e.values.size(); ++k) pairs.push_back({e.values[k], int(k)});
+  for (std::size_t b = 0; b < blocks.size(); ++b)
+    for (std::size_t k = 0; k < values[b].size(); ++k)
+      pairs.push_back({values[b][k], static_cast<int>(b), static_cast<int>(k)});
+  std::vector<bool> in_rows(at(n), false);
+  for (int r : rows) in_rows[at(r)] = true;
   for (int i = 0; i < n; ++i)
-    if (!in_rows[at(i)]) pairs.push_back({0.0, -1 - i});
+    if (!in_rows[at(i)]) pairs.push_back({0.0, -1, i});
   std::stable_sort(pairs.begin(), pairs.end(),
                    [](const Pair& a, const Pair& b) { return a.value < b.value; });
 
@@ -42,17 +90,34 @@ Decomposition decompose(const linalg::Matrix& c, bool vectors) {
   d.computed_order = static_cast<int>(rows.size());
   d.values.reserve(pairs.size());
   for (const Pair& p : pairs) d.values.push_back(p.value);
-  if (vectors) {
-    d.vectors = linalg::Matrix::square(n);
-    for (int k = 0; k < n; ++k) {
-      const Pair& p = pairs[at(k)];
-      if (p.from < 0) {
-        d.vectors(-1 - p.from, k) = 1;
-        continue;
-      }
-      for (std::size_t i = 0; i < rows.size(); ++i)
-        d.vectors(rows[i], k) = e.vectors(static_cast<int>(i), p.from);
+  if (vectors == Eigenvectors::None) return d;
+
+  // The vectors wanted: all, or those of the first eigenvalues, below the
+  // zero tolerance (the first of each block).
+  int columns = n;
+  if (vectors == Eigenvectors::Negative) {
+    const double tolerance = zero_tolerance(d);
+    columns = static_cast<int>(std::count_if(d.values.begin(), d.values.end(),
+                                             [tolerance](double v) { return v < -tolerance; }));
+  }
+  std::vector<int> wanted(blocks.size(), 0);
+  for (int k = 0; k < columns; ++k)
+    if (pairs[at(k)].block >= 0) ++wanted[at(pairs[at(k)].block)];
+  std::vector<linalg::Matrix> block_vectors(blocks.size());
+  each_block(blocks, [&](std::size_t b) {
+    block_vectors[b] = spectra[b]->vectors(0, wanted[b]);
+    spectra[b].reset();  // its matrices are not needed any more
+  });
+  d.vectors = linalg::Matrix(n, columns);
+  for (int k = 0; k < columns; ++k) {
+    const Pair& p = pairs[at(k)];
+    if (p.block < 0) {
+      d.vectors(p.index, k) = 1;
+      continue;
     }
+    const std::vector<int>& block = blocks[at(p.block)];
+    const std::span<const double> from = block_vectors[at(p.block)].column(p.index);
+    for (std::size_t i = 0; i < block.size(); ++i) d.vectors(block[i], k) = from[i];
   }
   return d;
 }
@@ -94,9 +159,11 @@ double single_rounding(double v) {
 }
 
 double rounding_bound(const linalg::Matrix& errors) {
-  const std::vector<double> values =
-      linalg::symmetric_eigen(principal(errors, nonzero_rows(errors)), linalg::Vectors::No).values;
-  return values.empty() ? 0.0 : std::max(values.back(), 0.0);
+  const std::vector<std::vector<int>> blocks = independent_blocks(errors, nonzero_rows(errors));
+  double bound = 0;
+  for (const std::vector<double>& values : block_values(errors, blocks, nullptr))
+    if (!values.empty()) bound = std::max(bound, values.back());
+  return bound;
 }
 
 int SpectrumReport::genuine_negatives() const {
@@ -124,7 +191,7 @@ SpectrumReport report_spectrum(const linalg::Matrix& c, const Decomposition& d, 
     NegativeEigenvalue n;
     n.value = d.values[k];
     n.rounding = -n.value <= r.rounding_bound;
-    if (!d.vectors.empty() && blocks > 0) {
+    if (static_cast<int>(k) < d.vectors.cols() && blocks > 0) {
       std::vector<double> share(at(blocks), 0.0);
       const std::span<const double> v = d.vectors.column(static_cast<int>(k));
       for (int i = 0; i < r.order; ++i) share[at(i / block_size)] += v[at(i)] * v[at(i)];

@@ -11,10 +11,19 @@
 
 namespace cov::joint {
 
-// The eigen-decomposition of the whole matrix. Rows and columns that are zero
-// throughout are set apart: each adds the eigenvalue 0 exactly, with its unit
-// vector; the rest is decomposed by LAPACK's symmetric solver. Eigenvalues
-// increase; column k of `vectors` belongs to values[k] (empty without vectors).
+// Which eigenvectors a decomposition keeps: none, those of the negative
+// eigenvalues beyond the zero tolerance (what a report of the spectrum
+// describes), or all.
+enum class Eigenvectors { None, Negative, All };
+
+// The eigen-decomposition of the whole matrix, by exact reductions first.
+// Rows and columns that are zero throughout are set apart: each adds the
+// eigenvalue 0 exactly, with its unit vector. The other rows fall into
+// independent blocks (independent_blocks), each decomposed by itself, at
+// once, by LAPACK's symmetric solver. Eigenvalues increase; column k of
+// `vectors` belongs to values[k], for every k with Eigenvectors::All and for
+// the negative eigenvalues beyond zero_tolerance, which come first, with
+// Eigenvectors::Negative (no column with None).
 struct Decomposition {
   std::vector<double> values;
   linalg::Matrix vectors;
@@ -22,7 +31,7 @@ struct Decomposition {
   // the order that the zero tolerance scales with.
   int computed_order = 0;
 };
-Decomposition decompose(const linalg::Matrix& c, bool vectors = true);
+Decomposition decompose(const linalg::Matrix& c, Eigenvectors vectors = Eigenvectors::All);
 
 // An eigenvalue is counted zero when its magnitude is at most
 // m * eps * max |eigenvalue|, m the order decomposed and eps = 2^-52: the
@@ -43,7 +52,8 @@ double single_rounding(double v);
 // A bound on how far any eigenvalue of the stored matrix can be from the same
 // eigenvalue of the matrix before its values were rounded, `errors` bounding
 // the error of each element: by Weyl's inequality the spectral norm of the
-// error, at most that of the non-negative matrix `errors`, its Perron root.
+// error, at most that of the non-negative matrix `errors`, its Perron root
+// (the largest of those of its independent blocks).
 double rounding_bound(const linalg::Matrix& errors);
 
 // A negative eigenvalue beyond the zero tolerance, and the share of its
@@ -68,8 +78,9 @@ struct SpectrumReport {
   bool semi_definite_within_rounding() const { return genuine_negatives() == 0; }
 };
 
-// The report of a decomposition (with vectors) of c, negative eigenvalues
-// of at most `bound` in magnitude counted as rounding.
+// The report of a decomposition of c, negative eigenvalues of at most
+// `bound` in magnitude counted as rounding; with the vectors of the negative
+// eigenvalues (Eigenvectors::Negative or All), the reactions they lie on.
 SpectrumReport report_spectrum(const linalg::Matrix& c, const Decomposition& d, int block_size,
                                double bound);
 

@@ -6,6 +6,7 @@
 #include <limits>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "linalg/lapack.hpp"
@@ -42,6 +43,19 @@ void require_symmetric_input(const Matrix& a) {
   }
 }
 
+// The workspace of DSYEVR for the whole spectrum of order n, as its own
+// query gives it: (doubles, integers).
+std::pair<int, int> whole_spectrum_workspace(int n, Vectors vectors) {
+  const char jobz = vectors == Vectors::Yes ? 'V' : 'N';
+  const double lower = 0, upper = 0, abstol = 0;
+  const int il = 1, iu = n, ldz = vectors == Vectors::Yes ? std::max(n, 1) : 1, query = -1;
+  double a = 0, w = 0, z = 0, work_size = 0;
+  int isuppz = 0, m = 0, iwork_size = 0, info = 0;
+  dsyevr_(&jobz, "A", "L", &n, &a, &n, &lower, &upper, &il, &iu, &abstol, &m, &w, &z, &ldz, &isuppz,
+          &work_size, &query, &iwork_size, &query, &info, 1, 1, 1);
+  return {std::max(static_cast<int>(work_size), 26 * n), std::max(iwork_size, 10 * n)};
+}
+
 // The whole spectrum by DSYEVR (MRRR after the tridiagonal reduction).
 SymmetricEigen whole_spectrum(const Matrix& a, Vectors vectors) {
   require_symmetric_input(a);
@@ -60,14 +74,7 @@ SymmetricEigen whole_spectrum(const Matrix& a, Vectors vectors) {
   const double abstol = 0;
   int m = 0, info = 0;
 
-  // The workspace query, then the call.
-  int lwork = -1, liwork = -1, iwork_size = 0;
-  double work_size = 0;
-  dsyevr_(&jobz, &range, "L", &n, work_matrix.data(), &n, &lower, &upper, &il, &iu, &abstol, &m,
-          w.data(), z.data(), &ldz, isuppz.data(), &work_size, &lwork, &iwork_size, &liwork, &info,
-          1, 1, 1);
-  lwork = std::max(static_cast<int>(work_size), 26 * n);
-  liwork = std::max(iwork_size, 10 * n);
+  const auto [lwork, liwork] = whole_spectrum_workspace(n, vectors);
   std::vector<double> work(extent(lwork));
   std::vector<int> iwork(extent(liwork));
   dsyevr_(&jobz, &range, "L", &n, work_matrix.data(), &n, &lower, &upper, &il, &iu, &abstol, &m,
@@ -218,6 +225,117 @@ SymmetricEigen symmetric_eigen_between(const Matrix& a, double lower, double upp
                                 std::to_string(upper));
   }
   return tridiagonal_between(a, lower, upper, vectors);
+}
+
+// DSYEVR's steps for the whole spectrum with vectors. Its workspace of
+// `lwork` doubles is shared out as DSYEVR shares it: five vectors of the
+// order, the rest the reduction's (so its block size is DSYEVR's); the
+// product with Q gets all but the first two vectors.
+SymmetricSpectrum::SymmetricSpectrum(const Matrix& a) {
+  require_symmetric_input(a);
+  order_ = a.rows();
+  const int n = order_;
+  if (n == 0) return;
+  // DSYEVR scales a matrix of very small or very large values first (and an
+  // order of 1 is its own answer): those take the routine as it is.
+  double largest = 0;
+  for (int j = 0; j < n; ++j)
+    for (int i = j; i < n; ++i) largest = std::max(largest, std::fabs(a(i, j)));
+  const double safe_minimum = std::numeric_limits<double>::min();
+  const double small = safe_minimum / std::numeric_limits<double>::epsilon();
+  const double least = std::sqrt(small);
+  const double most = std::min(std::sqrt(1 / small), 1 / std::sqrt(std::sqrt(safe_minimum)));
+  if (n == 1 || (largest > 0 && largest < least) || largest > most) {
+    take_whole(a);
+    return;
+  }
+
+  const auto [lwork, liwork] = whole_spectrum_workspace(n, Vectors::Yes);
+  reduced_ = a;
+  tau_.assign(extent(n), 0.0);
+  std::vector<double> d(extent(n)), e(extent(n));
+  int reduction_work = lwork - 5 * n, info = 0;
+  std::vector<double> work(extent(reduction_work));
+  dsytrd_("L", &n, reduced_.data(), &n, d.data(), e.data(), tau_.data(), work.data(),
+          &reduction_work, &info, 1);
+
+  const double lower = 0, upper = 0;  // not read
+  const int il = 1, iu = n;
+  int tryrac = 1, m = 0;
+  values_.assign(extent(n), 0.0);
+  tridiagonal_ = Matrix::square(n);
+  std::vector<int> isuppz(2 * extent(n)), iwork(extent(liwork));
+  dstemr_("V", "A", &n, d.data(), e.data(), &lower, &upper, &il, &iu, &m, values_.data(),
+          tridiagonal_.data(), &n, &n, isuppz.data(), &tryrac, work.data(), &reduction_work,
+          iwork.data(), &liwork, &info, 1, 1);
+  if (info != 0) {
+    // DSYEVR then turns to bisection and inverse iteration: so does this.
+    take_whole(a);
+    return;
+  }
+  values_.resize(extent(m));
+  workspace_ = lwork - 2 * n;
+}
+
+void SymmetricSpectrum::take_whole(const Matrix& a) {
+  SymmetricEigen whole = whole_spectrum(a, Vectors::Yes);
+  values_ = std::move(whole.values);
+  done_ = std::move(whole.vectors);
+  reduced_ = tridiagonal_ = Matrix();
+  tau_.clear();
+}
+
+namespace {
+
+// The doubles of workspace that make DORMTR apply Q to `columns` vectors in
+// the blocks of reflections in which it applies Q to `all` vectors with
+// `workspace` doubles: its block size is what the workspace holds for so
+// many vectors beside its block of reflection factors, up to the size its
+// query asks for.
+int product_workspace(int n, int all, int workspace, int columns) {
+  auto query = [n](int c) {
+    const int rows = n - 1;
+    double a = 0, tau = 0, v = 0, size = 0;
+    int info = 0;
+    const int minus = -1;
+    dormqr_("L", "N", &rows, &c, &rows, &a, &n, &tau, &v, &n, &size, &minus, &info, 1, 1);
+    return static_cast<int>(size);
+  };
+  const int block = query(2) - query(1), factors = query(1) - block;
+  if (workspace >= query(all)) return query(columns);
+  const int fits = (workspace - factors) / all;
+  // Fewer than two reflections at a time: one at a time (DORM2R).
+  return fits >= 2 ? fits * columns + factors : columns;
+}
+
+}  // namespace
+
+Matrix SymmetricSpectrum::vectors(int first, int count) const {
+  const int n = order_, m = static_cast<int>(values_.size());
+  if (first < 0 || count < 0 || first > m - count) {
+    throw std::invalid_argument("eigenvectors " + std::to_string(first) + " to " +
+                                std::to_string(first + count - 1) + " of " + std::to_string(m));
+  }
+  Matrix out(n, count);
+  const Matrix& from = done_.empty() ? tridiagonal_ : done_;
+  if (count > 0) {
+    std::copy_n(from.data() + extent(first) * extent(n), extent(count) * extent(n), out.data());
+  }
+  if (!done_.empty() || count == 0) return out;
+  // The product with Q, each column by itself, so the columns are shared
+  // among threads; each has its own copy of the reflections, which the
+  // routine may change while it runs.
+  const int parts = detail::parts_for(2LL * n * n * count);
+  detail::in_parts(parts, [&](int part) {
+    const int begin = count * part / parts, columns = count * (part + 1) / parts - begin;
+    if (columns == 0) return;
+    Matrix reflections = reduced_;
+    int lwork = product_workspace(n, m, workspace_, columns), info = 0;
+    std::vector<double> work(extent(lwork));
+    dormtr_("L", "L", "N", &n, &columns, reflections.data(), &n, tau_.data(),
+            out.data() + extent(begin) * extent(n), &n, work.data(), &lwork, &info, 1, 1, 1);
+  });
+  return out;
 }
 
 }  // namespace cov::linalg

@@ -43,7 +43,12 @@ void dormtr_(const char* SIDE, const char* UPLO, const char* TRANS, const int* M
              const int* LWORK, int* INFO, std::size_t SIDE_len, std::size_t UPLO_len,
              std::size_t TRANS_len);
 // The product with the Q of a QR factorisation (or of DSYTRD's reflectors
-// below the diagonal), the reflections applied one at a time. A is changed
+// below the diagonal): in blocks of reflections, as DORMTR applies them.
+void dormqr_(const char* SIDE, const char* TRANS, const int* M, const int* N, const int* K,
+             const double* A, const int* LDA, const double* TAU, double* C, const int* LDC,
+             double* WORK, const int* LWORK, int* INFO, std::size_t SIDE_len,
+             std::size_t TRANS_len);
+// The same product, the reflections applied one at a time. A is changed
 // during the call and restored at its end.
 void dorm2r_(const char* SIDE, const char* TRANS, const int* M, const int* N, const int* K,
              double* A, const int* LDA, const double* TAU, double* C, const int* LDC, double* WORK,

@@ -1,8 +1,8 @@
 // Work on the columns of a matrix shared among a few threads, for the
 // products that cost most in the repair's iteration: each part of the
 // columns is computed by itself, with the arithmetic a single call does for
-// those columns, so the result does not depend on the parts. Internal to
-// linalg/.
+// those columns, so the result does not depend on the parts. For linalg/
+// and the joint matrix's decompositions (joint/), which share its threads.
 #pragma once
 
 #include <algorithm>

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "tool/joint_repair.hpp"
+
 namespace cov::tool {
 
 namespace {
@@ -16,7 +18,7 @@ SelfCheck check_self(const JointOfFile& j, std::size_t r) {
   for (int g = 0; g < G; ++g) rows.push_back(m.row(r, g));
   const linalg::Matrix block = joint::principal(m.covariance, rows);
   s.zero_variance_groups = static_cast<int>(joint::zero_variance_rows(block).size());
-  const joint::Decomposition d = joint::decompose(block, false);
+  const joint::Decomposition d = joint::decompose(block, joint::Eigenvectors::None);
   const double bound = joint::rounding_bound(joint::principal(j.rounding, rows));
   const joint::SpectrumReport report = joint::report_spectrum(block, d, G, bound);
   s.smallest = report.smallest;
@@ -59,9 +61,7 @@ std::vector<MaterialCheck> check_materials(const CovarianceFile& file,
     m.MAT = MAT;
     m.joint = joint_of(file, MAT, &precision);
     const joint::JointMatrix& jm = m.joint.matrix;
-    m.decomposition = joint::decompose(jm.covariance);
-    m.spectrum = joint::report_spectrum(jm.covariance, m.decomposition, jm.groups,
-                                        joint::rounding_bound(m.joint.rounding));
+    m.spectrum = spectrum_of(m.joint, joint::Eigenvectors::Negative);
     m.zero_variance_rows = static_cast<int>(joint::zero_variance_rows(jm.covariance).size());
     for (const Case& c : file.cases) {
       if (!c.self() || c.MAT != MAT) continue;

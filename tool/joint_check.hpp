@@ -33,7 +33,6 @@ struct SelfCheck {
 struct MaterialCheck {
   int MAT = 0;
   JointOfFile joint;
-  joint::Decomposition decomposition;
   joint::SpectrumReport spectrum;
   std::vector<SelfCheck> selves;  // in MT order
   int zero_variance_rows = 0;

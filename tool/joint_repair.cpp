@@ -50,14 +50,16 @@ std::string_view method_name(joint::RepairMethod m) {
   return "higham";
 }
 
-joint::SpectrumReport spectrum_of(const JointOfFile& j, bool vectors) {
+joint::SpectrumReport spectrum_of(const JointOfFile& j, joint::Eigenvectors vectors) {
   const joint::JointMatrix& m = j.matrix;
   // The rounding bound, a decomposition of its own, in a thread of its own
-  // (here when none can be started) while the matrix is decomposed.
+  // while a large matrix is decomposed (here for a small one, or when no
+  // thread can be started).
   auto rounding = [&j] { return j.rounding.empty() ? 0.0 : joint::rounding_bound(j.rounding); };
+  constexpr int kOrderWorthAThread = 256;
   std::future<double> bound;
   try {
-    bound = std::async(std::launch::async, rounding);
+    if (m.order() >= kOrderWorthAThread) bound = std::async(std::launch::async, rounding);
   } catch (const std::system_error&) {
   }
   const joint::Decomposition d = joint::decompose(m.covariance, vectors);
@@ -73,7 +75,8 @@ RepairOutcome repair_joint(const JointOfFile& j, const joint::SpectrumReport& be
   r.before = before;
   r.repaired = joint::repair(m.covariance, options);
   const linalg::Matrix& after = r.repaired.covariance;
-  r.after = joint::report_spectrum(after, joint::decompose(after, false), m.groups, 0.0);
+  r.after = joint::report_spectrum(after, joint::decompose(after, joint::Eigenvectors::None),
+                                   m.groups, 0.0);
   linalg::Matrix change = after;
   for (std::size_t i = 0; i < change.values().size(); ++i)
     change.values()[i] -= m.covariance.values()[i];

@@ -31,9 +31,11 @@ struct RepairOutcome {
 RepairOutcome repair_joint(const JointOfFile& j, const joint::SpectrumReport& before,
                            const joint::RepairOptions& options);
 
-// The spectrum of the joint matrix alone, for a matrix left as it is;
-// without vectors, no reactions of the negative eigenvalues.
-joint::SpectrumReport spectrum_of(const JointOfFile& j, bool vectors = false);
+// The spectrum of the joint matrix alone (its rounding bound worked out at
+// the same time); without the vectors of the negative eigenvalues, no
+// reactions of them.
+joint::SpectrumReport spectrum_of(const JointOfFile& j,
+                                  joint::Eigenvectors vectors = joint::Eigenvectors::None);
 
 // The report's lines: the method, the norm of the change, the inertia
 // before and after, and per reaction the largest change of a deviation.

@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <span>
 #include <vector>
 
+#include "joint/joint_matrix.hpp"
 #include "linalg/eigen.hpp"
 
 namespace cov::joint {
@@ -39,6 +42,66 @@ TEST(Decompose, ZeroRowsAddExactZerosAndUnitVectors) {
   for (std::size_t k = 0; k < 4; ++k) EXPECT_NEAR(d.values[k], whole[k], 1e-14);
 }
 
+// Three blocks that no element joins, their rows interleaved (an indefinite
+// 3 x 3 in rows 0, 3, 5; a 2 x 2 in rows 1, 4; a variance alone in row 6),
+// and row 2 zero throughout.
+linalg::Matrix three_interleaved_blocks() {
+  linalg::Matrix c = linalg::Matrix::square(7);
+  const int a[] = {0, 3, 5};
+  const double A[3][3] = {{2, 3, 0.5}, {3, 1, -1}, {0.5, -1, 0.25}};
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) c(a[i], a[j]) = A[i][j];
+  c(1, 1) = 1;
+  c(4, 4) = 2;
+  c(1, 4) = c(4, 1) = -1.5;
+  c(6, 6) = 0.5;
+  return c;
+}
+
+TEST(Decompose, EachIndependentBlockAloneAndOnlyTheVectorsAskedFor) {
+  const linalg::Matrix c = three_interleaved_blocks();
+  const std::vector<int> rows = nonzero_rows(c);
+  const std::vector<std::vector<int>> blocks = independent_blocks(c, rows);
+  ASSERT_EQ(blocks, (std::vector<std::vector<int>>{{0, 3, 5}, {1, 4}, {6}}));
+
+  // The values are the blocks', each decomposed by itself, bit for bit.
+  std::vector<double> want = {0.0};
+  for (const std::vector<int>& b : blocks)
+    for (double v : linalg::symmetric_eigen(principal(c, b)).values) want.push_back(v);
+  std::sort(want.begin(), want.end());
+  const Decomposition all = decompose(c);
+  EXPECT_EQ(all.values, want);
+  EXPECT_EQ(all.computed_order, 6);
+  // Each column is an eigenvector of the whole matrix, of unit length.
+  ASSERT_EQ(all.vectors.cols(), 7);
+  for (int k = 0; k < 7; ++k) {
+    double norm = 0;
+    for (int i = 0; i < 7; ++i) {
+      double cv = 0;
+      for (int j = 0; j < 7; ++j) cv += c(i, j) * all.vectors(j, k);
+      EXPECT_NEAR(cv, all.values[static_cast<std::size_t>(k)] * all.vectors(i, k), 1e-14);
+      norm += all.vectors(i, k) * all.vectors(i, k);
+    }
+    EXPECT_NEAR(norm, 1, 1e-14);
+  }
+
+  // The negative ones (two: one of each of the first two blocks) alone: the
+  // same values and the first columns of all.
+  const Decomposition negative = decompose(c, Eigenvectors::Negative);
+  EXPECT_EQ(negative.values, all.values);
+  ASSERT_EQ(negative.vectors.cols(), 2);
+  EXPECT_LT(all.values[1], 0);
+  EXPECT_GT(all.values[2], -zero_tolerance(all));
+  for (int k = 0; k < 2; ++k) {
+    const std::span<const double> got = negative.vectors.column(k), was = all.vectors.column(k);
+    EXPECT_TRUE(std::equal(got.begin(), got.end(), was.begin())) << "vector " << k;
+  }
+  const Decomposition none = decompose(c, Eigenvectors::None);
+  EXPECT_TRUE(none.vectors.empty());
+  ASSERT_EQ(none.values.size(), 7u);
+  for (std::size_t k = 0; k < 7; ++k) EXPECT_NEAR(none.values[k], all.values[k], 1e-14);
+}
+
 TEST(Rounding, HalfAUnitInTheLastDigitOrPlace) {
   EXPECT_DOUBLE_EQ(decimal_rounding(1.234e-3, 4), 0.5e-6);
   EXPECT_DOUBLE_EQ(decimal_rounding(-9.999e-3, 4), 0.5e-6);
@@ -55,6 +118,9 @@ TEST(Rounding, BoundIsThePerronRootOfTheErrors) {
   errors(0, 0) = errors(0, 2) = errors(2, 0) = errors(2, 2) = 1;
   EXPECT_NEAR(rounding_bound(errors), 2, 1e-15);
   EXPECT_EQ(rounding_bound(linalg::Matrix::square(2)), 0);
+  // Of independent blocks, the largest of theirs: 3 in row 1 alone.
+  errors(1, 1) = 3;
+  EXPECT_NEAR(rounding_bound(errors), 3, 1e-15);
 }
 
 TEST(SpectrumReport, InertiaExtremesAndTheReactionsOfANegativeVector) {

@@ -7,8 +7,10 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <span>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "linalg/lapack.hpp"
@@ -170,6 +172,58 @@ TEST(SymmetricEigen, RefusesWhatLapackCannotTake) {
   EXPECT_THROW(symmetric_eigen(a), std::invalid_argument);
   EXPECT_THROW(symmetric_eigen_between(Matrix::identity(2), 1.0, 1.0), std::invalid_argument);
   EXPECT_TRUE(symmetric_eigen(Matrix()).values.empty());
+}
+
+// A covariance-like matrix of order n, indefinite: deviations of a golden-ratio
+// sequence, correlations exp(-|i-j|/8) with a wave on them, times `scale`.
+Matrix wavy_covariance(int n, double scale = 1) {
+  Matrix a = Matrix::square(n);
+  for (int i = 0; i < n; ++i) {
+    for (int j = 0; j < n; ++j) {
+      const double si = 0.01 + 0.1 * std::fmod(0.618034 * (i + 1), 1.0);
+      const double sj = 0.01 + 0.1 * std::fmod(0.618034 * (j + 1), 1.0);
+      a(i, j) = scale * si * sj * std::exp(-std::abs(i - j) / 8.0) * std::cos(0.3 * (i - j));
+    }
+  }
+  return a;
+}
+
+// The spectrum whose vectors come later equals the decomposition with every
+// vector, bit for bit, at orders on both sides of the routines' changes of
+// method (blocks of the reduction from 33, of the product with Q from about
+// 140), for vectors asked for in one part or several, and for matrices that
+// the routine scales first.
+TEST(SymmetricSpectrum, ValuesAndVectorsAreThoseOfTheWholeDecompositionBitForBit) {
+  struct Case {
+    int n;
+    double scale;
+  };
+  for (const Case c :
+       {Case{1, 1}, Case{2, 1}, Case{5, 1}, Case{32, 1}, Case{33, 1}, Case{100, 1}, Case{139, 1},
+        Case{150, 1}, Case{300, 1}, Case{460, 1e-3}, Case{40, 1e-150}, Case{40, 1e80}}) {
+    SCOPED_TRACE(testing::Message() << "order " << c.n << ", scale " << c.scale);
+    const Matrix a = wavy_covariance(c.n, c.scale);
+    const SymmetricEigen whole = symmetric_eigen(a);
+    const SymmetricSpectrum spectrum(a);
+    EXPECT_EQ(spectrum.order(), c.n);
+    ASSERT_EQ(spectrum.values(), whole.values);
+    const int n = c.n, third = n / 3;
+    // The first third, one vector in the middle, the rest (several threads
+    // for the larger orders), and none.
+    for (const auto& [first, count] :
+         {std::pair{0, third}, std::pair{n / 2, 1}, std::pair{third, n - third}, std::pair{n, 0}}) {
+      const Matrix v = spectrum.vectors(first, count);
+      ASSERT_EQ(v.rows(), n);
+      ASSERT_EQ(v.cols(), count);
+      for (int k = 0; k < count; ++k) {
+        const std::span<const double> got = v.column(k), want = whole.vectors.column(first + k);
+        ASSERT_TRUE(std::equal(got.begin(), got.end(), want.begin())) << "vector " << first + k;
+      }
+    }
+  }
+  EXPECT_TRUE(SymmetricSpectrum(Matrix()).values().empty());
+  EXPECT_THROW(SymmetricSpectrum(wavy_covariance(4)).vectors(3, 2), std::invalid_argument);
+  EXPECT_THROW(SymmetricSpectrum(Matrix(2, 3)), std::invalid_argument);
 }
 
 // Several threads at once, each with its own matrix, get what one alone gets.
