@@ -57,10 +57,11 @@ std::vector<std::vector<double>> block_values(
   return values;
 }
 
-}  // namespace
-
-Decomposition decompose(const linalg::Matrix& c, Eigenvectors vectors) {
-  const int n = c.rows();
+// The decomposition of a matrix of order n, of which c holds the rows
+// `whole_rows` (every row where that is empty), the others being zero.
+Decomposition decompose_rows(const linalg::Matrix& c, std::span<const int> whole_rows, int n,
+                             Eigenvectors vectors) {
+  auto whole = [whole_rows](int row) { return whole_rows.empty() ? row : whole_rows[at(row)]; };
   const std::vector<int> rows = nonzero_rows(c);
   const std::vector<std::vector<int>> blocks = independent_blocks(c, rows);
   std::vector<std::optional<linalg::SymmetricSpectrum>> spectra;
@@ -80,7 +81,7 @@ Decomposition decompose(const linalg::Matrix& c, Eigenvectors vectors) {
     for (std::size_t k = 0; k < values[b].size(); ++k)
       pairs.push_back({values[b][k], static_cast<int>(b), static_cast<int>(k)});
   std::vector<bool> in_rows(at(n), false);
-  for (int r : rows) in_rows[at(r)] = true;
+  for (int r : rows) in_rows[at(whole(r))] = true;
   for (int i = 0; i < n; ++i)
     if (!in_rows[at(i)]) pairs.push_back({0.0, -1, i});
   std::stable_sort(pairs.begin(), pairs.end(),
@@ -117,9 +118,20 @@ Decomposition decompose(const linalg::Matrix& c, Eigenvectors vectors) {
     }
     const std::vector<int>& block = blocks[at(p.block)];
     const std::span<const double> from = block_vectors[at(p.block)].column(p.index);
-    for (std::size_t i = 0; i < block.size(); ++i) d.vectors(block[i], k) = from[i];
+    for (std::size_t i = 0; i < block.size(); ++i) d.vectors(whole(block[i]), k) = from[i];
   }
   return d;
+}
+
+}  // namespace
+
+Decomposition decompose(const linalg::Matrix& c, Eigenvectors vectors) {
+  return decompose_rows(c, {}, c.rows(), vectors);
+}
+
+Decomposition decompose(const JointMatrix& m, Eigenvectors vectors) {
+  const bool whole = m.covariance.rows() == m.order();
+  return decompose_rows(m.covariance, whole ? std::span<const int>() : m.held, m.order(), vectors);
 }
 
 double zero_tolerance(const Decomposition& d) {
@@ -171,10 +183,9 @@ int SpectrumReport::genuine_negatives() const {
       std::count_if(negatives.begin(), negatives.end(), [](const auto& n) { return !n.rounding; }));
 }
 
-SpectrumReport report_spectrum(const linalg::Matrix& c, const Decomposition& d, int block_size,
-                               double bound) {
+SpectrumReport report_spectrum(int order, const Decomposition& d, int block_size, double bound) {
   SpectrumReport r;
-  r.order = c.rows();
+  r.order = order;
   r.tolerance = zero_tolerance(d);
   r.inertia = inertia(d.values, r.tolerance);
   if (!d.values.empty()) {

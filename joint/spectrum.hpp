@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "joint/joint_matrix.hpp"
 #include "linalg/matrix.hpp"
 
 namespace cov::joint {
@@ -32,6 +33,9 @@ struct Decomposition {
   int computed_order = 0;
 };
 Decomposition decompose(const linalg::Matrix& c, Eigenvectors vectors = Eigenvectors::All);
+// The same of a joint matrix as a whole, of its order, whether it holds
+// every row or some.
+Decomposition decompose(const JointMatrix& m, Eigenvectors vectors = Eigenvectors::All);
 
 // An eigenvalue is counted zero when its magnitude is at most
 // m * eps * max |eigenvalue|, m the order decomposed and eps = 2^-52: the
@@ -78,10 +82,10 @@ struct SpectrumReport {
   bool semi_definite_within_rounding() const { return genuine_negatives() == 0; }
 };
 
-// The report of a decomposition of c, negative eigenvalues of at most
-// `bound` in magnitude counted as rounding; with the vectors of the negative
-// eigenvalues (Eigenvectors::Negative or All), the reactions they lie on.
-SpectrumReport report_spectrum(const linalg::Matrix& c, const Decomposition& d, int block_size,
-                               double bound);
+// The report of a decomposition of a matrix of order `order`, negative
+// eigenvalues of at most `bound` in magnitude counted as rounding; with the
+// vectors of the negative eigenvalues (Eigenvectors::Negative or All), the
+// reactions (blocks of `block_size` rows) they lie on.
+SpectrumReport report_spectrum(int order, const Decomposition& d, int block_size, double bound);
 
 }  // namespace cov::joint

@@ -53,8 +53,42 @@ std::vector<int> joint_materials(const CovarianceFile& file) {
   return {mats.begin(), mats.end()};
 }
 
+namespace {
+
+// The rows of the joint matrix of `reactions` (increasing) that the cases
+// give a value other than zero: the rows and columns of their blocks.
+std::vector<int> nonzero_rows_of(const CovarianceFile& file,
+                                 const std::vector<joint::Reaction>& reactions, int groups,
+                                 const std::vector<const Case*>& cases) {
+  std::vector<bool> nonzero(reactions.size() * static_cast<std::size_t>(groups), false);
+  auto first_row = [&](int MAT, int MT) {
+    const auto at = std::lower_bound(reactions.begin(), reactions.end(), joint::Reaction{MAT, MT});
+    return static_cast<std::size_t>(at - reactions.begin()) * static_cast<std::size_t>(groups);
+  };
+  std::optional<Case> held;
+  for (const Case* each : cases) {
+    const Case& c = with_matrices(file, *each, held, Quantity::Covariance);
+    const auto G = static_cast<std::size_t>(groups);
+    if (c.covariance.values.size() != G * G) continue;  // refused by the builder
+    const std::size_t row = first_row(c.MAT, c.MT), column = first_row(c.MAT1, c.MT1);
+    for (std::size_t i = 0; i < G; ++i) {
+      for (std::size_t j = 0; j < G; ++j) {
+        if (c.covariance.values[i * G + j] == 0) continue;
+        nonzero[row + i] = true;
+        nonzero[column + j] = true;
+      }
+    }
+  }
+  std::vector<int> rows;
+  for (std::size_t r = 0; r < nonzero.size(); ++r)
+    if (nonzero[r]) rows.push_back(static_cast<int>(r));
+  return rows;
+}
+
+}  // namespace
+
 JointOfFile joint_of(const CovarianceFile& file, std::optional<int> MAT,
-                     const StoredPrecision* precision) {
+                     const StoredPrecision* precision, JointRows rows_held) {
   JointOfFile out;
   std::set<joint::Reaction> reactions;
   std::vector<const Case*> taken;
@@ -81,7 +115,9 @@ JointOfFile joint_of(const CovarianceFile& file, std::optional<int> MAT,
   }
   const std::vector<joint::Reaction> rows(reactions.begin(), reactions.end());
   const int groups = std::max(file.groups(), 1);
-  joint::JointBuilder builder(rows, groups), errors(rows, groups);
+  std::optional<std::vector<int>> nonzero;
+  if (rows_held == JointRows::Nonzero) nonzero = nonzero_rows_of(file, rows, groups, taken);
+  joint::JointBuilder builder(rows, groups, nonzero), errors(rows, groups, nonzero);
   for (const Case* each : taken) {
     std::optional<Case> held;
     if (!each->loaded()) held = loaded(file, *each, Quantity::Covariance);

@@ -20,14 +20,20 @@ namespace cov::tool {
 //
 // With `precision`, also the bound on the rounding error of each element
 // (StoredPrecision::error_of), in the rows and columns of the matrix.
+//
+// JointRows::Nonzero: the matrix holds only the rows of the whole that hold
+// a value other than zero (JointMatrix::held), as its decompositions take
+// it, in memory that follows them rather than the whole order; the cases
+// not in memory are then loaded twice.
 struct StoredPrecision;
 struct JointOfFile {
   joint::JointMatrix matrix;
-  linalg::Matrix rounding;  // empty without `precision`
+  linalg::Matrix rounding;  // empty without `precision`; of the rows the matrix holds
   std::vector<std::string> notes;
 };
+enum class JointRows { All, Nonzero };
 JointOfFile joint_of(const CovarianceFile& file, std::optional<int> MAT = std::nullopt,
-                     const StoredPrecision* precision = nullptr);
+                     const StoredPrecision* precision = nullptr, JointRows rows = JointRows::All);
 
 // The materials of the file's identified cases, in increasing MAT.
 std::vector<int> joint_materials(const CovarianceFile& file);

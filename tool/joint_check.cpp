@@ -16,11 +16,11 @@ SelfCheck check_self(const JointOfFile& j, std::size_t r) {
   const int G = m.groups;
   std::vector<int> rows;
   for (int g = 0; g < G; ++g) rows.push_back(m.row(r, g));
-  const linalg::Matrix block = joint::principal(m.covariance, rows);
+  const linalg::Matrix block = joint::principal(m, m.covariance, rows);
   s.zero_variance_groups = static_cast<int>(joint::zero_variance_rows(block).size());
   const joint::Decomposition d = joint::decompose(block, joint::Eigenvectors::None);
-  const double bound = joint::rounding_bound(joint::principal(j.rounding, rows));
-  const joint::SpectrumReport report = joint::report_spectrum(block, d, G, bound);
+  const double bound = joint::rounding_bound(joint::principal(m, j.rounding, rows));
+  const joint::SpectrumReport report = joint::report_spectrum(G, d, G, bound);
   s.smallest = report.smallest;
   s.trace = report.trace;
   if (report.inertia.positive == 0 && report.inertia.negative == 0) {
@@ -59,10 +59,10 @@ std::vector<MaterialCheck> check_materials(const CovarianceFile& file,
   for (int MAT : joint_materials(file)) {
     MaterialCheck m;
     m.MAT = MAT;
-    m.joint = joint_of(file, MAT, &precision);
+    m.joint = joint_of(file, MAT, &precision, JointRows::Nonzero);
     const joint::JointMatrix& jm = m.joint.matrix;
     m.spectrum = spectrum_of(m.joint, joint::Eigenvectors::Negative);
-    m.zero_variance_rows = static_cast<int>(joint::zero_variance_rows(jm.covariance).size());
+    m.zero_variance_rows = joint::zero_variance_count(jm);
     for (const Case& c : file.cases) {
       if (!c.self() || c.MAT != MAT) continue;
       for (std::size_t r = 0; r < jm.reactions.size(); ++r)

@@ -62,9 +62,8 @@ joint::SpectrumReport spectrum_of(const JointOfFile& j, joint::Eigenvectors vect
     if (m.order() >= kOrderWorthAThread) bound = std::async(std::launch::async, rounding);
   } catch (const std::system_error&) {
   }
-  const joint::Decomposition d = joint::decompose(m.covariance, vectors);
-  return joint::report_spectrum(m.covariance, d, m.groups,
-                                bound.valid() ? bound.get() : rounding());
+  const joint::Decomposition d = joint::decompose(m, vectors);
+  return joint::report_spectrum(m.order(), d, m.groups, bound.valid() ? bound.get() : rounding());
 }
 
 RepairOutcome repair_joint(const JointOfFile& j, const joint::SpectrumReport& before,
@@ -75,7 +74,7 @@ RepairOutcome repair_joint(const JointOfFile& j, const joint::SpectrumReport& be
   r.before = before;
   r.repaired = joint::repair(m.covariance, options);
   const linalg::Matrix& after = r.repaired.covariance;
-  r.after = joint::report_spectrum(after, joint::decompose(after, joint::Eigenvectors::None),
+  r.after = joint::report_spectrum(after.rows(), joint::decompose(after, joint::Eigenvectors::None),
                                    m.groups, 0.0);
   linalg::Matrix change = after;
   for (std::size_t i = 0; i < change.values().size(); ++i)

@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <span>
+#include <stdexcept>
 #include <vector>
 
 #include "joint/joint_matrix.hpp"
@@ -102,6 +104,51 @@ TEST(Decompose, EachIndependentBlockAloneAndOnlyTheVectorsAskedFor) {
   for (std::size_t k = 0; k < 7; ++k) EXPECT_NEAR(none.values[k], all.values[k], 1e-14);
 }
 
+// Three reactions of three groups: a self block with a zero group and a
+// cross block on the third reaction, whose variances are all zero; the second
+// reaction's rows are zero throughout. The matrix built of its nonzero rows
+// alone is the whole one's principal submatrix and decomposes as the whole,
+// bit for bit.
+TEST(Decompose, AMatrixOfItsNonzeroRowsAloneAsTheWhole) {
+  const std::vector<Reaction> reactions = {{1, 1}, {1, 2}, {1, 4}};
+  const std::vector<double> self = {0, 0, 0, 0, 2, 1, 0, 1, 3};
+  const std::vector<double> cross = {0, 0, 0, 0.5, 0, 2, 0, 4, 0};
+  auto build = [&](std::optional<std::vector<int>> held) {
+    JointBuilder b(reactions, 3, std::move(held));
+    EXPECT_TRUE(b.place({1, 1}, {1, 1}, self));
+    EXPECT_TRUE(b.place({1, 1}, {1, 4}, cross));
+    return std::move(b).finish();
+  };
+  const JointMatrix whole = build(std::nullopt);
+  const std::vector<int> rows = nonzero_rows(whole.covariance);
+  ASSERT_EQ(rows, (std::vector<int>{1, 2, 6, 7, 8}));
+  const JointMatrix held = build(rows);
+  EXPECT_EQ(held.order(), 9);
+  EXPECT_EQ(held.held, rows);
+  const linalg::Matrix sub = principal(whole.covariance, rows);
+  EXPECT_TRUE(std::equal(sub.values().begin(), sub.values().end(), held.covariance.values().begin(),
+                         held.covariance.values().end()));
+  EXPECT_EQ(nonzero_rows(held, held.covariance), rows);
+  EXPECT_EQ(zero_variance_count(held), zero_variance_count(whole));
+  EXPECT_EQ(zero_variance_count(held), 7);
+  for (const std::vector<int>& block : {std::vector<int>{0, 1, 2}, std::vector<int>{6, 7, 8}}) {
+    const linalg::Matrix a = principal(whole, whole.covariance, block),
+                         b = principal(held, held.covariance, block);
+    EXPECT_TRUE(
+        std::equal(a.values().begin(), a.values().end(), b.values().begin(), b.values().end()));
+  }
+  for (const Eigenvectors vectors : {Eigenvectors::All, Eigenvectors::Negative}) {
+    const Decomposition a = decompose(whole, vectors), b = decompose(held, vectors);
+    EXPECT_EQ(a.values, b.values);
+    EXPECT_EQ(a.computed_order, b.computed_order);
+    ASSERT_EQ(a.vectors.cols(), b.vectors.cols());
+    EXPECT_TRUE(std::equal(a.vectors.values().begin(), a.vectors.values().end(),
+                           b.vectors.values().begin(), b.vectors.values().end()));
+  }
+  EXPECT_THROW(JointBuilder(reactions, 3, std::vector<int>{2, 1}), std::invalid_argument);
+  EXPECT_THROW(JointBuilder(reactions, 3, std::vector<int>{9}), std::invalid_argument);
+}
+
 TEST(Rounding, HalfAUnitInTheLastDigitOrPlace) {
   EXPECT_DOUBLE_EQ(decimal_rounding(1.234e-3, 4), 0.5e-6);
   EXPECT_DOUBLE_EQ(decimal_rounding(-9.999e-3, 4), 0.5e-6);
@@ -125,7 +172,7 @@ TEST(Rounding, BoundIsThePerronRootOfTheErrors) {
 
 TEST(SpectrumReport, InertiaExtremesAndTheReactionsOfANegativeVector) {
   const linalg::Matrix c = indefinite_with_a_zero_row();
-  const SpectrumReport r = report_spectrum(c, decompose(c), 2, 0.0);
+  const SpectrumReport r = report_spectrum(c.rows(), decompose(c), 2, 0.0);
   EXPECT_EQ(r.inertia.positive, 2);
   EXPECT_EQ(r.inertia.negative, 1);
   EXPECT_EQ(r.inertia.zero, 1);
@@ -147,11 +194,11 @@ TEST(SpectrumReport, ANegativeEigenvalueWithinTheRoundingBound) {
   linalg::Matrix c = linalg::Matrix::square(2);
   c(0, 0) = 1;
   c(1, 1) = -1e-4;
-  const SpectrumReport within = report_spectrum(c, decompose(c), 1, 5e-4);
+  const SpectrumReport within = report_spectrum(c.rows(), decompose(c), 1, 5e-4);
   ASSERT_EQ(within.negatives.size(), 1u);
   EXPECT_TRUE(within.negatives[0].rounding);
   EXPECT_TRUE(within.semi_definite_within_rounding());
-  const SpectrumReport beyond = report_spectrum(c, decompose(c), 1, 5e-7);
+  const SpectrumReport beyond = report_spectrum(c.rows(), decompose(c), 1, 5e-7);
   EXPECT_FALSE(beyond.negatives[0].rounding);
   EXPECT_FALSE(beyond.semi_definite_within_rounding());
 }
