@@ -181,6 +181,7 @@ StoredPrecision stored_precision(const CovarianceFile& file) {
 }
 
 double StoredPrecision::error_of(double v, bool stored) const {
+  if (v == 0) return 0;  // a zero is exact however it is stored
   if (binary) return joint::single_rounding(v);
   const int shown = stored ? std::max(digits, significant_digits(v, single)) : digits;
   return joint::decimal_rounding(v, shown) + (single ? joint::single_rounding(v) : 0.0);
