@@ -11,8 +11,8 @@
 #include "fuzz/support.hpp"
 #include "runtime/stop.hpp"
 #include "tool/export.hpp"
-#include "tool/plot.hpp"
-#include "tool/report.hpp"
+#include "tool/pictures/plot.hpp"
+#include "tool/pictures/report.hpp"
 
 namespace {
 

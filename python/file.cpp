@@ -6,7 +6,7 @@
 
 #include "python/errors.hpp"
 #include "python/model.hpp"
-#include "tool/commands.hpp"
+#include "tool/commands/commands.hpp"
 #include "tool/joint_cases.hpp"
 
 namespace cov::python {

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "records/text_io.hpp"
-#include "tool/commands.hpp"
+#include "tool/commands/commands.hpp"
 #include "tool/info.hpp"
 #include "tool/sensitivities.hpp"
 

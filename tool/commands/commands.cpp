@@ -1,4 +1,4 @@
-#include "tool/commands.hpp"
+#include "tool/commands/commands.hpp"
 
 #include <CLI/CLI.hpp>
 #include <charconv>

@@ -6,9 +6,9 @@
 
 #include "runtime/stop.hpp"
 #include "tool/check_report.hpp"
-#include "tool/commands.hpp"
+#include "tool/commands/commands.hpp"
+#include "tool/commands/joint_input.hpp"
 #include "tool/joint_check.hpp"
-#include "tool/joint_input.hpp"
 #include "tool/json.hpp"
 
 namespace cov::tool {

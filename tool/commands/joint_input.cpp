@@ -1,4 +1,4 @@
-#include "tool/joint_input.hpp"
+#include "tool/commands/joint_input.hpp"
 
 #include <algorithm>
 

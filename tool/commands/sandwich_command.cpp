@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "runtime/stop.hpp"
-#include "tool/commands.hpp"
+#include "tool/commands/commands.hpp"
 #include "tool/output_file.hpp"
 #include "tool/regrid_cases.hpp"
 #include "tool/sandwich.hpp"

@@ -24,7 +24,7 @@
 #include "regrid/state.hpp"
 #include "runtime/stop.hpp"
 #include "structures/choice.hpp"
-#include "tool/commands.hpp"
+#include "tool/commands/commands.hpp"
 #include "tool/output_file.hpp"
 #include "tool/progress.hpp"
 #include "tool/regrid_cases.hpp"

@@ -4,9 +4,9 @@
 
 #include "runtime/command_line.hpp"
 #include "runtime/program.hpp"
-#include "tool/commands.hpp"
+#include "tool/commands/commands.hpp"
 #include "tool/output_file.hpp"
-#include "tool/report.hpp"
+#include "tool/pictures/report.hpp"
 
 namespace cov::tool {
 

@@ -3,7 +3,7 @@
 #include <CLI/CLI.hpp>
 
 #include "runtime/stop.hpp"
-#include "tool/commands.hpp"
+#include "tool/commands/commands.hpp"
 
 namespace cov::tool {
 

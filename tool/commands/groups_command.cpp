@@ -11,7 +11,7 @@
 #include "records/text_io.hpp"
 #include "runtime/stop.hpp"
 #include "structures/library.hpp"
-#include "tool/commands.hpp"
+#include "tool/commands/commands.hpp"
 #include "tool/export.hpp"
 #include "tool/npy.hpp"
 #include "tool/output_file.hpp"

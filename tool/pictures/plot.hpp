@@ -7,7 +7,7 @@
 
 #include "tool/draw/picture.hpp"
 #include "tool/model.hpp"
-#include "tool/pictures.hpp"
+#include "tool/pictures/pictures.hpp"
 
 namespace cov::tool {
 

@@ -1,4 +1,4 @@
-#include "tool/report.hpp"
+#include "tool/pictures/report.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -13,8 +13,8 @@
 #include "structures/recognition.hpp"
 #include "tool/draw/inline_svg.hpp"
 #include "tool/draw/picture.hpp"
-#include "tool/pictures.hpp"
-#include "tool/report_joint.hpp"
+#include "tool/pictures/pictures.hpp"
+#include "tool/pictures/report_joint.hpp"
 
 namespace cov::tool {
 

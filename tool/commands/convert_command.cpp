@@ -8,7 +8,7 @@
 #include "records/binary.hpp"
 #include "records/formatted.hpp"
 #include "records/text_io.hpp"
-#include "tool/commands.hpp"
+#include "tool/commands/commands.hpp"
 #include "tool/output_file.hpp"
 #include "tool/write_boxer.hpp"
 #include "tool/write_coverx.hpp"

@@ -2,7 +2,7 @@
 // with one line when no joint matrix can be made of it.
 #pragma once
 
-#include "tool/commands.hpp"
+#include "tool/commands/commands.hpp"
 #include "tool/model.hpp"
 
 namespace cov::tool {

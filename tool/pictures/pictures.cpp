@@ -1,4 +1,4 @@
-#include "tool/pictures.hpp"
+#include "tool/pictures/pictures.hpp"
 
 #include <algorithm>
 #include <stdexcept>

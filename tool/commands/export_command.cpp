@@ -6,7 +6,7 @@
 #include "runtime/command_line.hpp"
 #include "runtime/program.hpp"
 #include "runtime/stop.hpp"
-#include "tool/commands.hpp"
+#include "tool/commands/commands.hpp"
 #include "tool/export.hpp"
 #include "tool/sensitivities.hpp"
 

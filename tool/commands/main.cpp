@@ -13,7 +13,7 @@
 #include "runtime/program.hpp"
 #include "runtime/standard_streams.hpp"
 #include "runtime/temporary_files.hpp"
-#include "tool/commands.hpp"
+#include "tool/commands/commands.hpp"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <optional>
 
 #include "runtime/stop.hpp"
-#include "tool/commands.hpp"
-#include "tool/joint_input.hpp"
+#include "tool/commands/commands.hpp"
+#include "tool/commands/joint_input.hpp"
 #include "tool/joint_repair.hpp"
 #include "tool/npy.hpp"
 #include "tool/output_file.hpp"

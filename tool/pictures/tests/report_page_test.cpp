@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tool/report.hpp"
+#include "tool/pictures/report.hpp"
 #include "tool/tests/model_fixtures.hpp"
 
 namespace cov::tool {

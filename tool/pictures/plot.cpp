@@ -1,4 +1,4 @@
-#include "tool/plot.hpp"
+#include "tool/pictures/plot.hpp"
 
 #include <algorithm>
 #include <deque>

@@ -1,4 +1,4 @@
-#include "tool/report_joint.hpp"
+#include "tool/pictures/report_joint.hpp"
 
 #include <algorithm>
 #include <cstdio>

@@ -5,8 +5,8 @@
 
 #include "runtime/command_line.hpp"
 #include "runtime/program.hpp"
-#include "tool/commands.hpp"
-#include "tool/plot.hpp"
+#include "tool/commands/commands.hpp"
+#include "tool/pictures/plot.hpp"
 
 namespace cov::tool {
 
