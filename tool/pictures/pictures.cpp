@@ -11,7 +11,8 @@ namespace cov::tool {
 std::string material_label(const CovarianceFile& file, int MAT) {
   const std::string mat = "MAT " + std::to_string(MAT);
   const Material* m = file.material(MAT);
-  const std::string nuclide = m ? endf::nuclide_name(m->ZA) : std::string();
+  // A ZA derived from the MAT number may be another nuclide's: not a name.
+  const std::string nuclide = m && !m->ZA_by_rule ? endf::nuclide_name(m->ZA) : std::string();
   return nuclide.empty() ? mat : nuclide + " (" + mat + ")";
 }
 

@@ -17,7 +17,8 @@ enum class PictureKind { Correlation, Covariance, Deviations };
 
 // The names beside the numbers: the nuclide where the file gives the
 // material's ZA, the reaction where its MT has a name.
-// "U-238 (MAT 9237)", or "MAT 9237" when the file does not give its ZA.
+// "U-238 (MAT 9237)", or "MAT 9237" when the file does not give its ZA or
+// gives only the one derived from the MAT number (covregrid's files).
 std::string material_label(const CovarianceFile& file, int MAT);
 // "MT 18 (n,fission)", or "U-238 (MAT 9237) MT 18 (n,fission)" when
 // `with_material`; "MT 6" for an MT without a name.

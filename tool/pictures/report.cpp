@@ -130,6 +130,7 @@ void write_summary(std::string& html, const CovarianceFile& file) {
     materials += "MAT " + std::to_string(m.MAT);
     static const Layout kZA("(F10.1)"), kAWR("(F12.4)");
     if (m.ZA != 0) materials += ", ZA " + formatted_field(kZA, {m.ZA});
+    if (m.ZA_by_rule) materials += " (from MAT by the ENDF-6 rule)";
     if (m.AWR != 0) materials += ", AWR " + formatted_field(kAWR, {m.AWR});
   }
   if (!materials.empty()) row("material", materials);

@@ -127,6 +127,30 @@ TEST(CovtoolPlot, FormatFromTheExtensionSizeFromTheOptions) {
   EXPECT_EQ(curves.height(), 480);
 }
 
+// covregrid's tapes hold the ZA that the ENDF-6 rule gives for the deck's
+// MAT: for carbon's ENDF/B-V number 1306 that of aluminium. Pictures and the
+// report name the material by its MAT alone, and the report marks the ZA.
+TEST(CovtoolPlot, AZaDerivedFromTheMatIsNoNuclideName) {
+  cov::testing::ProgramRun tape =
+      cov::testing::run_program(COVREGRID, read_file(kTop + "/examples/regrid/c12-endf.deck"),
+                                read_file(kTop + "/examples/regrid/c12-lanl30.boxer"));
+  ASSERT_EQ(tape.status, 0) << tape.errors;
+  const std::string cova = "'" + tape.folder + "/cova.new'";
+  Folder f;
+  ToolRun run = covtool(f, "plot " + cova + " --mt 2/4 -o c.svg");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "c.svg: MAT 1306, MT 2 (n,elastic) / MT 4 (n,inelastic)\n");
+  EXPECT_EQ(read_file(f / "c.svg").find("Al-"), std::string::npos);
+  run = covtool(f, "report " + cova + " -o c.html");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string html = read_file(f / "c.html");
+  EXPECT_NE(html.find("MAT 1306, ZA 13020.0 (from MAT by the ENDF-6 rule)</td>"),
+            std::string::npos);
+  EXPECT_NE(html.find(">MAT 1306, MT 2 (n,elastic) / MT 2 (n,elastic)</a></td>"),
+            std::string::npos);
+  EXPECT_EQ(html.find("Al-"), std::string::npos);
+}
+
 // Of several cases, the null ones (every element 0) are left out unless
 // --all; a case named alone is drawn all the same.
 TEST(CovtoolPlot, NullCasesAreLeftOutUnlessAsked) {
