@@ -9,16 +9,11 @@
 #include "runtime/stop.hpp"
 #include "tool/joint_cases.hpp"
 #include "tool/joint_repair.hpp"
+#include "tool/text.hpp"
 
 namespace cov::tool {
 
 namespace {
-
-std::string e4(double v) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%.4E", v);
-  return buf;
-}
 
 // Cholesky's factor of the rows that are not zero throughout, in their
 // places of the whole matrix (a zero row of C is a zero row of L, which
@@ -55,7 +50,8 @@ JointFactor factor_joint(const CovarianceFile& file, int MAT, const FactorReques
     out.repair = "none needed";
   } else if (!request.repair) {
     stop(what + " is not positive semi-definite beyond round-off (smallest eigenvalue " +
-         e4(s.smallest) + "); covtool check shows where, and --repair higham or --repair " +
+         scientific4(s.smallest) +
+         "); covtool check shows where, and --repair higham or --repair " +
          "clip factors a repaired matrix");
   } else {
     joint::RepairOptions options;

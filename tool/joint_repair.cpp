@@ -7,21 +7,16 @@
 #include <system_error>
 
 #include "linalg/matrix.hpp"
+#include "tool/text.hpp"
 
 namespace cov::tool {
 
 namespace {
 
-std::string e4(double v) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%.4E", v);
-  return buf;
-}
-
 std::string inertia_text(const joint::SpectrumReport& s) {
   return std::to_string(s.inertia.positive) + " positive, " + std::to_string(s.inertia.negative) +
          " negative, " + std::to_string(s.inertia.zero) + " zero; smallest eigenvalue " +
-         e4(s.smallest);
+         scientific4(s.smallest);
 }
 
 void inertia_json(JsonWriter& j, const joint::SpectrumReport& s) {
@@ -97,7 +92,8 @@ std::string repair_text(const RepairOutcome& r, const joint::JointMatrix& m) {
     out += ", " + std::to_string(r.repaired.iterations) + " iterations" +
            (r.repaired.converged ? "" : " (did not converge within the tolerance)");
   }
-  if (r.method == joint::RepairMethod::Jitter) out += ", " + e4(r.repaired.shift) + " added";
+  if (r.method == joint::RepairMethod::Jitter)
+    out += ", " + scientific4(r.repaired.shift) + " added";
   out += "\n";
   std::snprintf(buf, sizeof buf, "  ||dC|| / ||C|| (Frobenius): %.4E\n", r.relative_change);
   out += buf;

@@ -5,6 +5,7 @@
 #include "runtime/stop.hpp"
 #include "tool/joint_repair.hpp"
 #include "tool/json.hpp"
+#include "tool/text.hpp"
 
 namespace cov::tool {
 
@@ -32,10 +33,9 @@ linalg::Matrix sampled_matrix(const CovarianceFile& file, const JointOfFile& j,
     return j.matrix.covariance;
   }
   if (!o.repair) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.4E", s.smallest);
     stop(file.path + ": the " + what + " is not positive semi-definite beyond round-off " +
-         "(smallest eigenvalue " + buf + "); covtool check shows where, and --repair higham " +
+         "(smallest eigenvalue " + scientific4(s.smallest) +
+         "); covtool check shows where, and --repair higham " +
          "or --repair clip samples a repaired matrix");
   }
   joint::RepairOptions repair;
@@ -99,10 +99,9 @@ PreparedSamples prepare_samples(const CovarianceFile& file, const SampleRequest&
   if (o.distribution == joint::Distribution::Lognormal) {
     linalg::Matrix logs;
     if (const auto bad = joint::log_covariance(sampled, logs)) {
-      char buf[32];
-      std::snprintf(buf, sizeof buf, "%.4E", bad->value);
       stop(file.path + ": the covariance of " + row_name(m, bad->row) + " with " +
-           row_name(m, bad->column) + " is " + buf + ", at or below -1, which no lognormal " +
+           row_name(m, bad->column) + " is " + scientific4(bad->value) +
+           ", at or below -1, which no lognormal " +
            "factors with mean 1 have; sample with --distribution normal");
     }
     // ln(1 + C) is rounded as C is, scaled by 1 / (1 + C).

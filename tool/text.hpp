@@ -2,6 +2,7 @@
 // blanks, or with zero bytes in a binary library.
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -25,6 +26,14 @@ inline std::string csv_field(std::string_view s) {
     q += c;
   }
   return q + "\"";
+}
+
+// A figure of the joint check and repair as their messages show it:
+// "-1.5600E-02" (printf's %.4E).
+inline std::string scientific4(double v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.4E", v);
+  return buf;
 }
 
 }  // namespace cov::tool

@@ -10,6 +10,7 @@
 #include "tool/commands/joint_input.hpp"
 #include "tool/joint_check.hpp"
 #include "tool/json.hpp"
+#include "tool/text.hpp"
 
 namespace cov::tool {
 
@@ -18,11 +19,6 @@ namespace {
 // Negative eigenvalues listed in the text; JSON lists them all.
 constexpr std::size_t kListed = 10;
 
-std::string e4(double v) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%.4E", v);
-  return buf;
-}
 std::string e2(double v) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "%.2E", v);
@@ -56,9 +52,9 @@ std::string text_report(const CovarianceFile& file, const StoredPrecision& preci
     out += "  inertia: " + std::to_string(s.inertia.positive) + " positive, " +
            std::to_string(s.inertia.negative) + " negative, " + std::to_string(s.inertia.zero) +
            " zero (|eigenvalue| <= " + e2(s.tolerance) + ")\n";
-    out += "  eigenvalues: smallest " + e4(s.smallest) + ", largest " + e4(s.largest) +
-           "; negative part " + e4(s.negative_sum) + ", " + percent(s.negative_sum, s.trace) +
-           " of the trace " + e4(s.trace) + "\n";
+    out += "  eigenvalues: smallest " + scientific4(s.smallest) + ", largest " +
+           scientific4(s.largest) + "; negative part " + scientific4(s.negative_sum) + ", " +
+           percent(s.negative_sum, s.trace) + " of the trace " + scientific4(s.trace) + "\n";
     out += "  round-off bound: " + e2(s.rounding_bound) + " (no eigenvalue moves further when " +
            "each value changes by half a unit in its last stored digit)\n";
     const int genuine = s.genuine_negatives();
@@ -66,7 +62,7 @@ std::string text_report(const CovarianceFile& file, const StoredPrecision& preci
            std::to_string(static_cast<int>(s.negatives.size()) - genuine) + " within round-off\n";
     for (std::size_t k = 0; k < s.negatives.size() && k < kListed; ++k) {
       const joint::NegativeEigenvalue& n = s.negatives[k];
-      out += "    " + e4(n.value) + (n.rounding ? "  round-off  " : "  genuine    ") +
+      out += "    " + scientific4(n.value) + (n.rounding ? "  round-off  " : "  genuine    ") +
              carriers(m, n) + "\n";
     }
     if (s.negatives.size() > kListed) {
@@ -80,7 +76,7 @@ std::string text_report(const CovarianceFile& file, const StoredPrecision& preci
       out += "    MT " + std::string(mt) + "  " + std::string(verdict_name(self.verdict));
       if (self.verdict == SelfVerdict::Indefinite ||
           self.verdict == SelfVerdict::IndefiniteByRounding) {
-        out += ": smallest eigenvalue " + e4(self.smallest) + " (" +
+        out += ": smallest eigenvalue " + scientific4(self.smallest) + " (" +
                percent(self.smallest, self.trace) + " of the trace)";
       }
       if (self.zero_variance_groups > 0) {
