@@ -1,8 +1,11 @@
 #include "endf/groupwise_tape.hpp"
 
 #include <algorithm>
+#include <map>
+#include <utility>
 
 #include "endf/tape_reader.hpp"
+#include "runtime/stop.hpp"
 
 namespace cov::endf {
 
@@ -48,7 +51,7 @@ class GroupwiseReader {
 
   void begin_section(GroupwiseTape& out, const Section& at, const WideCont& head) {
     if (at.MF == 1 && at.MT == 451) return boundaries(out, at, head);
-    if (at.MF == 3) return group_values(current(out, at), at, head);
+    if (at.MF == 3) return group_values(out, at, head);
     if (at.MF == 33) return covariances(current(out, at), at, head);
     if (!out.materials.empty() && out.materials.back().MAT == at.MAT) {
       std::vector<int>& passed = out.materials.back().files_passed;
@@ -88,13 +91,41 @@ class GroupwiseReader {
     out.materials.push_back(std::move(m));
   }
 
-  void group_values(GroupwiseMaterial& m, const Section& at, const WideCont& head) {
+  void group_values(GroupwiseTape& out, const Section& at, const WideCont& head) {
+    GroupwiseMaterial& m = current(out, at);
+    const long line = tape_.line();
     if (head.N1 != m.groups()) {
       tape_.fail("a LIST of NG = " + std::to_string(m.groups()) + " group values in MF3/MT" +
                  std::to_string(at.MT) + " expected, not NPL = " + std::to_string(head.N1));
     }
-    m.group_values.emplace_back(at.MT, tape_.values(at, head.N1));
+    std::vector<double> values = tape_.values(at, head.N1);
+    refuse_repeated_group_values(out, at, line, values);
+    m.group_values.emplace_back(at.MT, std::move(values));
     expect_send(at);
+  }
+
+  // A material holds one MF3 section per reaction: a second one would leave
+  // a choice between two cross sections. A tape that covregrid appended to
+  // begins the same material again; its MF3 may repeat the same values.
+  void refuse_repeated_group_values(const GroupwiseTape& out, const Section& at, long line,
+                                    const std::vector<double>& values) {
+    const std::size_t material = out.materials.size() - 1;
+    auto [first, added] = first_group_values_.try_emplace({at.MAT, at.MT}, line, material);
+    if (added) return;
+    const auto& [first_line, first_material] = first->second;
+    std::string what;
+    if (first_material == material) {
+      what = "a material holds one MF3 section per reaction";
+    } else {
+      for (const auto& [MT, earlier] : out.materials[first_material].group_values) {
+        if (MT == at.MT && earlier == values) return;
+      }
+      what =
+          "its group values differ from the first's; a tape holds one cross section per reaction";
+    }
+    io_failure(tape_.name() + ", line " + std::to_string(line) + ": MF3/MT" +
+               std::to_string(at.MT) + " of MAT " + std::to_string(at.MAT) +
+               " repeated (the first at line " + std::to_string(first_line) + "): " + what);
   }
 
   void covariances(GroupwiseMaterial& m, const Section& at, const WideCont& head) {
@@ -173,6 +204,8 @@ class GroupwiseReader {
   TapeReader tape_;
   const KeptRows* kept_;
   std::size_t kept_bytes_ = 0;
+  // MAT and MT of each MF3 section read: its line and its material's place.
+  std::map<std::pair<int, int>, std::pair<long, std::size_t>> first_group_values_;
   std::vector<double> passed_;
 };
 

@@ -72,8 +72,9 @@ struct GroupwiseTape {
 };
 
 // Reads the tape to its TEND line or its end. A line that does not fit,
-// or a tape that is not group-wise, ends the run naming the file and the
-// line (status 2).
+// a tape that is not group-wise, or an MF3 section repeated (in one
+// material, or with other values where the material begins again) ends the
+// run naming the file and the line (status 2).
 GroupwiseTape read_groupwise_tape(TextIn& in);
 
 // The same, with a say in what is kept: the rows of the subsections that

@@ -160,5 +160,40 @@ TEST(GroupwiseTape, RefusedTapesNameTheLineAndWhatWasExpected) {
   EXPECT_THROW(read_text(join(lines)), Stop);
 }
 
+// A material holds one MF3 section per reaction; a tape that covregrid
+// appended to begins the same material again and may repeat its values.
+TEST(GroupwiseTape, ARepeatedMF3SectionIsRefusedUnlessAnAppendedMaterialRepeatsIt) {
+  const std::vector<std::string> tape = small_tape();
+  const auto mf3 = tape.begin() + 6, mend = tape.begin() + 10;  // MT 1, its SEND and FEND
+  std::vector<std::string> twice(tape.begin(), mend - 1);
+  twice.insert(twice.end(), mf3, mf3 + 3);
+  twice.insert(twice.end(), mend - 1, tape.end());
+  try {
+    read_text(join(twice));
+    ADD_FAILURE() << "a repeated MF3/MT1 was read";
+  } catch (const Stop& s) {
+    EXPECT_EQ(s.exit_status(), 2);
+    EXPECT_EQ(s.message(),
+              "tape, line 10: MF3/MT1 of MAT 2631 repeated (the first at line 7): a material "
+              "holds one MF3 section per reaction");
+  }
+
+  // The material again, after its MEND line, with the same MF3 and MF33.
+  std::vector<std::string> appended(tape.begin(), tape.end() - 2);
+  appended.insert(appended.end(), tape.begin() + 1, tape.end());
+  EXPECT_EQ(read_text(join(appended)).materials.size(), 2u);
+  // Its MF3 values line: the second material begins at line 22.
+  appended[tape.size() - 2 + 6] = line(" 1.000000+0 2.000000+0", "2631 3  1    2");
+  try {
+    read_text(join(appended));
+    ADD_FAILURE() << "MF3/MT1 with other values was read";
+  } catch (const Stop& s) {
+    EXPECT_EQ(s.exit_status(), 2);
+    EXPECT_EQ(s.message(),
+              "tape, line 27: MF3/MT1 of MAT 2631 repeated (the first at line 7): its group "
+              "values differ from the first's; a tape holds one cross section per reaction");
+  }
+}
+
 }  // namespace
 }  // namespace cov::endf

@@ -135,24 +135,32 @@ TEST(CovtoolErrors, OneLineNamingTheFileTheRecordAndWhatWasExpected) {
                   " -1 -1 -1 -1 -1 -1 -2 -1  2 -1 -1 -1 -1 -1 -1 -1 -1 -1 -9");
   write_file(f / "damaged.boxer", damaged);
   write_file(f / "notes.txt", "not a covariance file\n");
-  // The ERRORR tape without its MF33, with MF33/MT102 twice, and with its
-  // second boundary equal to its first; the BOXER file with the same fault.
-  std::string no_mf33, twice;
+  // The ERRORR tape without its MF33, with MF33/MT102 twice, with MF3/MT102
+  // twice, and with its second boundary equal to its first; the BOXER file
+  // with the same fault.
+  std::string no_mf33, twice, mf3_twice;
   {
     std::istringstream in(source_file("examples/u238-lanl30/u238-lanl30.errorr"));
-    std::string mt102;
+    std::string mt102, mf3_mt102;
     for (std::string line; std::getline(in, line);) {
       if (line.substr(70, 2) != "33") no_mf33 += line + "\n";
       if (line.substr(66, 9) == "923733102") mt102 += line + "\n";
+      if (line.substr(66, 9) == "9237 3102") mf3_mt102 += line + "\n";
       twice += line + "\n";
+      mf3_twice += line + "\n";
       if (line.substr(66, 9) == "923733  0" && !mt102.empty()) {
         twice += mt102 + line + "\n";
         mt102.clear();
+      }
+      if (line.substr(66, 9) == "9237 3  0" && !mf3_mt102.empty()) {
+        mf3_twice += mf3_mt102 + line + "\n";
+        mf3_mt102.clear();
       }
     }
   }
   write_file(f / "no-mf33.endf", no_mf33);
   write_file(f / "twice.endf", twice);
+  write_file(f / "mf3-twice.endf", mf3_twice);
   std::string tape = source_file("examples/u238-lanl30/u238-lanl30.errorr");
   tape.replace(tape.find("1.520000-1"), 10, "1.390000-4");
   write_file(f / "equal.endf", tape);
@@ -212,6 +220,9 @@ TEST(CovtoolErrors, OneLineNamingTheFileTheRecordAndWhatWasExpected) {
       {"convert twice.endf --to boxer -o out", 2,
        "twice.endf, line 5957: MF33/MT102 of MAT 9237 repeated: a second subsection for MAT1 "
        "9237, MT1 102 (the first at line 5877)"},
+      {"info mf3-twice.endf", 2,
+       "mf3-twice.endf, line 264: MF3/MT102 of MAT 9237 repeated (the first at line 257): a "
+       "material holds one MF3 section per reaction"},
       {"convert za.coverx --to endf -o out", 1,
        "za.coverx: cannot be written as an ENDF-6 tape: MAT 26056 does not fit its field (1 to "
        "9999); BOXER and COVERX hold it"},
