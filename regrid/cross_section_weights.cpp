@@ -63,6 +63,17 @@ double CrossSectionWeights::cross_section(int K) const {
   return flux(K) == 0 ? 0.0 : weight(K) / flux(K);
 }
 
+namespace {
+
+bool symmetric(std::span<const double> C, std::size_t n) {
+  for (std::size_t j = 0; j < n; ++j)
+    for (std::size_t i = j + 1; i < n; ++i)
+      if (C[j * n + i] != C[i * n + j]) return false;
+  return true;
+}
+
+}  // namespace
+
 void collapse_covariance(const CrossSectionWeights& rows, const CrossSectionWeights& columns,
                          std::span<const double> C, int IGO, std::span<double> out) {
   const int IGM = rows.output_groups();
@@ -82,6 +93,10 @@ void collapse_covariance(const CrossSectionWeights& rows, const CrossSectionWeig
         column[static_cast<std::size_t>(K)] += b.part * sum;
       }
     }
+  }
+  if (&rows == &columns && symmetric(C, igo)) {
+    for (std::size_t J = 0; J < igm; ++J)
+      for (std::size_t K = J + 1; K < igm; ++K) out[K * igm + J] = out[J * igm + K];
   }
 }
 

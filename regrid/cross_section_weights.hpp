@@ -57,6 +57,9 @@ class CrossSectionWeights {
 // cov(K, J) of a case into `out` (IGM x IGM, column by column): `C` its
 // relative covariance on the input groups (IGO x IGO, column by column), the
 // rows of the row reaction's weights, the columns of the column reaction's.
+// A symmetric C collapsed with the same weights on both sides (a
+// self-covariance) gives an exactly symmetric `out`: the two sums of an
+// element and its mirror hold the same terms in another order.
 void collapse_covariance(const CrossSectionWeights& rows, const CrossSectionWeights& columns,
                          std::span<const double> C, int IGO, std::span<double> out);
 

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -28,14 +29,12 @@
 #include "tool/output_file.hpp"
 #include "tool/progress.hpp"
 #include "tool/regrid_cases.hpp"
-#include "tool/write_boxer.hpp"
-#include "tool/write_coverx.hpp"
 
 namespace cov::tool {
 
 namespace {
 
-enum class RegridTo { Library, Boxer, Coverx, CoverxBinary, Endf };
+enum class RegridTo { Library, Boxer, Coverx, CoverxBinary, Endf, Hdf5 };
 
 // The title a library's header holds, and the part of a tape's first line.
 constexpr std::size_t kLibraryTitle = 80, kTapeTitle = 66;
@@ -216,6 +215,23 @@ void write_endf(const Options& o, const CovarianceFile& file, FileRegridder& reg
   out.commit();
 }
 
+// The writer of the outputs that are not covregrid's own (library, tape).
+WrittenKind written_kind(RegridTo to) {
+  switch (to) {
+    case RegridTo::Boxer:
+      return WrittenKind::Boxer;
+    case RegridTo::Coverx:
+      return WrittenKind::Coverx;
+    case RegridTo::CoverxBinary:
+      return WrittenKind::CoverxBinary;
+    case RegridTo::Hdf5:
+      return WrittenKind::Hdf5;
+    default:
+      break;
+  }
+  throw std::logic_error("covregrid's own output has no model writer");
+}
+
 void write_model(const Options& o, const CovarianceFile& file,
                  const std::vector<double>& boundaries, const RegridOptions& weights,
                  const std::string& title) {
@@ -223,22 +239,7 @@ void write_model(const Options& o, const CovarianceFile& file,
   Regridded r =
       regrid_cases(file, boundaries, weights, [&](std::size_t done) { progress.at(done); });
   r.file.title = title;
-  OutputFiles out(OutputFiles::Durable::Yes);
-  std::FILE* stream = out.add_stream(o.output);
-  if (o.to == RegridTo::CoverxBinary) {
-    BinaryOut binary(stream, o.output, 30);
-    write_coverx(r.file, binary);
-    binary.flush();
-  } else {
-    TextOut text(stream, o.output, 30);
-    if (o.to == RegridTo::Boxer) {
-      write_boxer(r.file, {}, text);
-    } else {
-      write_coverx(r.file, text);
-    }
-    text.flush();
-  }
-  out.commit();
+  write_as(r.file, written_kind(o.to), o.output);
 }
 
 void run(const Options& o) {
@@ -284,9 +285,10 @@ Command add_regrid_command(CLI::App& app) {
               {"boxer", RegridTo::Boxer},
               {"coverx", RegridTo::Coverx},
               {"coverx-binary", RegridTo::CoverxBinary},
-              {"endf", RegridTo::Endf}},
+              {"endf", RegridTo::Endf},
+              {"hdf5", RegridTo::Hdf5}},
              "library (default: covregrid's binary library and its case file), boxer, coverx, "
-             "coverx-binary or endf (covregrid's tape)");
+             "coverx-binary, endf (covregrid's tape) or hdf5");
   add_int_option(*command, "--mode", options->mode, 0, 4,
                  "covregrid's MODE: 0 relative covariances, 1 deviations and covariances "
                  "(default for a library), 2 deviations and correlations; 3 covariances "

@@ -168,9 +168,9 @@ TEST(CovtoolRegrid, TakesStructuresBeyondTwoHundredGroups) {
   EXPECT_NE(info.out.find("1968 groups: ECCO-1968"), std::string::npos) << info.out;
 }
 
-TEST(CovtoolRegrid, WritesBoxerAndCoverxOfTheRegriddedCases) {
+TEST(CovtoolRegrid, WritesBoxerCoverxAndHdf5OfTheRegriddedCases) {
   Folder f;
-  for (const char* to : {"boxer", "coverx", "coverx-binary"}) {
+  for (const char* to : {"boxer", "coverx", "coverx-binary", "hdf5"}) {
     SCOPED_TRACE(to);
     const ToolRun run = covtool(
         f, "regrid '" + kTape + "' --groups ECCO-33 --mt 1,2 --to " + std::string(to) + " -o out");
@@ -180,6 +180,17 @@ TEST(CovtoolRegrid, WritesBoxerAndCoverxOfTheRegriddedCases) {
     EXPECT_NE(info.out.find("33 groups: ECCO-33"), std::string::npos) << info.out;
     EXPECT_NE(info.out.find("     2  9237     1  9237     2"), std::string::npos) << info.out;
   }
+  // HDF5 keeps the title, and with it the weights the cases were collapsed
+  // with; its doubles show that a collapsed self-covariance is symmetric.
+  const ToolRun info = covtool(f, "info out");
+  EXPECT_NE(info.out.find(" title: u238-lanl30.errorr onto ECCO-33, cross-section weights, "
+                          "njoy-iwt-6\n"),
+            std::string::npos)
+      << info.out;
+  EXPECT_NE(info.out.find("     1  9237     1  9237     1           stored           stored"
+                          "           stored  from-covariance        yes"),
+            std::string::npos)
+      << info.out;
 }
 
 // A 0 eV boundary has no lethargy: refused unless --lowest replaces it.
