@@ -51,7 +51,7 @@ CovarianceFile read_covariance_index(const std::string& path, const ReadOptions&
       break;
     }
     case FileKind::EndfTape:
-      file = read_tape(path, options, kept);
+      file = read_tape(path, options, kept, selection);
       break;
     case FileKind::Hdf5:
       if (options.absolute || options.correlation || !options.cases_path.empty()) {

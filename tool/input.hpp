@@ -65,8 +65,9 @@ CovarianceFile read_boxer(const std::string& path, const Kept& kept = {});
 CovarianceFile read_coverx(const std::string& path, bool binary, const Kept& kept = {});
 CovarianceFile read_library(const std::string& path, const std::string& cases_path,
                             const Kept& kept = {});
-CovarianceFile read_tape(const std::string& path, const ReadOptions& options,
-                         const Kept& kept = {});
+// --absolute needs the MF3 cross sections of the cases that `selection` keeps.
+CovarianceFile read_tape(const std::string& path, const ReadOptions& options, const Kept& kept = {},
+                         const Selection& selection = {});
 CovarianceFile read_hdf5(const std::string& path);
 
 }  // namespace cov::tool

@@ -90,13 +90,14 @@ void refuse_repeated_subsections(const std::string& path, const endf::GroupwiseT
 // where the reading kept them, else read again from the tape.
 class TapeMatrices : public StoredMatrices {
  public:
-  TapeMatrices(std::string path, int groups, bool absolute)
-      : path_(std::move(path)), groups_(groups), absolute_(absolute) {}
+  TapeMatrices(std::string path, int groups) : path_(std::move(path)), groups_(groups) {}
 
+  // With the cross sections of its row and column when it is made relative.
   void add(endf::GroupwiseMatrix subsection, const CrossSections* row,
            const CrossSections* column) {
-    subsections_.push_back(
-        {std::move(subsection), row ? *row : CrossSections{}, column ? *column : CrossSections{}});
+    const bool absolute = row && column;
+    subsections_.push_back({std::move(subsection), absolute ? *row : CrossSections{},
+                            absolute ? *column : CrossSections{}, absolute});
   }
 
   Matrix read(const Case& c, Quantity) const override {
@@ -110,7 +111,7 @@ class TapeMatrices : public StoredMatrices {
       if (!in_) in_ = TextIn::open(path_, 21, path_);
       m.values = endf::read_groupwise_subsection(*in_, e.subsection).dense();
     }
-    if (absolute_) make_relative(m.values, e.row, e.column, groups_);
+    if (e.absolute) make_relative(m.values, e.row, e.column, groups_);
     return m;
   }
 
@@ -118,10 +119,10 @@ class TapeMatrices : public StoredMatrices {
   struct Entry {
     endf::GroupwiseMatrix subsection;
     CrossSections row, column;  // --absolute: the cross sections it is divided by
+    bool absolute = false;
   };
   std::string path_;
   int groups_;
-  bool absolute_;
   std::vector<Entry> subsections_;
   mutable std::mutex mutex_;
   mutable std::unique_ptr<TextIn> in_;
@@ -129,7 +130,8 @@ class TapeMatrices : public StoredMatrices {
 
 }  // namespace
 
-CovarianceFile read_tape(const std::string& path, const ReadOptions& options, const Kept& kept) {
+CovarianceFile read_tape(const std::string& path, const ReadOptions& options, const Kept& kept,
+                         const Selection& selection) {
   auto in = TextIn::open(path, 21, path);
   // The rows of the cases asked for are kept, within the budget.
   endf::KeptRows rows;
@@ -178,7 +180,7 @@ CovarianceFile read_tape(const std::string& path, const ReadOptions& options, co
     }
   }
   const int G = out.groups();
-  auto matrices = std::make_shared<TapeMatrices>(path, G, options.absolute);
+  auto matrices = std::make_shared<TapeMatrices>(path, G);
   for (endf::GroupwiseMaterial& m : tape.materials) {
     for (endf::GroupwiseMatrix& matrix : m.matrices) {
       Case c;
@@ -193,7 +195,9 @@ CovarianceFile read_tape(const std::string& path, const ReadOptions& options, co
       if (options.correlation) {
         c.correlation_origin = Origin::Stored;
         c.diagonal = {};
-      } else if (options.absolute) {
+      } else if (options.absolute && selection.selects(c)) {
+        // Only the cases selected need their cross sections: the others are
+        // left out after the reading.
         row = out.cross_section(c.MAT, c.MT);
         column = out.cross_section(c.MAT1, c.MT1);
         if (!row || !column) {

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "run_program.hpp"
@@ -261,6 +262,25 @@ TEST(ErrorrTape, AbsoluteCovariancesAreMadeRelativeWithTheCrossSections) {
     EXPECT_NE(s.message().find("--absolute needs the MF3 cross sections of MAT 9237, MT 1"),
               std::string::npos)
         << s.message();
+  }
+  // The need follows the selection (--mt, --mat): the cases left out need no
+  // cross sections, those kept are made relative as from the whole tape.
+  Selection others;
+  others.mts = {2, 4};
+  CovarianceFile some = read_covariance_index(without, options, {others}, others);
+  load_cases(some);
+  ASSERT_EQ(some.cases.size(), 3u);
+  for (const Case& c : some.cases) {
+    const Case* whole = nullptr;
+    for (const Case& b : back.cases) {
+      if (std::tie(b.MT, b.MT1) == std::tie(c.MT, c.MT1)) whole = &b;
+    }
+    ASSERT_NE(whole, nullptr) << c.MT << "/" << c.MT1;
+    EXPECT_EQ(c.covariance_origin, Origin::FromAbsolute);
+    EXPECT_EQ(c.covariance.values, whole->covariance.values) << c.MT << "/" << c.MT1;
+  }
+  for (Selection with_mt1 : {Selection{{}, {1, 2}}, Selection{{9237}, {}}}) {
+    EXPECT_THROW(read_covariance_index(without, options, {with_mt1}, with_mt1), Stop);
   }
 }
 
