@@ -11,6 +11,7 @@
 
 #include "linalg/lapack.hpp"
 #include "linalg/parts.hpp"
+#include "linalg/tridiagonal.hpp"
 
 namespace cov::linalg {
 
@@ -56,12 +57,47 @@ std::pair<int, int> whole_spectrum_workspace(int n, Vectors vectors) {
   return {std::max(static_cast<int>(work_size), 26 * n), std::max(iwork_size, 10 * n)};
 }
 
+// DSYEVR scales a matrix of very small or very large values first, and an
+// order of 1 is its own answer: those take the routine as it is, the
+// others may take its steps.
+bool takes_other_steps(const Matrix& a) {
+  const int n = a.rows();
+  double largest = 0;
+  for (int j = 0; j < n; ++j)
+    for (int i = j; i < n; ++i) largest = std::max(largest, std::fabs(a(i, j)));
+  const double safe_minimum = std::numeric_limits<double>::min();
+  const double small = safe_minimum / std::numeric_limits<double>::epsilon();
+  const double least = std::sqrt(small);
+  const double most = std::min(std::sqrt(1 / small), 1 / std::sqrt(std::sqrt(safe_minimum)));
+  return n == 1 || (largest > 0 && largest < least) || largest > most;
+}
+
+// The eigenvalues alone by DSYEVR's steps: the reduction to tridiagonal
+// form with DSYEVR's share of its workspace, then the root-free QL/QR
+// iteration (DSTERF) on copies of the tridiagonal matrix. Empty where the
+// iteration fails (DSYEVR then turns to bisection).
+std::vector<double> values_by_steps(const Matrix& a) {
+  const int n = a.rows();
+  const int lwork = whole_spectrum_workspace(n, Vectors::No).first;
+  Matrix reduced = a;
+  std::vector<double> d(extent(n)), e(extent(n)), tau(extent(n));
+  reduce_to_tridiagonal(reduced, d, e, tau, lwork - 5 * n);
+  int info = 0;
+  dsterf_(&n, d.data(), e.data(), &info);
+  if (info != 0) return {};
+  return d;
+}
+
 // The whole spectrum by DSYEVR (MRRR after the tridiagonal reduction).
 SymmetricEigen whole_spectrum(const Matrix& a, Vectors vectors) {
   require_symmetric_input(a);
   const int n = a.rows();
   SymmetricEigen result;
   if (n == 0) return result;
+  if (vectors == Vectors::No && !takes_other_steps(a)) {
+    result.values = values_by_steps(a);
+    if (!result.values.empty()) return result;
+  }
   const char jobz = vectors == Vectors::Yes ? 'V' : 'N', range = 'A';
   const double lower = 0, upper = 0;  // not read
   Matrix work_matrix = a;             // the routine destroys its input
@@ -236,16 +272,7 @@ SymmetricSpectrum::SymmetricSpectrum(const Matrix& a) {
   order_ = a.rows();
   const int n = order_;
   if (n == 0) return;
-  // DSYEVR scales a matrix of very small or very large values first (and an
-  // order of 1 is its own answer): those take the routine as it is.
-  double largest = 0;
-  for (int j = 0; j < n; ++j)
-    for (int i = j; i < n; ++i) largest = std::max(largest, std::fabs(a(i, j)));
-  const double safe_minimum = std::numeric_limits<double>::min();
-  const double small = safe_minimum / std::numeric_limits<double>::epsilon();
-  const double least = std::sqrt(small);
-  const double most = std::min(std::sqrt(1 / small), 1 / std::sqrt(std::sqrt(safe_minimum)));
-  if (n == 1 || (largest > 0 && largest < least) || largest > most) {
+  if (takes_other_steps(a)) {
     take_whole(a);
     return;
   }
@@ -256,8 +283,7 @@ SymmetricSpectrum::SymmetricSpectrum(const Matrix& a) {
   std::vector<double> d(extent(n)), e(extent(n));
   int reduction_work = lwork - 5 * n, info = 0;
   std::vector<double> work(extent(reduction_work));
-  dsytrd_("L", &n, reduced_.data(), &n, d.data(), e.data(), tau_.data(), work.data(),
-          &reduction_work, &info, 1);
+  reduce_to_tridiagonal(reduced_, d, e, tau_, reduction_work);
 
   const double lower = 0, upper = 0;  // not read
   const int il = 1, iu = n;

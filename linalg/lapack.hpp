@@ -1,7 +1,7 @@
 // The LAPACK and BLAS routines the project calls, in the Fortran calling
 // convention: every argument by reference, and the length of each character
 // argument passed by value at the end. The one place they are declared; only
-// the wrappers of linalg/ include it.
+// linalg/ includes it (its wrappers, and its tests to compare with them).
 //
 // Every routine reached from these (with the reference archives the build
 // links) keeps nothing between calls: no COMMON blocks, and no SAVE variables
@@ -33,6 +33,22 @@ void dsytrd_(const char* UPLO, const int* N, double* A, const int* LDA, double* 
              double* TAU, double* WORK, const int* LWORK, int* INFO, std::size_t UPLO_len);
 void dsytd2_(const char* UPLO, const int* N, double* A, const int* LDA, double* D, double* E,
              double* TAU, int* INFO, std::size_t UPLO_len);
+// The pieces of DSYTRD's blocked reduction that linalg/tridiagonal.cpp
+// calls in DSYTRD's order: its block sizes, the elementary reflection, the
+// products of a panel and the level-1 steps.
+int ilaenv_(const int* ISPEC, const char* NAME, const char* OPTS, const int* N1, const int* N2,
+            const int* N3, const int* N4, std::size_t NAME_len, std::size_t OPTS_len);
+void dlarfg_(const int* N, double* ALPHA, double* X, const int* INCX, double* TAU);
+void dgemv_(const char* TRANS, const int* M, const int* N, const double* ALPHA, const double* A,
+            const int* LDA, const double* X, const int* INCX, const double* BETA, double* Y,
+            const int* INCY, std::size_t TRANS_len);
+void dscal_(const int* N, const double* DA, double* DX, const int* INCX);
+double ddot_(const int* N, const double* DX, const int* INCX, const double* DY, const int* INCY);
+void daxpy_(const int* N, const double* DA, const double* DX, const int* INCX, double* DY,
+            const int* INCY);
+// All eigenvalues of a symmetric tridiagonal matrix (the root-free QL/QR
+// iteration DSYEVR uses when no vector is asked for).
+void dsterf_(const int* N, double* D, double* E, int* INFO);
 void dstemr_(const char* JOBZ, const char* RANGE, const int* N, double* D, double* E,
              const double* VL, const double* VU, const int* IL, const int* IU, int* M, double* W,
              double* Z, const int* LDZ, const int* NZC, int* ISUPPZ, int* TRYRAC, double* WORK,
