@@ -332,8 +332,9 @@ std::string report_html(const CovarianceFile& file, int jobs) {
   // The steps of the cases are independent: covprobe's diagnostics and the
   // pictures of each case, and the joint check of the materials (the longest
   // step, first in the queue), are made by `jobs` threads and taken in the
-  // order of the page, so the page is the same for any number of them. The
-  // tasks refer to the file alone, which outlives the workers.
+  // order of the page, so the page is the same for any number of them; the
+  // sections after the joint check are written while it runs. The tasks
+  // refer to the file alone, which outlives the workers.
   std::vector<CaseFacts> facts;
   std::vector<std::future<std::optional<probe::Diagnosis>>> diagnoses;
   std::vector<std::future<CasePictures>> pictures;
@@ -353,6 +354,17 @@ std::string report_html(const CovarianceFile& file, int jobs) {
   }
   for (std::size_t k = 0; k < facts.size(); ++k) facts[k].diagnosis = diagnoses[k].get();
 
+  // What follows the joint check is written while it runs.
+  std::string rest;
+  write_summary(rest, file);
+  write_groups(rest, file);
+  write_case_table(rest, file, facts);
+  draw::SvgPage svgs;
+  for (std::size_t k = 0; k < facts.size(); ++k) {
+    if (!facts[k].null) write_case(rest, svgs, file, facts[k], pictures[k].get());
+  }
+  rest += "</body>\n</html>\n";
+
   const std::string name = escaped(file_name(file.path));
   std::string html =
       "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
@@ -363,14 +375,7 @@ std::string report_html(const CovarianceFile& file, int jobs) {
   html += "<h1>" + name + "</h1>\n";
   write_verdicts(html, facts);
   html += joint.get();
-  write_summary(html, file);
-  write_groups(html, file);
-  write_case_table(html, file, facts);
-  draw::SvgPage svgs;
-  for (std::size_t k = 0; k < facts.size(); ++k) {
-    if (!facts[k].null) write_case(html, svgs, file, facts[k], pictures[k].get());
-  }
-  html += "</body>\n</html>\n";
+  html += rest;
   return html;
 }
 
