@@ -6,7 +6,7 @@
 #include <span>
 #include <string_view>
 
-#include "records/layout.hpp"
+#include "records/item_list.hpp"
 
 namespace cov {
 
