@@ -10,15 +10,9 @@
 #include <string_view>
 #include <vector>
 
+#include "structures/group_structure.hpp"
+
 namespace cov::structures {
-
-struct GroupStructure {
-  std::string_view name;               // "LANL-30"
-  std::string_view source;             // "NJOY2016 ign 3"
-  std::span<const double> boundaries;  // eV, increasing; groups() + 1 values
-
-  int groups() const { return static_cast<int>(boundaries.size()) - 1; }
-};
 
 // Every named structure: NJOY2016's by ign, then OpenMC's, then covregrid's.
 std::span<const GroupStructure> library();

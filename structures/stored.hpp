@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-#include "structures/library.hpp"
+#include "structures/group_structure.hpp"
 
 namespace cov::structures {
 
