@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "tool/draw/picture.hpp"
+#include "tool/draw/page.hpp"
 
 namespace cov::draw {
 

@@ -16,25 +16,13 @@
 #include <string_view>
 #include <vector>
 
-namespace cov::draw {
+#include "tool/draw/page.hpp"
 
-enum class Format { Png, Svg, Pdf };
+namespace cov::draw {
 
 // The format an output name asks for by its extension (.png, .svg, .pdf, in
 // any case); empty for any other name.
 std::optional<Format> format_for(std::string_view path);
-
-// Pixels for PNG, points for SVG and PDF. Text, lines and margins grow with
-// the page; `text_scale` enlarges them further, for a picture that is shown
-// smaller than its size (on a web page).
-struct Page {
-  Format format = Format::Png;
-  int width = 800;
-  int height = 700;
-  double text_scale = 1;
-};
-inline constexpr int kMinPageSide = 200;
-inline constexpr int kMaxPageSide = 10000;
 
 // How matrix values map to colours: `Correlation` spans -1 to +1;
 // `Symmetric` spans -m to +m, m the largest magnitude of the matrix.
