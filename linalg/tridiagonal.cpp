@@ -210,15 +210,16 @@ void shared_syr2k(Team& team, int m, int k, const double* A, int lda, const doub
     const double left = std::sqrt(1 - static_cast<double>(p) / parts);
     return std::clamp(m - static_cast<int>(std::lround(m * left)), 0, m);
   };
-  team.run([&](int p) { syr2k_columns(m, k, A, lda, B, ldb, C, ldc, boundary(p), boundary(p + 1)); });
+  team.run(
+      [&](int p) { syr2k_columns(m, k, A, lda, B, ldb, C, ldc, boundary(p), boundary(p + 1)); });
 }
 
 // DLATRD("L"): the first nb columns of the order-n matrix a reduced, the
 // matrix W (n x nb, leading dimension ldw) that updates the rest, with the
 // reference routine's calls in its order, its products with the whole
 // trailing matrix shared among the team.
-void reduce_panel(Team& team, int n, int nb, double* a, int lda, double* e, double* tau,
-                  double* w, int ldw) {
+void reduce_panel(Team& team, int n, int nb, double* a, int lda, double* e, double* tau, double* w,
+                  int ldw) {
   auto A = [a, lda](int i, int j) { return a + at(i) + at(j) * at(lda); };
   auto W = [w, ldw](int i, int j) { return w + at(i) + at(j) * at(ldw); };
   const int one = 1;
