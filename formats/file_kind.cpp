@@ -213,7 +213,8 @@ void hint_file_kind(Stop& s, const std::string& path, const std::string& name, i
     }
   }
   if (found == FileKind::Sdf) {
-    hint = name + " looks like " + names(*found).looks_like + ", not a covariance file; " + reads;
+    hint = printable(name) + " looks like " + names(*found).looks_like +
+           ", not a covariance file; " + reads;
   } else if (!read_by_another) {
     const KindNames& to = names(*wanted);
     hint += " (covtool convert " + shell_word(path) + " --to " + to.convert_to + " -o " +

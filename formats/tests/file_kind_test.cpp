@@ -145,6 +145,9 @@ TEST(FileKindHint, NamesWhatTheFileIsAndWhatReadsOrConvertsIt) {
       {"SdfToCovregrid", source_file("examples/sdf/HEU-MET-FAST-003-003.sdf"), 1, Readers::Regrid,
        "cova.lib looks like a sensitivity data file (SDF), not a covariance file; IBOX = 1 reads "
        "COVERX text"},
+      {"SdfToCovprobe", source_file("examples/sdf/HEU-MET-FAST-003-003.sdf"), 0, Readers::Probe,
+       "cova.lib looks like a sensitivity data file (SDF), not a covariance file; IBOX = 0 reads "
+       "BOXER text"},
       {"Hdf5ToCovprobe", std::string("\x89HDF\r\n\x1a\n", 8), 0, Readers::Probe,
        "cova.lib looks like an HDF5 file; IBOX = 0 reads BOXER text (covtool convert cova.lib "
        "--to boxer -o cova.lib.boxer writes it as BOXER text)"},
