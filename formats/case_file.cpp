@@ -22,10 +22,11 @@ constexpr std::string_view kHeader =
     "  CASE   MAT         ZA    MT   MT1  MODE   IGM  INPUT          TITLE";
 
 // The input kinds, each as written: 13 columns, blanks to the right.
-// The last two are covtool regrid's, which reads ENDF-6 tapes and libraries too.
-constexpr std::array<std::string_view, 6> kInputs = {"BOXER        ", "COVERX       ",
-                                                     "COVERX binary", "cards        ",
-                                                     "ENDF-6 tape  ", "library      "};
+// The last three are covtool regrid's, which reads tapes, HDF5 files and
+// libraries too.
+constexpr std::array<std::string_view, 7> kInputs = {
+    "BOXER        ", "COVERX       ", "COVERX binary", "cards        ",
+    "ENDF-6 tape  ", "library      ", "HDF5         "};
 
 const Layout& line_layout() {
   static const Layout kLine("(I6,I6,F11.1,4I6,2X,A13,2X,A)");
@@ -148,6 +149,25 @@ std::string_view case_input_kind(int IBOX) {
       return "COVERX binary";
   }
   return "cards";
+}
+
+std::string_view case_input_kind(FileKind kind) {
+  switch (kind) {
+    case FileKind::Boxer:
+      return case_input_kind(0);
+    case FileKind::CoverxText:
+      return case_input_kind(1);
+    case FileKind::CoverxBinary:
+      return case_input_kind(-1);
+    case FileKind::EndfTape:
+      return "ENDF-6 tape";
+    case FileKind::Hdf5:
+      return "HDF5";
+    case FileKind::Library:
+    case FileKind::Sdf:  // holds no covariances: not regridded
+      break;
+  }
+  return "library";
 }
 
 void write_case_header(TextOut& out) { out.put(kHeader); }

@@ -5,7 +5,7 @@
 //   (I6,I6,F11.1,4I6,2X,A13,2X,A)
 //   CASE, MAT, ZA, MT (rows), MT1 (columns), MODE, IGM, the input kind
 //   ("BOXER", "COVERX", "COVERX binary", "cards"; and of covtool regrid
-//   "ENDF-6 tape" and "library"; left-justified in 13 columns) and the run
+//   "ENDF-6 tape", "HDF5" and "library"; left-justified in 13 columns) and the run
 //   title (trailing blanks dropped).
 //
 // Before the header, the library the case file was written with: its size
@@ -27,6 +27,7 @@
 #include <string_view>
 #include <vector>
 
+#include "formats/file_kind.hpp"
 #include "records/text_io.hpp"
 
 namespace cov::formats {
@@ -38,13 +39,16 @@ struct CaseLine {
   int MT = 0, MT1 = 0;
   int MODE = 0;
   int IGM = 0;
-  std::string input;  // "BOXER", "COVERX", "COVERX binary", "cards", "ENDF-6 tape", "library"
+  // "BOXER", "COVERX", "COVERX binary", "cards", "ENDF-6 tape", "HDF5", "library"
+  std::string input;
   std::string title;
 };
 
 // The input kind of covregrid's IBOX: 0 BOXER, 1 COVERX, -1 COVERX binary,
 // anything else cards.
 std::string_view case_input_kind(int IBOX);
+// That of covtool regrid, which reads a file of any covariance kind.
+std::string_view case_input_kind(FileKind kind);
 
 // The library a case file belongs to.
 struct LibraryStamp {

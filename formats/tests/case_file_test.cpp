@@ -36,6 +36,24 @@ TEST(CaseFile, LinesAsWrittenAndReadBack) {
   EXPECT_EQ(lines[1].MODE, 2);
 }
 
+// covtool regrid reads a file of any covariance kind; each is named on its
+// lines, and read back.
+TEST(CaseFile, TheInputKindOfEveryFileThatIsRegridded) {
+  const std::pair<FileKind, std::string_view> table[] = {
+      {FileKind::Boxer, "BOXER        "},        {FileKind::CoverxText, "COVERX       "},
+      {FileKind::CoverxBinary, "COVERX binary"}, {FileKind::EndfTape, "ENDF-6 tape  "},
+      {FileKind::Hdf5, "HDF5         "},         {FileKind::Library, "library      "},
+  };
+  for (const auto& [kind, written] : table) {
+    TextOut out;
+    write_case_header(out);
+    write_case_line(out, {1, 2631, 26056.0f, 1, 1, 1, 30, std::string(case_input_kind(kind)), ""});
+    EXPECT_EQ(out.text().substr(out.text().find('\n') + 50, 13), written);
+    auto in = TextIn::from_memory(out.text(), "cova.new.cases", 11);
+    EXPECT_EQ(read_case_file(*in).lines.at(0).input, case_input_kind(kind));
+  }
+}
+
 // The stamp goes first as zeros and is written over once the library is
 // complete; a case file without one reads as it did.
 TEST(CaseFile, TheStampOfTheLibraryIsWrittenOverTheFirstLine) {

@@ -117,24 +117,6 @@ float za_of(const CovarianceFile& file, int MAT) {
   return m.ZA;
 }
 
-// What the case file calls the kind of file the matrices came from.
-std::string input_kind(FileKind kind) {
-  switch (kind) {
-    case FileKind::Boxer:
-      return "BOXER";
-    case FileKind::CoverxText:
-      return "COVERX";
-    case FileKind::CoverxBinary:
-      return "COVERX binary";
-    case FileKind::EndfTape:
-      return "ENDF-6 tape";
-    case FileKind::Hdf5:
-      return "HDF5";
-    default:
-      return "library";
-  }
-}
-
 void report(const RegridSummary& summary) {
   for (const std::string& note : summary.notes) {
     std::fprintf(stderr, "covtool regrid: %s\n", note.c_str());
@@ -161,8 +143,9 @@ void write_library(const Options& o, const CovarianceFile& file, FileRegridder& 
     const int ICAS = static_cast<int>(k) + 1;
     regrid::write_case(library, MODE, regridder.output_groups(), ICAS, case_title,
                        regridder.regrid(k));
-    formats::write_case_line(cases, {ICAS, c.MAT, za_of(file, c.MAT), c.MT, c.MT1, MODE,
-                                     regridder.output_groups(), input_kind(file.kind), title});
+    formats::write_case_line(
+        cases, {ICAS, c.MAT, za_of(file, c.MAT), c.MT, c.MT1, MODE, regridder.output_groups(),
+                std::string(formats::case_input_kind(file.kind)), title});
     progress.at(k + 1);
   }
   library.flush();

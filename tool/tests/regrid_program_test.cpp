@@ -191,6 +191,15 @@ TEST(CovtoolRegrid, WritesBoxerCoverxAndHdf5OfTheRegriddedCases) {
                           "           stored  from-covariance        yes"),
             std::string::npos)
       << info.out;
+  // A library's case file names the kind of file its cases came from.
+  using FromAndInput = std::pair<std::string, std::string>;
+  for (const auto& [from, input] : {FromAndInput{"out", "  HDF5           "},
+                                    FromAndInput{"'" + kTape + "'", "  ENDF-6 tape    "}}) {
+    const ToolRun again = covtool(f, "regrid " + from + " --groups LANL-30 --mt 1 -o again.lib");
+    ASSERT_EQ(again.status, 0) << again.err;
+    const std::string cases = read_file(f / "again.lib.cases");
+    EXPECT_NE(cases.find("     1     1     1    30" + input), std::string::npos) << cases;
+  }
 }
 
 // A 0 eV boundary has no lethargy: refused unless --lowest replaces it.
