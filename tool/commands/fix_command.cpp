@@ -83,10 +83,8 @@ Command add_fix_command(CLI::App& app) {
   command->add_option("--matrix", options->matrix,
                       "the repaired joint matrix as .npy (float64, rows as covtool sample's "
                       "index.csv names them), to this file");
-  command
-      ->add_option("--digits", options->boxer.digits,
-                   "BOXER: significant digits of the values, 3 to 8 (default 8)")
-      ->check(CLI::Range(3, 8));
+  add_int_option(*command, "--digits", options->boxer.digits, 3, 8,
+                 "BOXER: significant digits of the values, 3 to 8 (default 8)");
   return {command, [options] {
             const CovarianceFile file = load_for_joint(*options);
             const WrittenKind to = options->to ? *options->to : own_kind(file);

@@ -30,13 +30,15 @@ void write_table(TextOut& out) {
   }
 }
 
+enum class BoundaryFormat { Txt, Csv, Npy };
+
 // The boundaries as the format asks: one a line after a '#' line that names
 // the structure (txt), after the header "energy_eV" (csv, as export's
 // groups.csv), or a .npy vector.
-std::string boundaries_bytes(const structures::GroupStructure& s, std::string_view format) {
+std::string boundaries_bytes(const structures::GroupStructure& s, BoundaryFormat format) {
   const std::span<const double> b = s.boundaries;
-  if (format == "npy") return npy_bytes(b, {b.size()});
-  if (format == "csv") return csv_vector("energy_eV", b);
+  if (format == BoundaryFormat::Npy) return npy_bytes(b, {b.size()});
+  if (format == BoundaryFormat::Csv) return csv_vector("energy_eV", b);
   return csv_vector("# " + std::string(s.name) + ": " + std::to_string(s.groups()) +
                         " groups, boundaries in eV, increasing; source: " + std::string(s.source),
                     b);
@@ -47,7 +49,7 @@ std::string boundaries_bytes(const structures::GroupStructure& s, std::string_vi
 Command add_groups_command(CLI::App& app) {
   struct Options {
     std::string name;
-    std::string format = "txt";
+    BoundaryFormat format = BoundaryFormat::Txt;
     std::string output;
   };
   auto options = std::make_shared<Options>();
@@ -56,8 +58,10 @@ Command add_groups_command(CLI::App& app) {
   command->add_option("NAME", options->name,
                       "a structure (LANL-30, vitamin-j-175, XMAS_172: case and - _ and blanks "
                       "alike); without it, the table of every structure");
-  command->add_option("--format", options->format, "txt (default), csv or npy")
-      ->check(CLI::IsMember({"txt", "csv", "npy"}));
+  add_choice(
+      *command, "--format", options->format,
+      {{"txt", BoundaryFormat::Txt}, {"csv", BoundaryFormat::Csv}, {"npy", BoundaryFormat::Npy}},
+      "txt (default), csv or npy");
   command->add_option("-o,--output", options->output,
                       "the file of the boundaries (default: standard output)");
   return {
@@ -76,7 +80,7 @@ Command add_groups_command(CLI::App& app) {
         const std::string bytes = boundaries_bytes(s, options->format);
         if (!options->output.empty()) {
           write_file(options->output, bytes);
-        } else if (options->format == "npy" && isatty(STDOUT_FILENO)) {
+        } else if (options->format == BoundaryFormat::Npy && isatty(STDOUT_FILENO)) {
           io_failure("--format npy: binary, not for a terminal; name the file with -o OUT");
         } else {
           OutputBuffer out(stdout, "standard output", 6, bytes.size());

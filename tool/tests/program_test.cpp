@@ -211,6 +211,8 @@ TEST(CovtoolErrors, OneLineNamingTheFileTheRecordAndWhatWasExpected) {
       {"plot missing.boxer -o out.png --width 5", 2, "--width, --height: the page must be"},
       {"plot missing.boxer -o out.png --mt 2/4,5", 2, "--mt 2/4,5: a pair is two reaction"},
       {"plot missing.boxer -o out.png --what pie", 2, "--what pie: corr, cov or std expected"},
+      {"groups LANL-30 --format xls", 2, "--format xls: txt, csv or npy expected"},
+      {"fix missing.boxer -o out --digits 9", 2, "--digits 9: 3 to 8 expected"},
       // Conversions that would write nothing, or what no reader takes back.
       {"convert no-mf33.endf --to boxer -o out", 1,
        "no-mf33.endf: cannot be written as BOXER: nothing to write: it holds no covariance "
