@@ -270,8 +270,16 @@ class Planner {
   // The reactions of file f that no block uses, one line per material.
   void left_out_covariances(std::size_t f) {
     const CovarianceFile& file = files_[f];
+    const auto unnamed = std::count_if(file.cases.begin(), file.cases.end(),
+                                       [](const Case& c) { return !c.identified; });
+    if (unnamed > 0) {
+      plan_.left_out.push_back(
+          {file.path + ": " + std::to_string(unnamed) + (unnamed == 1 ? " case" : " cases"),
+           std::string(kUnnamedCases)});
+    }
     std::map<int, std::vector<int>> unused;
     for (Reaction r : reactions(file)) {
+      if (unnamed > 0 && r == Reaction{}) continue;  // those of the cases above
       if (!plan_.needed[f].count(r)) unused[r.MAT].push_back(r.MT);
     }
     for (const auto& [MAT, mts] : unused) {

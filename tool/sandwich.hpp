@@ -17,6 +17,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "formats/sdf.hpp"
@@ -48,6 +49,11 @@ struct LeftOut {
   std::string what;    // "u-234 total (ZA 92234, MT 1, line 57)", "u238.errorr: MAT 9237 MT 51"
   std::string reason;  // "the sum of MT 2, 4, ..., whose profiles enter"
 };
+
+// The reason of the cases of a file that does not name their reactions.
+inline constexpr std::string_view kUnnamedCases =
+    "the file does not name their reactions (a covregrid library without its case file: "
+    "--cases names it)";
 
 // What enters, before any regrid.
 struct SandwichPlan {

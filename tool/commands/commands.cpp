@@ -87,15 +87,19 @@ void add_file_options(CLI::App& command, FileOptions& options, MtOption mt) {
                        "keep the cases whose two reactions are among these MT numbers "
                        "(1,2,4 or 51-77)");
   }
+  add_read_options(command, options.read, ReadWith::Correlation);
+}
+
+void add_read_options(CLI::App& command, ReadOptions& options, ReadWith correlation) {
   CLI::Option* absolute =
-      command.add_flag("--absolute", options.read.absolute,
+      command.add_flag("--absolute", options.absolute,
                        "the ENDF-6 tape holds absolute covariances (made relative with its "
                        "cross sections)");
-  CLI::Option* correlation =
-      command.add_flag("--correlation", options.read.correlation,
-                       "the ENDF-6 tape holds correlations (covregrid's MODE 4)");
-  absolute->excludes(correlation);
-  command.add_option("--cases", options.read.cases_path,
+  if (correlation == ReadWith::Correlation) {
+    absolute->excludes(command.add_flag("--correlation", options.correlation,
+                                        "the ENDF-6 tape holds correlations (covregrid's MODE 4)"));
+  }
+  command.add_option("--cases", options.cases_path,
                      "case file of a covregrid library (default: FILE.cases)");
 }
 

@@ -48,6 +48,11 @@ struct FileOptions {
 // its own.
 enum class MtOption { Selection, Own };
 void add_file_options(CLI::App& command, FileOptions& options, MtOption mt = MtOption::Selection);
+// --absolute, --correlation and --cases alone, for a command that reads
+// covariance files beside other input (sandwich); one that takes no
+// correlations (they are no covariances) leaves --correlation out.
+enum class ReadWith { Correlation, NoCorrelation };
+void add_read_options(CLI::App& command, ReadOptions& options, ReadWith correlation);
 
 // Reads the file and keeps the selected cases, in memory; a selection that
 // leaves none ends the command with status 1.

@@ -2,6 +2,7 @@
 // profiles of an SDF and the covariances of any files covtool reads, each
 // regridded onto the SDF's groups by covregrid's method.
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <memory>
@@ -28,6 +29,7 @@ struct Options {
   std::string output;
   bool sensitivity_uncertainty = false;
   RegridOptions regrid;
+  ReadOptions read;  // of every covariance file
 };
 
 std::optional<int> number(std::string_view s) {
@@ -83,13 +85,31 @@ void run(const Options& o) {
   options.sensitivity_uncertainty = o.sensitivity_uncertainty;
 
   std::vector<CovarianceFile> files;
-  for (const std::string& path : o.covariances) files.push_back(read_covariance_file(path));
+  if (!o.read.cases_path.empty()) {
+    const auto libraries =
+        std::count_if(o.covariances.begin(), o.covariances.end(),
+                      [](const std::string& path) { return recognise(path) == FileKind::Library; });
+    if (libraries != 1) {
+      usage_error("--cases " + o.read.cases_path + ": the case file of one library, and " +
+                  std::to_string(libraries) + " of the covariance files are libraries");
+    }
+  }
+  for (const std::string& path : o.covariances) {
+    files.push_back(read_covariance_file(path, o.read));
+  }
   const SandwichPlan plan = plan_sandwich(sdf, o.sdf, files, options);
   if (plan.blocks.empty()) {
-    // The likeliest cause first: a file that names its materials by MAT only.
+    // The likeliest cause first: a file that does not name its reactions, or
+    // names its materials by MAT only.
     const LeftOut* cause = nullptr;
     for (const LeftOut& l : plan.left_out) {
       if (l.reason.find("gives no ZA") != std::string::npos) cause = &l;
+    }
+    for (const LeftOut& l : plan.left_out) {
+      if (l.reason == kUnnamedCases) {
+        cause = &l;
+        break;
+      }
     }
     for (const LeftOut& l : plan.left_out) {
       if (!cause && l.reason.starts_with("no ")) cause = &l;
@@ -173,6 +193,7 @@ Command add_sandwich_command(CLI::App& app) {
              "text (default), csv or json");
   command->add_option("-o,--output", o->output, "the file to write (default: standard output)");
   add_weight_options(*command, o->regrid);
+  add_read_options(*command, o->read, ReadWith::NoCorrelation);
   command->parse_complete_callback([o] {
     if (const std::string error = weight_options_error(o->regrid); !error.empty()) {
       throw CLI::ValidationError(error);

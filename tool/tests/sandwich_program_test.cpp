@@ -5,6 +5,7 @@
 // one line and nothing written.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "tool/tests/covtool_run.hpp"
@@ -159,6 +160,33 @@ TEST(CovtoolSandwich, TheOrderOfTheCovarianceFilesChangesNothing) {
   }
 }
 
+// The options of the reading: --cases names a library's case file, and
+// --absolute reads a tape of absolute covariances (made relative with its
+// MF3 cross sections, so that the same tape gives another sum).
+TEST(CovtoolSandwich, ReadsTheCovarianceFilesAsTheOptionsSay) {
+  Folder f;
+  ASSERT_EQ(covtool(f, "regrid '" + kTape + "' --groups LANL-30 --mt 2,102 -o u.lib").status, 0);
+  std::filesystem::rename(f / "u.lib.cases", f / "elsewhere.cases");
+  const std::string sandwich = "sandwich '" + kSdf + "' --weight lethargy ";
+  const ToolRun library = covtool(f, sandwich + "u.lib --cases elsewhere.cases");
+  ASSERT_EQ(library.status, 0) << library.err;
+  // Its terms are the tape's, which it was regridded from onto the tape's groups.
+  const ToolRun tape = covtool(f, sandwich + "'" + kTape + "'");
+  ASSERT_EQ(tape.status, 0) << tape.err;
+  const auto line_of = [](const std::string& out, const std::string& start) {
+    const std::size_t at = out.find("\n" + start);
+    return at == std::string::npos ? std::string() : out.substr(at, out.find('\n', at + 1) - at);
+  };
+  for (const char* term : {"  u-238   elastic     2  u-238   elastic     2",
+                           "  u-238   elastic     2  u-238   n,gamma   102"}) {
+    EXPECT_NE(line_of(library.out, term), "") << library.out;
+    EXPECT_EQ(line_of(library.out, term), line_of(tape.out, term));
+  }
+  const ToolRun absolute = covtool(f, sandwich + "'" + kTape + "' --absolute");
+  ASSERT_EQ(absolute.status, 0) << absolute.err;
+  EXPECT_NE(line_of(absolute.out, " total:"), line_of(tape.out, " total:"));
+}
+
 TEST(CovtoolSandwich, BadInputEndsWithOneLineAndWritesNothing) {
   Folder f;
   const std::string sdf = read_file(kSdf);
@@ -172,6 +200,9 @@ TEST(CovtoolSandwich, BadInputEndsWithOneLineAndWritesNothing) {
                     "        80   number of sensitivity profiles          27 are region "
                     "integrated"));
   f.write("groups.sdf", with_line(2, "       251 number of neutron groups"));
+  // A library whose case file is elsewhere.
+  ASSERT_EQ(covtool(f, "regrid '" + kTape + "' --groups LANL-30 --mt 2,102 -o u.lib").status, 0);
+  std::filesystem::rename(f / "u.lib.cases", f / "elsewhere.cases");
   f.write("nan.sdf", with_line(62,
                                "  2.413700E-05  4.135305E-05           NaN  3.731061E-04  "
                                "1.690013E-04"));
@@ -212,6 +243,14 @@ TEST(CovtoolSandwich, BadInputEndsWithOneLineAndWritesNothing) {
        kSdf + ": no profile is matched to covariances of the files (" + kCarbon +
            ": MAT 1306 MT 2, 4: the file gives no ZA for MAT 1306 (--mat ZA=1306 names it))"},
       {"sandwich '" + kSdf + "'" + cov + " --pairs some", 2, "--pairs"},
+      {"sandwich '" + kSdf + "' u.lib", 1,
+       kSdf + ": no profile is matched to covariances of the files (u.lib: 3 cases: the file "
+              "does not name their reactions (a covregrid library without its case file: "
+              "--cases names it))"},
+      {"sandwich '" + kSdf + "' u.lib u.lib --cases elsewhere.cases", 2,
+       "--cases elsewhere.cases: the case file of one library, and 2 of the covariance files are "
+       "libraries"},
+      {"sandwich '" + kSdf + "'" + cov + " --correlation", 2, "--correlation"},
   };
   for (const Bad& bad : table) {
     SCOPED_TRACE(bad.arguments);
