@@ -168,15 +168,19 @@ TEST(GroupwiseTape, ARepeatedMF3SectionIsRefusedUnlessAnAppendedMaterialRepeatsI
   std::vector<std::string> twice(tape.begin(), mend - 1);
   twice.insert(twice.end(), mf3, mf3 + 3);
   twice.insert(twice.end(), mend - 1, tape.end());
-  try {
-    read_text(join(twice));
-    ADD_FAILURE() << "a repeated MF3/MT1 was read";
-  } catch (const Stop& s) {
-    EXPECT_EQ(s.exit_status(), 2);
-    EXPECT_EQ(s.message(),
-              "tape, line 10: MF3/MT1 of MAT 2631 repeated (the first at line 7): a material "
-              "holds one MF3 section per reaction");
-  }
+  // The message of a tape that is refused with status 2; empty if it is read.
+  const auto refusal = [](const std::vector<std::string>& lines) {
+    try {
+      read_text(join(lines));
+    } catch (const Stop& s) {
+      EXPECT_EQ(s.exit_status(), 2);
+      return s.message();
+    }
+    return std::string();
+  };
+  EXPECT_EQ(refusal(twice),
+            "tape, line 10: MF3/MT1 of MAT 2631 repeated (the first at line 7): a material holds "
+            "one MF3 section per reaction");
 
   // The material again, after its MEND line, with the same MF3 and MF33.
   std::vector<std::string> appended(tape.begin(), tape.end() - 2);
@@ -184,15 +188,9 @@ TEST(GroupwiseTape, ARepeatedMF3SectionIsRefusedUnlessAnAppendedMaterialRepeatsI
   EXPECT_EQ(read_text(join(appended)).materials.size(), 2u);
   // Its MF3 values line: the second material begins at line 22.
   appended[tape.size() - 2 + 6] = line(" 1.000000+0 2.000000+0", "2631 3  1    2");
-  try {
-    read_text(join(appended));
-    ADD_FAILURE() << "MF3/MT1 with other values was read";
-  } catch (const Stop& s) {
-    EXPECT_EQ(s.exit_status(), 2);
-    EXPECT_EQ(s.message(),
-              "tape, line 27: MF3/MT1 of MAT 2631 repeated (the first at line 7): its group "
-              "values differ from the first's; a tape holds one cross section per reaction");
-  }
+  EXPECT_EQ(refusal(appended),
+            "tape, line 27: MF3/MT1 of MAT 2631 repeated (the first at line 7): its group values "
+            "differ from the first's; a tape holds one cross section per reaction");
 }
 
 }  // namespace
