@@ -157,9 +157,6 @@ class GroupwiseReader {
     matrix.line = tape_.line();
     const bool keep =
         !kept_ || !kept_->wanted || kept_->wanted(at.MAT, at.MT, matrix.MAT1, matrix.MT1);
-    // The values of rows not kept go through the same checks into a buffer
-    // that the next row reuses.
-    std::vector<double>& values = keep ? matrix.values : passed_;
     if (matrix.self()) matrix.diagonal.assign(static_cast<std::size_t>(NG), 0.0);
     for (int last = 0; last < NG;) {
       // The head is checked before its values are read, so that a message
@@ -173,21 +170,23 @@ class GroupwiseReader {
                    " up to " + std::to_string(NG) + ", columns from J1 (L2) within the " +
                    std::to_string(NG) + " groups");
       }
-      if (!keep && !matrix.self()) {
-        tape_.pass_values(of, NPL);
-        last = g;
+      // Column g is the (g - J1)-th value of the row, when the row reaches it.
+      const bool diagonal = matrix.self() && g >= J1 && g - J1 < NPL;
+      double* on_diagonal = diagonal ? &matrix.diagonal[static_cast<std::size_t>(g - 1)] : nullptr;
+      last = g;
+      if (!keep) {
+        // Only the diagonal of a row not kept is converted.
+        if (on_diagonal) {
+          *on_diagonal = tape_.pass_values(of, NPL, g - J1);
+        } else {
+          tape_.pass_values(of, NPL);
+        }
         continue;
       }
-      if (!keep) passed_.clear();
-      const std::size_t first = values.size();
-      tape_.append_values(of, NPL, values);
-      // Column g is the (g - J1)-th value of the row, when the row reaches it.
-      if (matrix.self() && g >= J1 && g - J1 < NPL) {
-        matrix.diagonal[static_cast<std::size_t>(g - 1)] =
-            values[first + static_cast<std::size_t>(g - J1)];
-      }
-      if (keep) matrix.rows.push_back({g, J1, NPL});
-      last = g;
+      const std::size_t first = matrix.values.size();
+      tape_.append_values(of, NPL, matrix.values);
+      if (on_diagonal) *on_diagonal = matrix.values[first + static_cast<std::size_t>(g - J1)];
+      matrix.rows.push_back({g, J1, NPL});
     }
     if (keep && kept_) {
       if (kept_bytes_ + matrix.bytes() > kept_->most_bytes) {
@@ -206,7 +205,6 @@ class GroupwiseReader {
   std::size_t kept_bytes_ = 0;
   // MAT and MT of each MF3 section read: its line and its material's place.
   std::map<std::pair<int, int>, std::pair<long, std::size_t>> first_group_values_;
-  std::vector<double> passed_;
 };
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string>
 
@@ -14,6 +15,7 @@ namespace cov::endf {
 namespace {
 
 constexpr int kValuesPerLine = 6;
+constexpr std::size_t kNone = static_cast<std::size_t>(-1);  // no value taken
 
 // A data line of n values (1 to 6) and the section of columns 67-75.
 const Layout& data_line(int n) {
@@ -126,9 +128,25 @@ bool quick_section(std::string_view line, Section& s) {
          quick_int(line.substr(70, 2), s.MF) && quick_int(line.substr(72, 3), s.MT);
 }
 
-bool quick_cont(std::string_view line, WideCont& c, Section& s) {
-  return quick_section(line, s) && quick_real(line.substr(0, 11), c.C1) &&
-         quick_real(line.substr(11, 11), c.C2) && quick_int(line.substr(22, 11), c.L1) &&
+// A real in the standard form, else in any form quick_real reads.
+bool quick_any_real(std::string_view f, double& v) {
+  return quick_standard(f, &v) || quick_real(f, v);
+}
+
+// Columns 67-75, taken as `known` when they are its text.
+bool quick_section(std::string_view line, const Section& known,
+                   const std::array<char, 9>& known_text, Section& s) {
+  if (line.size() >= 75 && std::equal(known_text.begin(), known_text.end(), line.begin() + 66)) {
+    s = known;
+    return true;
+  }
+  return quick_section(line, s);
+}
+
+bool quick_cont(std::string_view line, const Section& known, const std::array<char, 9>& known_text,
+                WideCont& c, Section& s) {
+  return quick_section(line, known, known_text, s) && quick_any_real(line.substr(0, 11), c.C1) &&
+         quick_any_real(line.substr(11, 11), c.C2) && quick_int(line.substr(22, 11), c.L1) &&
          quick_int(line.substr(33, 11), c.L2) && quick_int(line.substr(44, 11), c.N1) &&
          quick_int(line.substr(55, 11), c.N2);
 }
@@ -138,10 +156,10 @@ bool quick_cont(std::string_view line, WideCont& c, Section& s) {
 std::array<char, 9> section_text(const Section& s) {
   std::array<char, 9> text{};
   // Right justified in 4, 2 and 3 columns; a number that does not fit them
-  // matches no line.
+  // is a line end, which no line holds.
   auto put = [&](int v, std::size_t at, std::size_t width) {
     std::string digits = std::to_string(v);
-    if (digits.size() > width) digits = std::string(width, '*');
+    if (digits.size() > width) digits = std::string(width, '\n');
     digits.insert(0, width - digits.size(), ' ');
     std::copy(digits.begin(), digits.end(), text.begin() + static_cast<std::ptrdiff_t>(at));
   };
@@ -151,21 +169,78 @@ std::array<char, 9> section_text(const Section& s) {
   return text;
 }
 
+// Whether the first n fields (1 to 6) of a line all have the form that
+// quick_standard reads, sixteen columns at a time: each column of a field
+// holds a character of the range of its place, or one of two others.
+using Columns = std::uint8_t __attribute__((vector_size(16)));
+constexpr std::array<std::size_t, 5> kBlocks = {0, 16, 32, 48, 50};  // the last overlaps
+
+struct BlockForm {
+  Columns low, width, other, another;  // low <= c <= low + width, or one of the others
+  Columns column;                      // the column of each character, from 0
+};
+
+std::array<BlockForm, kBlocks.size()> standard_form_blocks() {
+  std::array<BlockForm, kBlocks.size()> form{};
+  for (std::size_t b = 0; b < kBlocks.size(); ++b) {
+    for (std::size_t i = 0; i < 16; ++i) {
+      const std::size_t column = kBlocks[b] + i;
+      std::uint8_t low = '0', high = '9', other = '0', another = '0';  // a digit
+      switch (column % 11) {
+        case 0:  // a blank or a sign
+          low = high = ' ', other = '+', another = '-';
+          break;
+        case 2:
+          low = high = other = another = '.';
+          break;
+        case 9:  // the exponent's sign
+          low = high = '+', other = another = '-';
+          break;
+        default:
+          break;
+      }
+      form[b].low[i] = low;
+      form[b].width[i] = static_cast<std::uint8_t>(high - low);
+      form[b].other[i] = other;
+      form[b].another[i] = another;
+      form[b].column[i] = static_cast<std::uint8_t>(column);
+    }
+  }
+  return form;
+}
+
+bool standard_fields(std::string_view line, std::size_t n) {
+  static const std::array<BlockForm, kBlocks.size()> kForm = standard_form_blocks();
+  if (line.size() < 66) return false;
+  // The columns after the n fields are not looked at.
+  const Columns beyond = Columns{} + static_cast<std::uint8_t>(11 * n);
+  Columns all = ~Columns{};
+  for (std::size_t b = 0; b < kBlocks.size(); ++b) {
+    Columns c;
+    std::memcpy(&c, line.data() + kBlocks[b], sizeof c);
+    const BlockForm& f = kForm[b];
+    all &= ((c - f.low) <= f.width) | (c == f.other) | (c == f.another) | (f.column >= beyond);
+  }
+  std::array<std::uint64_t, 2> halves;
+  std::memcpy(halves.data(), &all, sizeof all);
+  return (halves[0] & halves[1]) == ~std::uint64_t{0};
+}
+
 // The first n values of a data line; the columns after them are not looked
 // at, as the layout of n values passes them. Columns 67-75 that read as
-// `expected` are taken as its section. Values that are `passed` are only
-// checked where they have the standard form.
-bool quick_values(std::string_view line, std::span<double> values, bool passed,
+// `expected` are taken as its section. Values that are `passed`, all but the
+// one at `taken`, are only checked where they have the standard form.
+bool quick_values(std::string_view line, std::span<double> values, bool passed, std::size_t taken,
                   const Section& expected, const std::array<char, 9>& expected_text, Section& s) {
-  if (line.size() >= 75 &&
-      std::equal(expected_text.begin(), expected_text.end(), line.begin() + 66)) {
-    s = expected;
-  } else if (!quick_section(line, s)) {
-    return false;
+  if (!quick_section(line, expected, expected_text, s)) return false;
+  if (passed && standard_fields(line, values.size())) {
+    if (taken < values.size()) quick_standard(line.substr(11 * taken, 11), &values[taken]);
+    return true;
   }
   for (std::size_t k = 0; k < values.size(); ++k) {
     const std::string_view f = line.substr(11 * k, 11);
-    if (!quick_standard(f, passed ? nullptr : &values[k]) && !quick_real(f, values[k])) {
+    const bool converted = !passed || k == taken;
+    if (!quick_standard(f, converted ? &values[k] : nullptr) && !quick_real(f, values[k])) {
       return false;
     }
   }
@@ -173,6 +248,16 @@ bool quick_values(std::string_view line, std::span<double> values, bool passed,
 }
 
 }  // namespace
+
+TapeReader::TapeReader(TextIn& in) : in_(in), text_(section_text(texted_)) {}
+
+const std::array<char, 9>& TapeReader::text_of(const Section& section) {
+  if (!(texted_ == section)) {
+    texted_ = section;
+    text_ = section_text(section);
+  }
+  return text_;
+}
 
 void TapeReader::fail(const std::string& what) const {
   io_failure(in_.name() + ", line " + std::to_string(in_.record_number()) + ": " + what);
@@ -193,7 +278,8 @@ WideCont TapeReader::cont(Section& section) {
   const long record = in_.record_number();
   std::string_view line;
   if (!in_.next(line)) in_.fail_end("a CONT line of an ENDF-6 tape");
-  if (quick_cont(line, c, section)) return c;
+  // A CONT of the section read last is taken as such at a look.
+  if (quick_cont(line, texted_, text_, c, section)) return c;
   in_.seek(offset, record);
   c = WideCont{};
   read(in_, kCont, {c.C1, c.C2, c.L1, c.L2, c.N1, c.N2, section.MAT, section.MF, section.MT});
@@ -218,17 +304,24 @@ std::vector<double> TapeReader::values(const Section& section, int NPL) {
 void TapeReader::append_values(const Section& section, int NPL, std::vector<double>& to) {
   const std::size_t before = to.size();
   to.resize(before + static_cast<std::size_t>(std::max(NPL, 0)));
-  read_values(section, std::span<double>(to).subspan(before), false);
+  read_values(section, std::span<double>(to).subspan(before), false, kNone);
 }
 
 void TapeReader::pass_values(const Section& section, int NPL) {
-  std::vector<double>& line = passed_;
-  line.resize(static_cast<std::size_t>(std::max(NPL, 0)));
-  read_values(section, line, true);
+  passed_.resize(static_cast<std::size_t>(std::max(NPL, 0)));
+  read_values(section, passed_, true, kNone);
 }
 
-void TapeReader::read_values(const Section& section, std::span<double> all, bool passed) {
-  const std::array<char, 9> expected = section_text(section);
+double TapeReader::pass_values(const Section& section, int NPL, int taken) {
+  passed_.resize(static_cast<std::size_t>(std::max(NPL, 0)));
+  const auto at = static_cast<std::size_t>(taken);
+  read_values(section, passed_, true, at);
+  return passed_.at(at);
+}
+
+void TapeReader::read_values(const Section& section, std::span<double> all, bool passed,
+                             std::size_t taken) {
+  const std::array<char, 9>& expected = text_of(section);
   for (std::size_t first = 0; first < all.size(); first += kValuesPerLine) {
     const int n = static_cast<int>(std::min<std::size_t>(kValuesPerLine, all.size() - first));
     Section of;
@@ -237,7 +330,7 @@ void TapeReader::read_values(const Section& section, std::span<double> all, bool
     const long record = in_.record_number();
     std::string_view line;
     if (!in_.next(line)) in_.fail_end("the data lines of a LIST (" + describe(section) + ")");
-    if (!quick_values(line, values, passed, section, expected, of)) {
+    if (!quick_values(line, values, passed, taken - first, section, expected, of)) {
       in_.seek(offset, record);
       read(in_, data_line(n), {values, of.MAT, of.MF, of.MT});
     }

@@ -5,6 +5,7 @@
 // ("1.302000+4", " 1.30200+ 4", "11.2252718", "1.302E+04").
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -17,7 +18,7 @@ namespace cov::endf {
 
 class TapeReader {
  public:
-  explicit TapeReader(TextIn& in) : in_(in) {}
+  explicit TapeReader(TextIn& in);
 
   bool at_end() { return in_.at_end(); }
   // The section of the next line, which stays to be read.
@@ -38,6 +39,9 @@ class TapeReader {
   // The same lines read and checked as they would be read, their values not
   // kept (fields of the standard form not even converted).
   void pass_values(const Section& section, int NPL);
+  // The same, but the value at `taken` (from 0, below NPL) is read and
+  // returned: a self-covariance's diagonal from a row not kept.
+  double pass_values(const Section& section, int NPL, int taken);
   // Passes the lines up to and including the SEND line (MT 0) of `section`.
   void skip_section(const Section& section);
 
@@ -49,9 +53,16 @@ class TapeReader {
   [[noreturn]] void fail(const std::string& what) const;
 
  private:
-  void read_values(const Section& section, std::span<double> values, bool passed);
+  // Values that are `passed` are only checked, except the one at `taken`.
+  void read_values(const Section& section, std::span<double> values, bool passed,
+                   std::size_t taken);
+
+  // Columns 67-75 as writers write `section`, kept for the next lines.
+  const std::array<char, 9>& text_of(const Section& section);
 
   TextIn& in_;
+  Section texted_;  // whose text text_ is: the section read last
+  std::array<char, 9> text_;
   std::vector<double> passed_;  // where values passed over are read when they must be
 };
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -100,6 +102,36 @@ TEST(GroupwiseTape, TheErrorrTapeOfU238) {
   EXPECT_EQ(first_values[10 * 30 + 8], 0.0);
   EXPECT_EQ(first_values[14 * 30 + 12], 1.837027e-4);
   EXPECT_EQ(m.files_passed, std::vector<int>{});
+}
+
+// The rows of a self-covariance that are not kept are only checked, their
+// diagonal values taken as they go by: the same as those of the rows kept.
+TEST(GroupwiseTape, TheDiagonalOfRowsNotKeptIsThatOfTheRowsKept) {
+  const std::string text = cov::testing::source_file("examples/u238-lanl30/u238-lanl30.errorr");
+  auto in = TextIn::from_memory(text, "tape", 21);
+  const GroupwiseTape whole = read_groupwise_tape(*in);
+  in->rewind();
+  KeptRows none;
+  none.wanted = [](int, int, int, int) { return false; };
+  const GroupwiseTape passed = read_groupwise_tape(*in, none);
+  const std::vector<GroupwiseMatrix>& kept = whole.materials.at(0).matrices;
+  const std::vector<GroupwiseMatrix>& not_kept = passed.materials.at(0).matrices;
+  ASSERT_EQ(kept.size(), not_kept.size());
+  int self = 0;
+  for (std::size_t k = 0; k < kept.size(); ++k) {
+    EXPECT_TRUE(not_kept[k].values.empty());
+    if (!kept[k].self()) continue;
+    ++self;
+    const auto n = static_cast<std::size_t>(kept[k].NG);
+    const std::vector<double> dense = kept[k].dense();
+    ASSERT_EQ(not_kept[k].diagonal.size(), n);
+    for (std::size_t g = 0; g < n; ++g) {
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(not_kept[k].diagonal[g]),
+                std::bit_cast<std::uint64_t>(dense[g * n + g]))
+          << "MT " << kept[k].MT << " group " << g + 1;
+    }
+  }
+  EXPECT_EQ(self, 36);
 }
 
 TEST(GroupwiseTape, RefusedTapesNameTheLineAndWhatWasExpected) {
