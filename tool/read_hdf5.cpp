@@ -175,7 +175,9 @@ CovarianceFile read_hdf5(const std::string& path) {
   for (int MAT : order) {
     const auto m = std::find_if(materials.begin(), materials.end(),
                                 [&](const h5::Material& x) { return x.MAT == MAT; });
-    out.materials.push_back({MAT, m->ZA, m->AWR});
+    Material material{MAT, m->ZA, m->AWR};
+    material.ZA_by_rule = m->ZA_from_MAT;
+    out.materials.push_back(material);
   }
   return out;
 }

@@ -43,11 +43,13 @@ std::vector<h5::Material> layout_materials(const CovarianceFile& file) {
   std::vector<h5::Material> out;
   for (const Material& m : found) {
     h5::Material l;
-    const std::string nuclide = endf::openmc_nuclide_name(m.ZA);
+    // A ZA derived from the MAT may name another element (carbon 1306).
+    const std::string nuclide = m.ZA_by_rule ? "" : endf::openmc_nuclide_name(m.ZA);
     l.name = !nuclide.empty() && !taken.contains(nuclide) ? nuclide : h5::mat_name(m.MAT);
     taken.insert(l.name);
     l.MAT = m.MAT;
     l.ZA = m.ZA;
+    l.ZA_from_MAT = m.ZA_by_rule;
     l.AWR = m.AWR;
     l.source = {file.path, std::string(kind_name(file.kind)), file.title, file.holds};
     l.energy = file.boundaries;

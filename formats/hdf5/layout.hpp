@@ -1,12 +1,15 @@
 // The layout of covtool's HDF5 covariance files, read and written by the
 // same types (reader.hpp, writer.hpp). One group per material, named as
 // OpenMC names nuclides (U238; C0 for a natural element), or MAT9237 where
-// the ZA is not known or another material has the name already:
+// the ZA is not known, only derived from MAT, or another material has the
+// name already:
 //
 //   /                                  format = "covtools covariance",
 //                                      format_version = 1, source_file,
 //                                      source_kind, title, holds
-//   /<name>                            MAT, ZA, AWR (ZA and AWR when known)
+//   /<name>                            MAT, ZA, AWR (ZA and AWR when known),
+//                                      ZA_origin = "MAT" where ZA is only
+//                                      derived from MAT
 //     covariance/mf33/                 kind ("relative", "absolute" or
 //                                      "correlation": what the blocks hold),
 //                                      source_file, source_kind
@@ -107,6 +110,9 @@ struct Material {
   std::string name;  // the group's name
   int MAT = 0;
   double ZA = 0, AWR = 0;  // 0 when not known
+  // ZA is only what the ENDF-6 numbering gives for MAT (attribute ZA_origin
+  // = "MAT"), which an older numbering contradicts: no name is made of it.
+  bool ZA_from_MAT = false;
   Values values = Values::Relative;
   Source source;
   std::vector<double> energy;  // eV, increasing

@@ -355,6 +355,10 @@ Material Reader::read_material(const std::string& name) {
   if (!MAT) fail(where, "attribute MAT (the material's number) expected");
   m.MAT = *MAT;
   m.ZA = o.number(g.get(), "ZA", where).value_or(0);
+  if (const auto origin = o.text(g.get(), "ZA_origin", where)) {
+    if (*origin != "MAT") fail(where, "attribute ZA_origin \"MAT\" expected");
+    m.ZA_from_MAT = m.ZA != 0;
+  }
   m.AWR = o.number(g.get(), "AWR", where).value_or(0);
   const std::string mf33 = mf33_path(m);
   Id group = o.group(mf33);

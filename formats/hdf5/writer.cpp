@@ -147,6 +147,7 @@ void Writer::material(const Material& m) {
   Id g = group("/" + m.name);
   bool written = put_int(g.get(), "MAT", m.MAT);
   if (m.ZA != 0) written = written && put_double(g.get(), "ZA", m.ZA);
+  if (m.ZA != 0 && m.ZA_from_MAT) written = written && put_text(g.get(), "ZA_origin", "MAT");
   if (m.AWR != 0) written = written && put_double(g.get(), "AWR", m.AWR);
   Id mf33 = group(mf33_path(m));
   written = written && put_text(mf33.get(), "kind", values_name(m.values)) &&

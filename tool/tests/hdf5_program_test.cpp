@@ -62,6 +62,26 @@ TEST(CovtoolHdf5, EveryCommandReadsTheExportAsTheFileItCameFrom) {
   EXPECT_EQ(again, listed);
 }
 
+// covregrid's tape of carbon's ENDF/B-V MAT 1306 holds the ZA the ENDF-6
+// rule gives, that of aluminium: the HDF5 group is named by the MAT, and the
+// file says where its ZA came from, so reading it back still marks it.
+TEST(CovtoolHdf5, AZaDerivedFromTheMatNamesNoGroupAndStaysMarked) {
+  cov::testing::ProgramRun tape =
+      cov::testing::run_program(COVREGRID, read_file(kTop + "/examples/regrid/c12-endf.deck"),
+                                read_file(kTop + "/examples/regrid/c12-lanl30.boxer"));
+  ASSERT_EQ(tape.status, 0) << tape.errors;
+  Folder f;
+  ToolRun run = covtool(f, "convert '" + tape.folder + "/cova.new' --to hdf5 -o c.h5");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string bytes = read_file(f / "c.h5");
+  EXPECT_NE(bytes.find("MAT1306"), std::string::npos);
+  EXPECT_EQ(bytes.find("Al20"), std::string::npos);
+  run = covtool(f, "info c.h5");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("ZA  13020.0 (from MAT by the ENDF-6 rule)"), std::string::npos)
+      << run.out;
+}
+
 TEST(CovtoolHdf5, RefusalsAreOneLineAndLeaveNoFile) {
   Folder f;
   write_file(f / "old.h5", "the earlier file\n");
