@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "runtime/activity.hpp"
+#include "runtime/command_line.hpp"
 #include "runtime/stop.hpp"
 #include "tool/sensitivities.hpp"
 
@@ -160,13 +161,17 @@ CLI::Option* add_word_option(CLI::App& command, const std::string& name,
       description);
 }
 
+CLI::Option* add_jobs_option(CLI::App& command, int& into, const std::string& description) {
+  return add_int_option(command, "-j,--jobs", into, 1, kMostJobs, description);
+}
+
 CLI::Option* add_int_option(CLI::App& command, const std::string& name, int& into, int low,
                             int high, const std::string& description) {
   return command.add_option_function<int>(
       name,
-      [&into, name, low, high](int v) {
+      [&into, shown = name.substr(name.rfind(',') + 1), low, high](int v) {
         if (v < low || v > high) {
-          throw CLI::ValidationError(name + " " + std::to_string(v) + ": " + std::to_string(low) +
+          throw CLI::ValidationError(shown + " " + std::to_string(v) + ": " + std::to_string(low) +
                                      " to " + std::to_string(high) + " expected");
         }
         into = v;

@@ -102,6 +102,9 @@ CLI::Option* add_choice(CLI::App& command, const std::string& name, Enum& into,
 CLI::Option* add_int_option(CLI::App& command, const std::string& name, int& into, int low,
                             int high, const std::string& description);
 
+// -j, --jobs: 1 to kMostJobs threads.
+CLI::Option* add_jobs_option(CLI::App& command, int& into, const std::string& description);
+
 // The kinds covtool writes a covariance file as, and the writing of one,
 // through a temporary file and a rename (convert, fix).
 enum class WrittenKind { Boxer, Coverx, CoverxBinary, Endf, Hdf5 };

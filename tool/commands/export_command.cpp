@@ -38,12 +38,10 @@ Command add_export_command(CLI::App& app) {
         o->exported.format = k == 1 ? ExportFormat::Csv : ExportFormat::Npy;
       },
       "npy (default), csv, or hdf5 (one HDF5 file: -o OUT.h5)");
-  command
-      ->add_option("-j,--jobs", options->exported.jobs,
-                   "threads that read the cases and write their CSV text (default: the cores "
-                   "the process may use; a .npy export takes one); the files are the same "
-                   "for any number")
-      ->check(CLI::Range(1, kMostJobs));
+  add_jobs_option(*command, options->exported.jobs,
+                  "threads that read the cases and write their CSV text (default: the cores "
+                  "the process may use; a .npy export takes one); the files are the same "
+                  "for any number");
   command->add_flag("--assembled", options->exported.assembled,
                     "npy and csv: also each material's joint matrix (reactions in MT order, "
                     "groups in increasing energy within each), its correlation and deviations, "

@@ -87,11 +87,9 @@ Command add_plot_command(CLI::App& app) {
               {"std", PictureKind::Deviations}},
              "corr (default): correlation map; cov: relative covariance map on a scale "
              "symmetric about 0; std: relative standard deviations in percent");
-  command
-      ->add_option("-j,--jobs", request.jobs,
-                   "threads that draw the pictures (default: the cores the process may use); the "
-                   "files are the same for any number")
-      ->check(CLI::Range(1, kMostJobs));
+  add_jobs_option(*command, request.jobs,
+                  "threads that draw the pictures (default: the cores the process may use); the "
+                  "files are the same for any number");
   command->add_flag("--all", request.all,
                     "draw the null cases (every element 0) too, which are left out otherwise");
   command

@@ -22,11 +22,9 @@ Command add_report_command(CLI::App& app) {
                          "covprobe's diagnostics of the self-covariances");
   add_file_options(*command, *options);
   command->add_option("-o,--output", options->output, "the page, e.g. report.html")->required();
-  command
-      ->add_option("-j,--jobs", options->jobs,
-                   "threads that make the pictures and checks (default: the cores the process "
-                   "may use); the page is the same for any number")
-      ->check(CLI::Range(1, kMostJobs));
+  add_jobs_option(*command, options->jobs,
+                  "threads that make the pictures and checks (default: the cores the process "
+                  "may use); the page is the same for any number");
   return {command, [options] {
             CovarianceFile file = load(*options);
             const int jobs = options->jobs > 0 ? options->jobs : usable_cores();

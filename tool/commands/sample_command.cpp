@@ -108,8 +108,7 @@ Command add_sample_command(CLI::App& app) {
   add_choice(*command, "--repair", options->repair,
              {{"higham", Repair::Higham}, {"clip", Repair::Clip}, {"none", Repair::None}},
              "what an indefinite matrix gets: higham, clip or none (default: it is refused)");
-  add_int_option(*command, "--jobs", options->jobs, 1, 1024,
-                 "threads that draw the samples (default: all cores)");
+  add_jobs_option(*command, options->jobs, "threads that draw the samples (default: all cores)");
   command->add_option("-o,--output", options->folder, "the folder of the files (made when missing)")
       ->required();
   return {command, [options] { sample(*options); }};

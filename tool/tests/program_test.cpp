@@ -213,6 +213,9 @@ TEST(CovtoolErrors, OneLineNamingTheFileTheRecordAndWhatWasExpected) {
       {"plot missing.boxer -o out.png --what pie", 2, "--what pie: corr, cov or std expected"},
       {"groups LANL-30 --format xls", 2, "--format xls: txt, csv or npy expected"},
       {"fix missing.boxer -o out --digits 9", 2, "--digits 9: 3 to 8 expected"},
+      {"export missing.boxer -o out --jobs 0", 2, "--jobs 0: 1 to 1024 expected"},
+      {"plot missing.boxer -o out.png -j 1025", 2, "--jobs 1025: 1 to 1024 expected"},
+      {"report missing.boxer -o out.html --jobs 0", 2, "--jobs 0: 1 to 1024 expected"},
       // Conversions that would write nothing, or what no reader takes back.
       {"convert no-mf33.endf --to boxer -o out", 1,
        "no-mf33.endf: cannot be written as BOXER: nothing to write: it holds no covariance "
