@@ -87,7 +87,12 @@ bool quick_standard(std::string_view f, double* v) {
   std::int64_t m = c[1] - '0';
   for (int k = 3; k <= 8; ++k) m = 10 * m + (c[k] - '0');
   const int exponent = c[10] - '0';
-  *v = scaled(m, (c[9] == '-' ? -exponent : exponent) - 6, c[0] == '-');
+  // A zero (the reals of most CONT lines) needs no division.
+  if (m == 0) {
+    *v = c[0] == '-' ? -0.0 : 0.0;
+  } else {
+    *v = scaled(m, (c[9] == '-' ? -exponent : exponent) - 6, c[0] == '-');
+  }
   return true;
 }
 

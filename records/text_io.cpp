@@ -1,6 +1,7 @@
 #include "records/text_io.hpp"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cerrno>
 #include <cstdint>
@@ -15,24 +16,44 @@ namespace {
 // the file is not text of the kind expected.
 constexpr std::size_t kMaxRecord = 1 << 20;
 
-// Where the first line end of `chunk` is, or npos. Records are short, and
-// eight characters at a time over the first few hundred take less than a
-// call of memchr does.
-std::size_t line_end(std::string_view chunk) {
-  constexpr std::size_t kNear = 256;
-  constexpr std::uint64_t kOnes = 0x0101010101010101u, kHighs = 0x8080808080808080u;
-  const std::size_t near = std::min(chunk.size(), kNear);
-  std::size_t k = 0;
+// Where the first line end of `chunk` is, or npos. Records are short: over
+// the first few hundred characters, sixteen at a time, a record of 80 in
+// two steps, take less than a call of memchr does.
+using Characters = std::uint8_t __attribute__((vector_size(16)));
+
+// The line ends among the 16 characters at `at`, a bit each.
+std::uint64_t line_ends(const char* at, std::size_t& first) {
+  Characters c;
+  std::memcpy(&c, at, sizeof c);
+  const Characters ends = c == '\n';
+  std::array<std::uint64_t, 2> halves;
+  std::memcpy(halves.data(), &ends, sizeof ends);
   if constexpr (std::endian::native == std::endian::little) {
-    for (; k + 8 <= near; k += 8) {
-      std::uint64_t word;
-      std::memcpy(&word, chunk.data() + k, 8);
-      const std::uint64_t y = word ^ (kOnes * '\n');
-      // The lowest byte flagged is the first that is a line end (a flag
-      // above it may be false, never one below).
-      const std::uint64_t flags = (y - kOnes) & ~y & kHighs;
-      if (flags != 0) return k + static_cast<std::size_t>(std::countr_zero(flags)) / 8;
-    }
+    first = halves[0] ? static_cast<std::size_t>(std::countr_zero(halves[0])) / 8
+                      : 8 + static_cast<std::size_t>(std::countr_zero(halves[1])) / 8;
+  } else {
+    first = halves[0] ? static_cast<std::size_t>(std::countl_zero(halves[0])) / 8
+                      : 8 + static_cast<std::size_t>(std::countl_zero(halves[1])) / 8;
+  }
+  return halves[0] | halves[1];
+}
+
+std::size_t line_end(std::string_view chunk) {
+  constexpr std::size_t kNear = 256, kBlock = 16, kBlocks = 4;
+  const std::size_t near = std::min(chunk.size(), kNear);
+  const char* c = chunk.data();
+  std::size_t k = 0, first = 0;
+  // Four blocks looked at together, then the one that holds the end.
+  for (; k + kBlocks * kBlock <= near; k += kBlocks * kBlock) {
+    std::array<Characters, kBlocks> b;
+    std::memcpy(b.data(), c + k, sizeof b);
+    const Characters any = (b[0] == '\n') | (b[1] == '\n') | (b[2] == '\n') | (b[3] == '\n');
+    std::array<std::uint64_t, 2> halves;
+    std::memcpy(halves.data(), &any, sizeof any);
+    if ((halves[0] | halves[1]) != 0) break;
+  }
+  for (; k + kBlock <= near; k += kBlock) {
+    if (line_ends(c + k, first) != 0) return k + first;
   }
   return chunk.find('\n', k);
 }

@@ -90,7 +90,10 @@ void refuse_repeated_subsections(const std::string& path, const endf::GroupwiseT
 // where the reading kept them, else read again from the tape.
 class TapeMatrices : public StoredMatrices {
  public:
-  TapeMatrices(std::string path, int groups) : path_(std::move(path)), groups_(groups) {}
+  TapeMatrices(std::string path, int groups, std::size_t subsections)
+      : path_(std::move(path)), groups_(groups) {
+    subsections_.reserve(subsections);
+  }
 
   // With the cross sections of its row and column when it is made relative.
   void add(endf::GroupwiseMatrix subsection, const CrossSections* row,
@@ -180,7 +183,10 @@ CovarianceFile read_tape(const std::string& path, const ReadOptions& options, co
     }
   }
   const int G = out.groups();
-  auto matrices = std::make_shared<TapeMatrices>(path, G);
+  std::size_t subsections = 0;
+  for (const endf::GroupwiseMaterial& m : tape.materials) subsections += m.matrices.size();
+  auto matrices = std::make_shared<TapeMatrices>(path, G, subsections);
+  out.cases.reserve(subsections);
   for (endf::GroupwiseMaterial& m : tape.materials) {
     for (endf::GroupwiseMatrix& matrix : m.matrices) {
       Case c;

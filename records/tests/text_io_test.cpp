@@ -82,7 +82,7 @@ TEST(TextIn, RecordsAcrossTheReadAheadBufferOfAFile) {
 }
 
 // Records of every length up to some past the few hundred characters in
-// which the line end is looked for eight at a time.
+// which the line end is looked for sixteen at a time.
 TEST(TextIn, RecordsOfEveryShortLength) {
   std::string content;
   for (std::size_t n = 0; n <= 300; ++n) content += line(n, 'v') + (n % 2 ? "\r\n" : "\n");
