@@ -141,7 +141,7 @@ bool quick_any_real(std::string_view f, double& v) {
 // Columns 67-75, taken as `known` when they are its text.
 bool quick_section(std::string_view line, const Section& known,
                    const std::array<char, 9>& known_text, Section& s) {
-  if (line.size() >= 75 && std::equal(known_text.begin(), known_text.end(), line.begin() + 66)) {
+  if (line.size() >= 75 && std::memcmp(known_text.data(), line.data() + 66, 9) == 0) {
     s = known;
     return true;
   }
