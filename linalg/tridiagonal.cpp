@@ -148,36 +148,35 @@ void symv_rows(int m, const double* a, int lda, const double* x, double* y, int 
 // order m, A and B m x k), as the reference DSYR2K (lower, no transpose,
 // alpha -1, beta 1) computes each column: for each l in turn whose A(j,l)
 // or B(j,l) is not zero, C(i,j) + A(i,l) (-B(j,l)) + B(i,l) (-A(j,l)) for
-// i >= j. Two such l at a time, each element's sum in that order.
+// i >= j. Two such l at a time, each element's sum in that order. The
+// caller gives room for k terms in `terms` and 2 k factors in `factors`
+// (nothing is allocated here: a worker of the team must not throw).
 void syr2k_columns(int m, int k, const double* A, int lda, const double* B, int ldb, double* C,
-                   int ldc, int c0, int c1) {
+                   int ldc, int c0, int c1, int* terms, double* factors) {
   const double alpha = -1;
-  std::vector<int> terms;
-  std::vector<double> t1(at(k)), t2(at(k));
-  terms.reserve(at(k));
+  double* t1 = factors;
+  double* t2 = factors + k;
   for (int j = c0; j < c1; ++j) {
-    terms.clear();
+    std::size_t count = 0;
     for (int l = 0; l < k; ++l) {
       const double aj = A[at(j) + at(l) * at(lda)], bj = B[at(j) + at(l) * at(ldb)];
       if (aj != 0 || bj != 0) {
-        t1[terms.size()] = alpha * bj;
-        t2[terms.size()] = alpha * aj;
-        terms.push_back(l);
+        t1[count] = alpha * bj;
+        t2[count] = alpha * aj;
+        terms[count++] = l;
       }
     }
     double* c = C + at(j) * at(ldc);
     std::size_t t = 0;
-    for (; t + 2 <= terms.size(); t += 2) {
-      const double* a0 = A + at(terms[t]) * at(lda);
-      const double* b0 = B + at(terms[t]) * at(ldb);
-      const double* a1 = A + at(terms[t + 1]) * at(lda);
-      const double* b1 = B + at(terms[t + 1]) * at(ldb);
+    auto column = [](const double* M, int ld, int l) { return M + at(l) * at(ld); };
+    for (; t + 2 <= count; t += 2) {
+      const double *a0 = column(A, lda, terms[t]), *b0 = column(B, ldb, terms[t]);
+      const double *a1 = column(A, lda, terms[t + 1]), *b1 = column(B, ldb, terms[t + 1]);
       const double p0 = t1[t], q0 = t2[t], p1 = t1[t + 1], q1 = t2[t + 1];
       for (int i = j; i < m; ++i) c[i] = c[i] + a0[i] * p0 + b0[i] * q0 + a1[i] * p1 + b1[i] * q1;
     }
-    for (; t < terms.size(); ++t) {
-      const double* a0 = A + at(terms[t]) * at(lda);
-      const double* b0 = B + at(terms[t]) * at(ldb);
+    for (; t < count; ++t) {
+      const double *a0 = column(A, lda, terms[t]), *b0 = column(B, ldb, terms[t]);
       const double p0 = t1[t], q0 = t2[t];
       for (int i = j; i < m; ++i) c[i] = c[i] + a0[i] * p0 + b0[i] * q0;
     }
@@ -200,18 +199,22 @@ void shared_symv(Team& team, int m, const double* a, int lda, const double* x, d
 void shared_syr2k(Team& team, int m, int k, const double* A, int lda, const double* B, int ldb,
                   double* C, int ldc) {
   if (m <= 0 || k <= 0) return;
-  if (m < kRowsWorthSharing || team.size() == 1) {
-    syr2k_columns(m, k, A, lda, B, ldb, C, ldc, 0, m);
+  const int parts = m < kRowsWorthSharing ? 1 : team.size();
+  std::vector<int> terms(at(k) * at(parts));
+  std::vector<double> factors(2 * at(k) * at(parts));
+  if (parts == 1) {
+    syr2k_columns(m, k, A, lda, B, ldb, C, ldc, 0, m, terms.data(), factors.data());
     return;
   }
-  const int parts = team.size();
   auto boundary = [m, parts](int p) {
     if (p >= parts) return m;
     const double left = std::sqrt(1 - static_cast<double>(p) / parts);
     return std::clamp(m - static_cast<int>(std::lround(m * left)), 0, m);
   };
-  team.run(
-      [&](int p) { syr2k_columns(m, k, A, lda, B, ldb, C, ldc, boundary(p), boundary(p + 1)); });
+  team.run([&](int p) {
+    syr2k_columns(m, k, A, lda, B, ldb, C, ldc, boundary(p), boundary(p + 1),
+                  terms.data() + at(k) * at(p), factors.data() + 2 * at(k) * at(p));
+  });
 }
 
 // DLATRD("L"): the first nb columns of the order-n matrix a reduced, the
