@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include "linalg/threads.hpp"
+
 namespace cov::linalg::detail {
 
 // Parts worth a thread of their own (a millisecond or so): less work than
@@ -18,11 +20,10 @@ inline constexpr long long kOperationsPerPart = 1000000;
 inline constexpr int kMostParts = 4;
 
 // How many parts work of `operations` multiplications and additions makes
-// (1 to kMostParts, no more than the machine's threads).
+// (1 to kMostParts, no more than thread_limit()).
 inline int parts_for(long long operations) {
   const long long by_size = std::max(1LL, operations / kOperationsPerPart);
-  const int threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-  return static_cast<int>(std::min<long long>({by_size, kMostParts, threads}));
+  return static_cast<int>(std::min<long long>({by_size, kMostParts, thread_limit()}));
 }
 
 // work(k) for k from 0 to parts - 1, at once: part 0 in this thread, the

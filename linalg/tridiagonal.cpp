@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "linalg/lapack.hpp"
+#include "linalg/threads.hpp"
 
 namespace cov::linalg {
 
@@ -86,8 +87,7 @@ constexpr int kRowsWorthSharing = 160;
 
 int team_size(int n) {
   if (n < kOrderWorthATeam) return 1;
-  const int threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-  return std::min(kTeamSize, threads);
+  return std::min(kTeamSize, thread_limit());
 }
 
 // Rows r0 to r1 - 1 of y = A x, for A symmetric of order m given by its

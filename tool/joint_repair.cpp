@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "linalg/matrix.hpp"
+#include "linalg/threads.hpp"
 #include "tool/text.hpp"
 
 namespace cov::tool {
@@ -54,7 +55,8 @@ joint::SpectrumReport spectrum_of(const JointOfFile& j, joint::Eigenvectors vect
   constexpr int kOrderWorthAThread = 256;
   std::future<double> bound;
   try {
-    if (m.order() >= kOrderWorthAThread) bound = std::async(std::launch::async, rounding);
+    if (m.order() >= kOrderWorthAThread && linalg::thread_limit() > 1)
+      bound = std::async(std::launch::async, rounding);
   } catch (const std::system_error&) {
   }
   const joint::Decomposition d = joint::decompose(m, vectors);

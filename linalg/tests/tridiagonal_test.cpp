@@ -11,6 +11,7 @@
 
 #include "linalg/eigen.hpp"
 #include "linalg/lapack.hpp"
+#include "linalg/threads.hpp"
 
 namespace cov::linalg {
 namespace {
@@ -69,6 +70,34 @@ TEST(TridiagonalReduction, IsDsytrdBitForBit) {
       }
     }
   }
+}
+
+// The threads the reduction shares its products among follow the limit a
+// command's --jobs sets, and the result stays DSYTRD's whatever their number.
+TEST(TridiagonalReduction, TheThreadLimitChangesNoBit) {
+  int n = 613;
+  const int lwork = 32 * n;
+  Matrix want = smooth(n);
+  std::vector<double> d1(n), e1(n), tau1(n), work(lwork);
+  int info = 0;
+  dsytrd_("L", &n, want.data(), &n, d1.data(), e1.data(), tau1.data(), work.data(), &lwork, &info,
+          1);
+  ASSERT_EQ(info, 0);
+  for (int limit : {1, 2, 3, 0}) {
+    SCOPED_TRACE(testing::Message() << "thread limit " << limit);
+    set_thread_limit(limit);
+    EXPECT_GE(thread_limit(), 1);
+    if (limit > 0) {
+      EXPECT_EQ(thread_limit(), limit);
+    }
+    Matrix got = smooth(n);
+    std::vector<double> d2(n), e2(n), tau2(n);
+    reduce_to_tridiagonal(got, d2, e2, tau2, lwork);
+    EXPECT_EQ(bits(d2.data(), n), bits(d1.data(), n));
+    EXPECT_EQ(bits(tau2.data(), n - 1), bits(tau1.data(), n - 1));
+    EXPECT_EQ(bits(got.data(), got.values().size()), bits(want.data(), want.values().size()));
+  }
+  set_thread_limit(0);
 }
 
 // The eigenvalues alone, by the reduction's steps, are DSYEVR's without

@@ -2,6 +2,7 @@
 #include <CLI/CLI.hpp>
 #include <memory>
 
+#include "linalg/threads.hpp"
 #include "runtime/command_line.hpp"
 #include "runtime/program.hpp"
 #include "tool/commands/commands.hpp"
@@ -28,6 +29,7 @@ Command add_report_command(CLI::App& app) {
   return {command, [options] {
             CovarianceFile file = load(*options);
             const int jobs = options->jobs > 0 ? options->jobs : usable_cores();
+            linalg::set_thread_limit(jobs);  // the joint check's decompositions too
             write_file(options->output, report_html(file, jobs));
           }};
 }

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "joint/sampling.hpp"
+#include "linalg/threads.hpp"
 #include "runtime/program.hpp"
 #include "runtime/stop.hpp"
 #include "tool/commands/commands.hpp"
@@ -56,6 +57,7 @@ void sample(const SampleOptions& o) {
         o.repair == Repair::Clip ? joint::RepairMethod::Clip : joint::RepairMethod::Higham;
   }
   request.jobs = o.jobs > 0 ? o.jobs : usable_cores();
+  linalg::set_thread_limit(request.jobs);  // the check and repair before the draws too
   request.selection = o.selection;
   const CovarianceFile file = load_for_joint(o);
   const PreparedSamples p = prepare_samples(file, request);
