@@ -21,19 +21,19 @@ std::string lower(std::string_view s) {
 
 }  // namespace
 
-std::unique_ptr<Spectrum> choose_spectrum(const std::string& spec) {
-  const std::string name = lower(spec);
+std::unique_ptr<Spectrum> choose_spectrum(const std::string& given) {
+  const std::string name = lower(given);
   if (name == "1/e") return inverse_energy();
   if (name == "njoy-iwt-6") return njoy_iwt6();
   for (int iwt : {5, 8, 9}) {
     if (name == "njoy-iwt-" + std::to_string(iwt)) return njoy_table(iwt);
   }
   std::error_code error;
-  if (!std::filesystem::exists(spec, error)) {
-    usage_error("--flux " + printable(spec) + ": neither a flux covtool knows (" +
+  if (!std::filesystem::exists(given, error)) {
+    usage_error("--flux " + printable(given) + ": neither a flux covtool knows (" +
                 std::string(kBuiltInNames) + ") nor a file");
   }
-  return read_flux_file(spec);
+  return read_flux_file(given);
 }
 
 }  // namespace cov::flux

@@ -1,4 +1,4 @@
-// The flux a command is given (--flux SPEC): a built-in spectrum by name, or
+// The flux a command is given (--flux FLUX): a built-in spectrum by name, or
 // a file of points.
 #pragma once
 
@@ -17,6 +17,6 @@ inline constexpr std::string_view kBuiltInNames =
 // "1/E", "njoy-iwt-5", "njoy-iwt-6", "njoy-iwt-8", "njoy-iwt-9" (in any
 // case), or the path of a file of points (flux_file.hpp). Anything else ends
 // the run with status 2.
-std::unique_ptr<Spectrum> choose_spectrum(const std::string& spec);
+std::unique_ptr<Spectrum> choose_spectrum(const std::string& given);
 
 }  // namespace cov::flux

@@ -263,9 +263,9 @@ void reduce_to_tridiagonal(Matrix& a, std::span<double> d, std::span<double> e,
   if (n == 0) return;
   // DSYTRD's block size and the order below which it reduces a column at a
   // time, for this order and workspace.
-  auto environment = [n](int spec) {
+  auto environment = [n](int query) {
     const int unused = -1;
-    return ilaenv_(&spec, "DSYTRD", "L", &n, &unused, &unused, &unused, 6, 1);
+    return ilaenv_(&query, "DSYTRD", "L", &n, &unused, &unused, &unused, 6, 1);
   };
   int nb = environment(1), nx = n;
   if (nb > 1 && nb < n) {

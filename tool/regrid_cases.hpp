@@ -40,7 +40,7 @@ struct RegridOptions {
   // None: cross-section where the file holds the cross sections of every
   // reaction of its cases, lethargy otherwise.
   std::optional<Weight> weight;
-  // --flux SPEC (flux/choice.hpp) of cross-section weights; empty: njoy-iwt-6
+  // --flux FLUX (flux/choice.hpp) of cross-section weights; empty: njoy-iwt-6
   // for an ENDF-6 tape (ERRORR's default weight, which the tape does not
   // record), 1/E for other files.
   std::string flux;

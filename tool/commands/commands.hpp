@@ -121,7 +121,7 @@ struct Hdf5OptionsGiven {
 };
 Hdf5OptionsGiven add_hdf5_options(CLI::App& command, Hdf5Options& options);
 
-// --weight lethargy|cross-section and --flux SPEC, the weights of a regrid
+// --weight lethargy|cross-section and --flux FLUX, the weights of a regrid
 // (covtool regrid, covtool sandwich).
 void add_weight_options(CLI::App& command, RegridOptions& options);
 // What is wrong with them together (--flux without --weight cross-section),
