@@ -8,6 +8,7 @@
 #include <string>
 
 #include "records/layout.hpp"
+#include "records/numbers.hpp"
 #include "runtime/stop.hpp"
 
 namespace cov::endf {
@@ -32,34 +33,15 @@ std::string describe(const Section& s) {
 }
 
 // ---------------------------------------------------------------------------
-// The fields as tape writers write them, read at once: an integer right
-// justified in its columns, and a real in the standard form of the format
+// The fields as tape writers write them, read at once: an integer as the
+// layout engine's quick path reads one (read_usual_int), and a real in the standard form of the
+// format
 // ("-6.209392-7", " 1.000000+0", also with E: "1.302E+04"). Anything else
 // (blanks within a number, ten digits without an exponent, a field that is
 // not a number) is left to the layout engine, which reads every form and
 // names what is wrong; both give the same value of every field they read.
 
 bool digit(char c) { return c >= '0' && c <= '9'; }
-
-// Leading blanks, an optional sign, at most nine digits; all blanks: 0.
-bool quick_int(std::string_view f, int& v) {
-  std::size_t k = 0;
-  while (k < f.size() && f[k] == ' ') ++k;
-  if (k == f.size()) {
-    v = 0;
-    return true;
-  }
-  const bool negative = f[k] == '-';
-  if (f[k] == '-' || f[k] == '+') ++k;
-  if (k == f.size() || f.size() - k > 9) return false;
-  int n = 0;
-  for (; k < f.size(); ++k) {
-    if (!digit(f[k])) return false;
-    n = 10 * n + (f[k] - '0');
-  }
-  v = negative ? -n : n;
-  return true;
-}
 
 // The powers of ten that a double holds exactly.
 constexpr std::array<double, 23> kExactTens = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
@@ -129,8 +111,8 @@ bool quick_real(std::string_view f, double& v) {
 
 // Columns 67-75 of a line of at least 75 columns.
 bool quick_section(std::string_view line, Section& s) {
-  return line.size() >= 75 && quick_int(line.substr(66, 4), s.MAT) &&
-         quick_int(line.substr(70, 2), s.MF) && quick_int(line.substr(72, 3), s.MT);
+  return line.size() >= 75 && read_usual_int(line.substr(66, 4), s.MAT) &&
+         read_usual_int(line.substr(70, 2), s.MF) && read_usual_int(line.substr(72, 3), s.MT);
 }
 
 // A real in the standard form, else in any form quick_real reads.
@@ -151,9 +133,9 @@ bool quick_section(std::string_view line, const Section& known,
 bool quick_cont(std::string_view line, const Section& known, const std::array<char, 9>& known_text,
                 WideCont& c, Section& s) {
   return quick_section(line, known, known_text, s) && quick_any_real(line.substr(0, 11), c.C1) &&
-         quick_any_real(line.substr(11, 11), c.C2) && quick_int(line.substr(22, 11), c.L1) &&
-         quick_int(line.substr(33, 11), c.L2) && quick_int(line.substr(44, 11), c.N1) &&
-         quick_int(line.substr(55, 11), c.N2);
+         quick_any_real(line.substr(11, 11), c.C2) && read_usual_int(line.substr(22, 11), c.L1) &&
+         read_usual_int(line.substr(33, 11), c.L2) && read_usual_int(line.substr(44, 11), c.N1) &&
+         read_usual_int(line.substr(55, 11), c.N2);
 }
 
 // Columns 67-75 as writers write a section's number ("9237 1451"), to be

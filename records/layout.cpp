@@ -537,34 +537,6 @@ std::string_view without_blanks(std::string_view f) {
   return f.substr(first, last - first);
 }
 
-// An integer field of the common form: blanks, an optional sign and digits,
-// blanks. False for anything else, which parse_int then decides.
-[[gnu::always_inline]] inline bool quick_int(std::string_view f, int& into) {
-  const char* p = f.data();
-  const char* const end = p + f.size();
-  while (p < end && *p == ' ') ++p;
-  if (p == end) {
-    into = 0;  // blanks read 0
-    return true;
-  }
-  const bool negative = *p == '-';
-  if (*p == '-' || *p == '+') ++p;
-  const char* const first = p;
-  long long v = 0;
-  for (; p < end && p - first < 10; ++p) {
-    const unsigned digit = static_cast<unsigned>(*p - '0');
-    if (digit > 9) break;
-    v = v * 10 + digit;
-  }
-  if (p == first) return false;  // a sign alone, or no digit
-  while (p < end && *p == ' ') ++p;
-  if (p != end) return false;  // anything else, or more than ten digits
-  if (negative) v = -v;
-  if (v < INT32_MIN || v > INT32_MAX) return false;
-  into = static_cast<int>(v);
-  return true;
-}
-
 // A real field of the common form that means what it says as it stands: a
 // point unless no fraction is implied, an exponent unless a scale factor
 // applies (decimal::read_real4_form). False for anything else, which
@@ -617,13 +589,14 @@ std::size_t read_run(FieldReader& r, const Layout::Code& c, int scale, const InC
     if (const std::size_t dropped = cursor.dropped(In::Kind::DroppedInts)) {
       return take_fields(r, w, std::min(dropped, most), [](std::string_view f, std::size_t) {
         int unused;
-        return quick_int(f, unused);
+        return read_usual_int(f, unused);
       });
     }
     int* into = cursor.ints(left);
     if (!into) return 0;
-    return take_fields(r, w, std::min(left, most),
-                       [&](std::string_view f, std::size_t k) { return quick_int(f, into[k]); });
+    return take_fields(r, w, std::min(left, most), [&](std::string_view f, std::size_t k) {
+      return read_usual_int(f, into[k]);
+    });
   }
   if (c.op != Layout::Op::Fixed && c.op != Layout::Op::Expo) return 0;
   if (const std::size_t dropped = cursor.dropped(In::Kind::DroppedReals4)) {
@@ -720,7 +693,7 @@ bool read_one_code(TextIn& in, const Layout& layout, std::span<const In> items) 
     // is not always, and a call per field costs as much as the test).
     if (int* into = cursor.ints(left)) {
       auto one = [into](std::string_view f, std::size_t k) __attribute__((always_inline)) {
-        return quick_int(f, into[k]);
+        return read_usual_int(f, into[k]);
       };
       read_fields(r, layout, *c, scale, cursor, here, one);
     } else if (float* reals = cursor.reals4(left)) {
@@ -733,7 +706,7 @@ bool read_one_code(TextIn& in, const Layout& layout, std::span<const In> items) 
     } else if (integer) {
       auto one = [](std::string_view f, std::size_t) __attribute__((always_inline)) {
         int unused;
-        return quick_int(f, unused);
+        return read_usual_int(f, unused);
       };
       read_fields(r, layout, *c, scale, cursor, here, one);
     } else {

@@ -1,7 +1,10 @@
 // Numbers to text under one edit code, and text to numbers, with exact
 // rounding: std::to_chars / std::from_chars, and for the common fields of
 // 4-byte reals the exact integer routines of decimal.hpp, which give the same.
-// Internal to records/; the rest of the system goes through the layout engine.
+// The layout engine's own; the rest of the system goes through the engine,
+// but for readers that cut their fields out themselves (plain text files, the
+// quick path of ENDF-6 lines), which convert them here so that a field reads
+// to the same value whoever reads it.
 #pragma once
 
 #include <charconv>
@@ -38,6 +41,34 @@ std::size_t put_expo_single_1p_run(char* field, const float* values, std::size_t
 // optional sign, digits; empty reads 0. Empty optional when invalid or out of
 // the 32-bit range.
 std::optional<std::int32_t> parse_int(std::string_view text);
+// An integer field of the common form: blanks, an optional sign and digits,
+// blanks; all blanks read 0. The value parse_int gives it, at a fraction of
+// the cost; false for anything else, which parse_int then decides.
+[[gnu::always_inline]] inline bool read_usual_int(std::string_view f, int& into) {
+  const char* p = f.data();
+  const char* const end = p + f.size();
+  while (p < end && *p == ' ') ++p;
+  if (p == end) {
+    into = 0;  // blanks read 0
+    return true;
+  }
+  const bool negative = *p == '-';
+  if (*p == '-' || *p == '+') ++p;
+  const char* const first = p;
+  long long v = 0;
+  for (; p < end && p - first < 10; ++p) {
+    const unsigned digit = static_cast<unsigned>(*p - '0');
+    if (digit > 9) break;
+    v = v * 10 + digit;
+  }
+  if (p == first) return false;  // a sign alone, or no digit
+  while (p < end && *p == ' ') ++p;
+  if (p != end) return false;  // anything else, or more than ten digits
+  if (negative) v = -v;
+  if (v < INT32_MIN || v > INT32_MAX) return false;
+  into = static_cast<int>(v);
+  return true;
+}
 
 // A free-form token that std::from_chars reads whole as it stands, into a
 // 4-byte real: an optional minus sign, digits with at most one point, an
