@@ -122,8 +122,8 @@ void refuse_folder_over_inputs(const std::string& folder, const std::string& sho
     for (std::string at = in.folder; at.starts_with("/"); at = folder_of(at)) {
       struct stat st {};
       if (stat(at.c_str(), &st) == 0 && st.st_dev == top.st_dev && st.st_ino == top.st_ino) {
-        io_failure("cannot write the folder " + shown + ": it holds the input file " + in.shown +
-                   "; write the output to another folder");
+        refuse("the folder " + shown,
+               "it holds the input file " + in.shown + "; write the output to another folder");
       }
       if (at == "/") break;
     }
