@@ -253,6 +253,11 @@ RegridSummary FileRegridder::summary() const {
 Regridded regrid_cases(const CovarianceFile& file, std::span<const double> boundaries,
                        const RegridOptions& options, const std::function<void(std::size_t)>& done) {
   FileRegridder regridder(file, boundaries, options);
+  return regrid_cases(regridder, done);
+}
+
+Regridded regrid_cases(FileRegridder& regridder, const std::function<void(std::size_t)>& done) {
+  const CovarianceFile& file = regridder.file();
   Regridded out;
   CovarianceFile& to = out.file;
   to.path = file.path;

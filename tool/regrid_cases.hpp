@@ -66,6 +66,7 @@ class FileRegridder {
                 const RegridOptions& options);
   ~FileRegridder();
 
+  const CovarianceFile& file() const { return file_; }
   std::size_t cases() const { return file_.cases.size(); }
   const regrid::Grid& grid() const { return engine_.grid(); }
   Weight weight() const { return summary_.weight; }
@@ -130,5 +131,9 @@ struct Regridded {
 Regridded regrid_cases(const CovarianceFile& file, std::span<const double> boundaries,
                        const RegridOptions& options,
                        const std::function<void(std::size_t)>& done = {});
+
+// The same through a regridder made already (its file, its boundaries, its
+// weights), whose cases it regrids.
+Regridded regrid_cases(FileRegridder& regridder, const std::function<void(std::size_t)>& done = {});
 
 }  // namespace cov::tool

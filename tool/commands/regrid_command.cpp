@@ -215,12 +215,9 @@ WrittenKind written_kind(RegridTo to) {
   throw std::logic_error("covregrid's own output has no model writer");
 }
 
-void write_model(const Options& o, const CovarianceFile& file,
-                 const std::vector<double>& boundaries, const RegridOptions& weights,
-                 const std::string& title) {
-  Progress progress("covtool regrid: case", file.cases.size());
-  Regridded r =
-      regrid_cases(file, boundaries, weights, [&](std::size_t done) { progress.at(done); });
+void write_model(const Options& o, FileRegridder& regridder, const std::string& title) {
+  Progress progress("covtool regrid: case", regridder.cases());
+  Regridded r = regrid_cases(regridder, [&](std::size_t done) { progress.at(done); });
   r.file.title = title;
   write_as(r.file, written_kind(o.to), o.output);
 }
@@ -244,8 +241,8 @@ void run(const Options& o) {
       write_endf(o, file, regridder, title);
       break;
     default:
-      write_model(o, file, structure.boundaries, o.weights, title);
-      return;  // its notes are regrid_cases'
+      write_model(o, regridder, title);
+      break;
   }
   report(regridder.summary());
 }

@@ -175,6 +175,10 @@ TEST(CovtoolRegrid, WritesBoxerCoverxAndHdf5OfTheRegriddedCases) {
     const ToolRun run = covtool(
         f, "regrid '" + kTape + "' --groups ECCO-33 --mt 1,2 --to " + std::string(to) + " -o out");
     ASSERT_EQ(run.status, 0) << run.err;
+    // ECCO-33 reaches from 1E-05 eV to 1.96E+07 eV, beyond the tape's groups.
+    EXPECT_NE(run.err.find("\ncovtool regrid: the output groups reach beyond the input groups"),
+              std::string::npos)
+        << run.err;
     const ToolRun info = covtool(f, "info out");
     ASSERT_EQ(info.status, 0) << info.err;
     EXPECT_NE(info.out.find("33 groups: ECCO-33"), std::string::npos) << info.out;
