@@ -318,27 +318,27 @@ const Case* find_case(const CovarianceFile& file, Reaction row, Reaction column)
   return nullptr;
 }
 
-// S_a^T C S_b over the n groups.
-double product(const std::vector<double>& Sa, const Matrix& C, const std::vector<double>& Sb) {
-  double sum = 0;
-  for (int i = 0; i < C.n; ++i) {
-    double row = 0;
-    for (int j = 0; j < C.n; ++j) row += C.at(i, j) * Sb[static_cast<std::size_t>(j)];
-    sum += Sa[static_cast<std::size_t>(i)] * row;
-  }
-  return sum;
-}
-
-// C S_b added to `into` (C^T S_b when `transposed`).
-void add_product(const Matrix& C, const std::vector<double>& Sb, bool transposed,
-                 std::vector<double>& into) {
+// C x (C^T x when `transposed`) over the n groups.
+std::vector<double> product(const Matrix& C, const std::vector<double>& x, bool transposed) {
+  std::vector<double> y(static_cast<std::size_t>(C.n));
   for (int i = 0; i < C.n; ++i) {
     double row = 0;
     for (int j = 0; j < C.n; ++j) {
-      row += (transposed ? C.at(j, i) : C.at(i, j)) * Sb[static_cast<std::size_t>(j)];
+      row += (transposed ? C.at(j, i) : C.at(i, j)) * x[static_cast<std::size_t>(j)];
     }
-    into[static_cast<std::size_t>(i)] += row;
+    y[static_cast<std::size_t>(i)] = row;
   }
+  return y;
+}
+
+double dot(const std::vector<double>& x, const std::vector<double>& y) {
+  double sum = 0;
+  for (std::size_t i = 0; i < y.size(); ++i) sum += x[i] * y[i];
+  return sum;
+}
+
+void add(const std::vector<double>& y, std::vector<double>& into) {
+  for (std::size_t i = 0; i < y.size(); ++i) into[i] += y[i];
 }
 
 }  // namespace
@@ -401,13 +401,17 @@ SandwichResult compute_sandwich(const SandwichPlan& plan,
                                " and " + block_name(blocks[b]) + ": counted as zero");
         continue;
       }
+      // The term is S_rows^T (C S_columns); for the deviation, C S_columns
+      // is also the rows' block's part of dV/dS, and C^T S_rows the columns'.
       const Matrix& C = found->covariance;
-      double v = transposed ? product(S[b], C, S[a]) : product(S[a], C, S[b]);
-      add_product(C, S[b], transposed, CS[a]);
-      if (a != b) {
-        v *= 2;
-        add_product(C, S[a], !transposed, CS[b]);
+      const std::size_t rows = transposed ? b : a, columns = transposed ? a : b;
+      const std::vector<double> CS_columns = product(C, S[columns], false);
+      double v = dot(S[rows], CS_columns);
+      if (options.sensitivity_uncertainty) {
+        add(CS_columns, CS[rows]);
+        if (a != b) add(product(C, S[rows], true), CS[columns]);
       }
+      if (a != b) v *= 2;
       result.terms.push_back({a, b, v, null_matrix(C)});
       result.variance += v;
     }

@@ -274,6 +274,34 @@ TEST(Sandwich, StatisticalDeviationOfTheSensitivitiesToFirstOrder) {
   EXPECT_FALSE(run(sdf, {u238()}, {}).variance_deviation.has_value());
 }
 
+// A cross term counts in both blocks' dV/dS, whichever order the file
+// stores the pair in. Reference: numpy on the joint matrix [[C22, X],
+// [X^T, C102]], V = S^T M S = 0.004274 and sqrt(sum((2 M S dS)^2)).
+TEST(Sandwich, StatisticalDeviationOfACrossTermInEitherOrder) {
+  formats::SdfFile sdf = three_groups();
+  add_profile(sdf, "u-238", "elastic", 92238, 2, {0.1, -0.2, 0.3}, 0, {0.01, 0.02, 0.0});
+  add_profile(sdf, "u-238", "n,gamma", 92238, 102, {0.05, 0.1, -0.02}, 0, {0.005, 0.0, 0.01});
+  const std::vector<double> X = {0.001, 0.002, 0, 0, 0.002, -0.001, 0.0005, 0, -0.003};
+  const std::vector<double> XT = {0.001, 0, 0.0005, 0.002, 0.002, 0, 0, -0.001, -0.003};
+  CovarianceFile rows_2 = covariances("u238.tape", 9237, 92238);
+  add_case(rows_2, 2, 2, kC22);
+  add_case(rows_2, 2, 102, X);
+  add_case(rows_2, 102, 102, kC102);
+  CovarianceFile rows_102 = covariances("u238.tape", 9237, 92238);
+  add_case(rows_102, 2, 2, kC22);
+  add_case(rows_102, 102, 2, XT);
+  add_case(rows_102, 102, 102, kC102);
+  SandwichOptions options;
+  options.sensitivity_uncertainty = true;
+  for (const CovarianceFile& f : {rows_2, rows_102}) {
+    SCOPED_TRACE(f.cases[1].MT);
+    const SandwichResult r = run(sdf, {f}, options);
+    EXPECT_NEAR(r.variance, 0.004274, 1e-17);
+    ASSERT_TRUE(r.variance_deviation.has_value());
+    EXPECT_NEAR(*r.variance_deviation, 0.000636807890968697, 1e-17);
+  }
+}
+
 TEST(Sandwich, NotesAPairWithoutCovariances) {
   formats::SdfFile sdf = three_groups();
   add_profile(sdf, "u-238", "elastic", 92238, 2, {1, 1, 1});
