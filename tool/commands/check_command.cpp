@@ -188,8 +188,7 @@ Command add_check_command(CLI::App& app) {
             const std::string out = options->format == Format::Json
                                         ? json_report(file, precision, checks)
                                         : text_report(file, precision, checks);
-            std::fwrite(out.data(), 1, out.size(), stdout);
-            if (std::fflush(stdout) != 0) io_failure("standard output: cannot be written");
+            print_report(out);
             for (const MaterialCheck& m : checks)
               if (!m.spectrum.semi_definite_within_rounding()) *not_semi_definite = true;
           },

@@ -1,7 +1,6 @@
 // covtool fix: the joint matrix repaired (clip, higham or jitter) and written
 // in any kind covtool writes, with a report of what changed.
 #include <CLI/CLI.hpp>
-#include <cstdio>
 #include <memory>
 #include <optional>
 
@@ -134,8 +133,7 @@ Command add_fix_command(CLI::App& app) {
               const auto n = static_cast<std::size_t>(written.rows());
               write_file(options->matrix, npy_bytes(written.values(), {n, n}));
             }
-            std::fwrite(text.data(), 1, text.size(), stdout);
-            if (std::fflush(stdout) != 0) io_failure("standard output: cannot be written");
+            print_report(text);
           }};
 }
 

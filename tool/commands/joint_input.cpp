@@ -1,6 +1,7 @@
 #include "tool/commands/joint_input.hpp"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "runtime/stop.hpp"
 
@@ -26,6 +27,13 @@ void check_joint_input(const CovarianceFile& file) {
     io_failure(file.path + ": every covariance selected is zero throughout; there is no " +
                "matrix to check, repair or sample");
   }
+}
+
+void print_report(std::string_view text) {
+  // A text longer than stdio's buffer is written through at once: a failure
+  // then shows in fwrite's count alone, with nothing left for fflush.
+  const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+  if (!written || std::fflush(stdout) != 0) io_failure("standard output: cannot be written");
 }
 
 }  // namespace cov::tool

@@ -1,6 +1,9 @@
 // What check, fix and sample read: the file with the selected cases, refused
-// with one line when no joint matrix can be made of it.
+// with one line when no joint matrix can be made of it; and how they print
+// their reports.
 #pragma once
+
+#include <string_view>
 
 #include "tool/commands/commands.hpp"
 #include "tool/model.hpp"
@@ -13,5 +16,9 @@ namespace cov::tool {
 CovarianceFile load_for_joint(const FileOptions& options);
 // The same refusals of a file already read.
 void check_joint_input(const CovarianceFile& file);
+
+// `text` on standard output, flushed; a write that fails ends the command
+// (status 2), however much of the text stdio had taken.
+void print_report(std::string_view text);
 
 }  // namespace cov::tool

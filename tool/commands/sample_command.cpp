@@ -61,9 +61,7 @@ void sample(const SampleOptions& o) {
   request.selection = o.selection;
   const CovarianceFile file = load_for_joint(o);
   const PreparedSamples p = prepare_samples(file, request);
-  for (const std::string& repair : p.repairs) {
-    std::fputs(("covtool sample: " + repair).c_str(), stdout);
-  }
+  for (const std::string& repair : p.repairs) print_report("covtool sample: " + repair);
   const auto rows = static_cast<std::uint64_t>(p.joint.matrix.order());
 
   // The files, each through a temporary file put in place once all are written.

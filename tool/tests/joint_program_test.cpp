@@ -2,7 +2,9 @@
 // a repair that is not needed, and every kind of bad input, which ends with
 // one line and leaves no file behind.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -106,6 +108,24 @@ TEST(CovtoolJointCommands, BadInputEndsWithOneLineAndNoFile) {
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(lines(run.err), 1) << run.err;
     EXPECT_FALSE(std::filesystem::exists(f / "out"));
+  }
+}
+
+// A report that cannot be written ends the command with status 2, however
+// long it is (the JSON report of the tape is far longer than stdio's buffer).
+TEST(CovtoolJointCommands, AReportThatCannotBeWrittenIsAFailure) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  Folder f;
+  for (const std::string& arguments :
+       {"check " + kTape + " --mt 1", "check " + kTape, "check " + kTape + " --format json",
+        "fix " + kTape + " --mt 2 --method clip -o fixed.errorr"}) {
+    SCOPED_TRACE(arguments);
+    const std::string command =
+        "cd '" + f.path + "' && '" + COVTOOL + "' " + arguments + " > /dev/full 2> covtool.err";
+    const int raw = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(raw));
+    EXPECT_EQ(WEXITSTATUS(raw), 2);
+    EXPECT_EQ(read_file(f / "covtool.err"), "standard output: cannot be written\n");
   }
 }
 
