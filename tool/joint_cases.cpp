@@ -118,10 +118,9 @@ JointOfFile joint_of(const CovarianceFile& file, std::optional<int> MAT,
   std::optional<std::vector<int>> nonzero;
   if (rows_held == JointRows::Nonzero) nonzero = nonzero_rows_of(file, rows, groups, taken);
   joint::JointBuilder builder(rows, groups, nonzero), errors(rows, groups, nonzero);
+  std::optional<Case> held;
   for (const Case* each : taken) {
-    std::optional<Case> held;
-    if (!each->loaded()) held = loaded(file, *each, Quantity::Covariance);
-    const Case* c = held ? &*held : each;
+    const Case* c = &with_matrices(file, *each, held, Quantity::Covariance);
     if (precision) {
       std::vector<double> error = c->covariance.values;
       const bool stored = c->covariance_origin == Origin::Stored;
