@@ -7,10 +7,10 @@
 #include <cmath>
 #include <numeric>
 #include <stdexcept>
-#include <thread>
 
 #include "joint/normal.hpp"
 #include "linalg/factor.hpp"
+#include "linalg/parts.hpp"
 
 namespace cov::joint {
 
@@ -43,17 +43,13 @@ std::uint64_t below(std::uint64_t w, std::uint64_t n) {
   return static_cast<std::uint64_t>((static_cast<unsigned __int128>(w) * n) >> 64);
 }
 
-// Runs job(t) for t = 0 .. count - 1 on up to `jobs` threads.
+// Runs job(t) for t = 0 .. count - 1 on up to `jobs` threads, each taking
+// the next job not begun yet.
 void in_threads(int count, int jobs, const std::function<void(int)>& job) {
   std::atomic<int> next{0};
-  auto work = [&] {
+  linalg::detail::in_parts(std::clamp(jobs, 1, std::max(count, 1)), [&](int) {
     for (int t; (t = next++) < count;) job(t);
-  };
-  std::vector<std::thread> threads;
-  const int extra = std::min(jobs, count) - 1;
-  for (int i = 0; i < extra; ++i) threads.emplace_back(work);
-  work();
-  for (std::thread& t : threads) t.join();
+  });
 }
 
 }  // namespace
