@@ -1,7 +1,5 @@
 #include "tool/joint_factor.hpp"
 
-#include <cstdio>
-
 #include "joint/joint_matrix.hpp"
 #include "joint/sampling.hpp"
 #include "joint/spectrum.hpp"

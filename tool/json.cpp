@@ -26,6 +26,17 @@ void append_quoted(std::string& out, std::string_view text) {
   out += '"';
 }
 
+// The shortest decimal that reads back as v; null where v is not finite.
+void append_number(std::string& out, double v) {
+  if (!std::isfinite(v)) {
+    out += "null";
+    return;
+  }
+  char buf[32];
+  const auto r = std::to_chars(buf, buf + sizeof buf, v);
+  out.append(buf, r.ptr);
+}
+
 }  // namespace
 
 void JsonWriter::before_value() {
@@ -89,13 +100,7 @@ JsonWriter& JsonWriter::value(std::string_view text) {
 
 JsonWriter& JsonWriter::value(double number) {
   before_value();
-  if (!std::isfinite(number)) {
-    out_ += "null";
-    return *this;
-  }
-  char buf[32];
-  const auto r = std::to_chars(buf, buf + sizeof buf, number);
-  out_.append(buf, r.ptr);
+  append_number(out_, number);
   return *this;
 }
 
@@ -126,15 +131,9 @@ JsonWriter& JsonWriter::null() {
 JsonWriter& JsonWriter::numbers(std::span<const double> values) {
   before_value();
   out_ += '[';
-  char buf[32];
   for (std::size_t i = 0; i < values.size(); ++i) {
     if (i > 0) out_ += ", ";
-    if (!std::isfinite(values[i])) {
-      out_ += "null";
-      continue;
-    }
-    const auto r = std::to_chars(buf, buf + sizeof buf, values[i]);
-    out_.append(buf, r.ptr);
+    append_number(out_, values[i]);
   }
   out_ += ']';
   return *this;
