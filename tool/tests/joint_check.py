@@ -184,10 +184,18 @@ def check_sampling():
     expect(np.array_equal(zero_a, zero_b), "sample: seed 0 twice differs")
     expect(not np.array_equal(zero_a, other), "sample: seeds 0 and 1 give the same samples")
 
-    # Lognormal factors: mean 1 within 5 standard errors of the sample.
+    # Lognormal factors: mean 1 and covariance C, each within 5 standard
+    # errors of the sample; the sample covariance's from the fourth moments,
+    # Var(d_i d_j) = E[d_i^2 d_j^2] - E[d_i d_j]^2 (d the deviations).
     y = samples("--mt", "16,17", "-n", str(n), "--seed", "3", "--distribution", "lognormal")
     err = abs(y.mean(0) - 1) / np.maximum(y.std(0) / np.sqrt(n), 1e-300)
     expect(err[~zero].max() <= 5, "lognormal: mean off by %.1f standard errors" % err.max())
+    dev = y - y.mean(0)
+    cov = dev.T @ dev / (n - 1)
+    fourth = (dev * dev).T @ (dev * dev) / n
+    cov_error = abs(cov - c) / np.sqrt(np.maximum(fourth - cov * cov, 0) / n + 1e-300)
+    expect(cov_error.max() <= 5,
+           "lognormal: covariance off by %.1f standard errors" % cov_error.max())
 
 
 c = check_against_eigvalsh()
