@@ -8,6 +8,7 @@
 #include "flux/choice.hpp"
 #include "regrid/output.hpp"
 #include "runtime/stop.hpp"
+#include "tool/covregrid_order.hpp"
 #include "tool/text.hpp"
 
 namespace cov::tool {
@@ -17,28 +18,6 @@ namespace {
 // The boundaries from the highest energy down, as 4-byte reals.
 std::vector<float> decreasing(std::span<const double> E) {
   return std::vector<float>(E.rbegin(), E.rend());
-}
-
-// Element (i, j) of the model (groups increasing, row by row) at its place
-// in covregrid's arrays (groups decreasing, column by column), and back.
-void to_columns(const Matrix& m, std::vector<float>& into) {
-  const auto n = static_cast<std::size_t>(m.n);
-  for (std::size_t j = 0; j < n; ++j) {
-    for (std::size_t i = 0; i < n; ++i) {
-      into[j * n + i] =
-          static_cast<float>(m.at(static_cast<int>(n - 1 - i), static_cast<int>(n - 1 - j)));
-    }
-  }
-}
-Matrix from_columns(const std::vector<float>& values, int groups) {
-  const auto n = static_cast<std::size_t>(groups);
-  Matrix m(groups);
-  for (std::size_t j = 0; j < n; ++j) {
-    for (std::size_t i = 0; i < n; ++i) {
-      m.at(static_cast<int>(n - 1 - i), static_cast<int>(n - 1 - j)) = values[j * n + i];
-    }
-  }
-  return m;
 }
 
 // Deviations the file does not have are zeros, as covregrid's readers
@@ -61,15 +40,6 @@ std::string case_name(const Case& c) {
   return "case " + std::to_string(c.number) + " (MAT " + std::to_string(c.MAT) + " MT " +
          std::to_string(c.MT) + ", MAT " + std::to_string(c.MAT1) + " MT " + std::to_string(c.MT1) +
          ")";
-}
-
-// "1.70E+07"
-std::string energy_text(double E) {
-  char text[32];
-  const auto end = std::to_chars(text, text + sizeof text, E, std::chars_format::scientific, 2);
-  std::string s(text, end.ptr);
-  std::ranges::replace(s, 'e', 'E');
-  return s;
 }
 
 regrid::Regridding make_engine(const CovarianceFile& file, std::span<const double> boundaries,

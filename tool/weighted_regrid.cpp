@@ -1,9 +1,10 @@
 #include "tool/weighted_regrid.hpp"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <stdexcept>
+
+#include "tool/covregrid_order.hpp"
 
 namespace cov::tool {
 
@@ -12,35 +13,6 @@ namespace {
 // The model's values (increasing energy) from the highest group down.
 std::vector<double> downward(const std::vector<double>& v) { return {v.rbegin(), v.rend()}; }
 
-// The model's matrix (increasing, row by row) in covregrid's order (from the
-// highest group, column by column), and back.
-void to_columns(const Matrix& m, std::vector<double>& into) {
-  const std::size_t n = static_cast<std::size_t>(m.n);
-  into.resize(n * n);
-  for (std::size_t j = 0; j < n; ++j) {
-    for (std::size_t i = 0; i < n; ++i)
-      into[j * n + i] = m.at(static_cast<int>(n - 1 - i), static_cast<int>(n - 1 - j));
-  }
-}
-Matrix from_columns(const std::vector<double>& values, int groups) {
-  const std::size_t n = static_cast<std::size_t>(groups);
-  Matrix m(groups);
-  for (std::size_t j = 0; j < n; ++j) {
-    for (std::size_t i = 0; i < n; ++i)
-      m.at(static_cast<int>(n - 1 - i), static_cast<int>(n - 1 - j)) = values[j * n + i];
-  }
-  return m;
-}
-
-// "1.70E+07"
-std::string energy(double E) {
-  char text[32];
-  const auto end = std::to_chars(text, text + sizeof text, E, std::chars_format::scientific, 2);
-  std::string s(text, end.ptr);
-  std::ranges::replace(s, 'e', 'E');
-  return s;
-}
-
 std::string reaction_name(const Reaction& r) {
   return "MAT " + std::to_string(r.MAT) + " MT " + std::to_string(r.MT);
 }
@@ -48,11 +20,11 @@ std::string reaction_name(const Reaction& r) {
 // Output group K (from 0, the highest first) as its energies.
 std::string output_group(const regrid::Grid& g, int K) {
   const std::size_t k = static_cast<std::size_t>(K);
-  return energy(g.XF[k + 1]) + " to " + energy(g.XF[k]) + " eV";
+  return energy_text(g.XF[k + 1]) + " to " + energy_text(g.XF[k]) + " eV";
 }
 std::string input_group(const regrid::Grid& g, int k) {
   const std::size_t i = static_cast<std::size_t>(k);
-  return energy(g.X[i + 1]) + " to " + energy(g.X[i]) + " eV";
+  return energy_text(g.X[i + 1]) + " to " + energy_text(g.X[i]) + " eV";
 }
 
 // Where a reaction's output groups have no weight ("below 2.48E+04 eV", "in
@@ -69,10 +41,11 @@ std::string zero_groups(const regrid::Grid& grid, const regrid::CrossSectionWeig
   const double top = grid.XF[static_cast<std::size_t>(highest)];
   if (count == w.output_groups()) return "in every group";
   if (lowest == w.output_groups() - 1 && highest == lowest - count + 1) {
-    return "below " + energy(top) + " eV";
+    return "below " + energy_text(top) + " eV";
   }
   return "in " + std::to_string(count) + " groups between " +
-         energy(grid.XF[static_cast<std::size_t>(lowest) + 1]) + " and " + energy(top) + " eV";
+         energy_text(grid.XF[static_cast<std::size_t>(lowest) + 1]) + " and " + energy_text(top) +
+         " eV";
 }
 
 // The input group that holds a reaction's threshold: the lowest one with a
