@@ -38,6 +38,15 @@ std::string trimmed(std::string_view s) {
   return end == std::string_view::npos ? std::string() : std::string(s.substr(0, end + 1));
 }
 
+// "BOXER, COVERX, ..., library or HDF5", for a message.
+std::string input_kinds() {
+  std::string names;
+  for (std::size_t k = 0; k < kInputs.size(); ++k) {
+    names += (k == 0 ? "" : k + 1 == kInputs.size() ? " or " : ", ") + trimmed(kInputs[k]);
+  }
+  return names;
+}
+
 // The stamp line: the label, the size right-justified in 20 columns, the
 // CRC-32 in 8 hexadecimal digits.
 constexpr std::string_view kStampLabel = " LIBRARY";
@@ -209,10 +218,8 @@ CaseFileContents read_case_file(TextIn& in) {
     bool known = false;
     for (std::string_view k : kInputs) known = known || trimmed(k) == c.input;
     if (!known) {
-      io_failure(in.name() + ", line " + std::to_string(in.record_number()) +
-                 ": an input kind (BOXER, COVERX, COVERX binary or cards) expected in columns "
-                 "50-62, not \"" +
-                 printable(c.input) + "\"");
+      io_failure(in.name() + ", line " + std::to_string(in.record_number()) + ": an input kind (" +
+                 input_kinds() + ") expected in columns 50-62, not \"" + printable(c.input) + "\"");
     }
     contents.lines.push_back(std::move(c));
   }

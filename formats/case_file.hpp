@@ -86,7 +86,7 @@ struct CaseFileContents {
 };
 
 // Reads a whole case file. A header line that is not the one written, a line
-// that does not hold the fields, or an input kind not of the six ends the
+// that does not hold the fields, or an input kind not of the seven ends the
 // run with a message naming the file and the line.
 CaseFileContents read_case_file(TextIn& in);
 

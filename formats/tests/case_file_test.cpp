@@ -101,7 +101,8 @@ TEST(CaseFile, RefusesAnotherHeaderAndAnUnknownInputKind) {
   } table[] = {
       {"CASE MAT\n", "cova.new.cases, line 1: the header line of a case file expected"},
       {header + "     1  9237    92238.0     1     2     0   175  TAPE           T\n",
-       "cova.new.cases, line 2: an input kind (BOXER, COVERX, COVERX binary or cards) expected"},
+       "cova.new.cases, line 2: an input kind (BOXER, COVERX, COVERX binary, cards, ENDF-6 tape, "
+       "library or HDF5) expected in columns 50-62, not \"TAPE\""},
       {header + "     1  92x7    92238.0     1     2     0   175  BOXER          T\n", "92x7"},
       {" LIBRARY                13x4 BYTES, CRC-32 7A47955E\n" + header,
        "cova.new.cases, line 1: the stamp of the library expected"},
