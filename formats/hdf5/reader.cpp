@@ -273,12 +273,13 @@ Reader::Reader(const std::string& path, const std::string& shown) : shown_(shown
   open();
 }
 
-Reader::Reader(std::span<const char> image, const std::string& shown)
-    : shown_(shown), image_(image.begin(), image.end()) {
+Reader::Reader(std::span<const char> image, const std::string& shown) : shown_(shown) {
   silence_library_errors();
   Id access = property_id(H5Pcreate(H5P_FILE_ACCESS));
   H5Pset_fapl_core(access.get(), 1 << 16, 0);
-  if (!image_.empty()) H5Pset_file_image(access.get(), image_.data(), image_.size());
+  // The library keeps a copy of the image: `image` may go once this returns.
+  if (!image.empty())
+    H5Pset_file_image(access.get(), const_cast<char*>(image.data()), image.size());
   file_ = file_id(H5Fopen(shown.c_str(), H5F_ACC_RDONLY, access.get()));
   open();
 }
@@ -511,8 +512,8 @@ void Reader::read_lists(Material& m) {
   }
 }
 
-std::vector<double> Reader::values(const std::string& path, std::size_t rows, std::size_t columns,
-                                   bool finite) const {
+std::vector<double> Reader::values(const std::string& path, std::size_t rows,
+                                   std::size_t columns) const {
   const Objects o(file_.get(), links_.get(), shown_);
   Id d = o.dataset(path);
   const std::vector<hsize_t> dims = o.extents(d.get(), path, H5T_FLOAT);
@@ -538,15 +539,13 @@ std::vector<double> Reader::values(const std::string& path, std::size_t rows, st
       H5Dread(d.get(), H5T_NATIVE_DOUBLE, H5S_ALL, H5S_ALL, H5P_DEFAULT, out.data()) < 0) {
     fail(where, "cannot be read (" + o.reason() + ")");
   }
-  if (finite) {
-    for (std::size_t k = 0; k < out.size(); ++k) {
-      if (std::isfinite(out[k])) continue;
-      const std::size_t width = dims.size() == 2 ? dims[1] : out.size();
-      const std::string element = dims.size() == 2 ? "row " + std::to_string(k / width + 1) +
-                                                         ", column " + std::to_string(k % width + 1)
-                                                   : "value " + std::to_string(k + 1);
-      fail(where + ", " + element, "not a finite number");
-    }
+  for (std::size_t k = 0; k < out.size(); ++k) {
+    if (std::isfinite(out[k])) continue;
+    const std::size_t width = dims.size() == 2 ? dims[1] : out.size();
+    const std::string element = dims.size() == 2 ? "row " + std::to_string(k / width + 1) +
+                                                       ", column " + std::to_string(k % width + 1)
+                                                 : "value " + std::to_string(k + 1);
+    fail(where + ", " + element, "not a finite number");
   }
   return out;
 }

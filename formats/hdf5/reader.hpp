@@ -49,12 +49,10 @@ class Reader {
   Material read_material(const std::string& name);
   void read_blocks(Material& m, const std::string& tree, bool correlations);
   void read_lists(Material& m);
-  std::vector<double> values(const std::string& path, std::size_t rows, std::size_t columns,
-                             bool finite = true) const;
+  std::vector<double> values(const std::string& path, std::size_t rows, std::size_t columns) const;
   [[noreturn]] void fail(const std::string& where, const std::string& what) const;
 
   std::string shown_;
-  std::vector<char> image_;  // the image a Reader from memory reads
   Id file_;
   Id links_;  // the link access of every open: external links refused
   Source source_;
