@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <exception>
 #include <string>
+#include <vector>
 
 #include "formats/hdf5/reader.hpp"
 #include "fuzz/support.hpp"
@@ -33,6 +34,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (b.has_correlation) expect_size(r.correlation(m, b), G * G, "a correlation");
         if (b.row == h5::DeviationSource::Own) {
           expect_size(r.block_deviation(m, b, h5::Side::Row), G, "a deviation");
+        }
+        if (b.column == h5::DeviationSource::Own) {
+          expect_size(r.block_deviation(m, b, h5::Side::Column), G, "a deviation");
         }
       }
       for (const auto& d : m.deviations) expect_size(r.deviation(m, d.first), G, "a deviation");
