@@ -7,6 +7,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -183,7 +184,6 @@ void replace_dataset(hid_t f, const char* path, std::vector<double> values, hsiz
 TEST(Hdf5Layout, RefusesDamagedAndForeignFilesWithOneLine) {
   ScratchFolder folder;
   const std::string good = testing::read_file(write_example(folder, 4));
-  const std::string nan = std::to_string(std::numeric_limits<double>::quiet_NaN());
   const std::string mf33 = "/U238/covariance/mf33";
   struct Row {
     std::string name, path, expected;
@@ -287,6 +287,14 @@ TEST(Hdf5Layout, RefusesDamagedAndForeignFilesWithOneLine) {
             std::string::npos);
   Reader whole(std::span<const char>(good.data(), good.size()), "image");
   EXPECT_EQ(whole.materials().size(), 2u);
+  // The reader needs the image only while it opens it.
+  std::optional<Reader> from_copy;
+  {
+    const std::vector<char> copy(good.begin(), good.end());
+    from_copy.emplace(std::span<const char>(copy.data(), copy.size()), "image");
+  }
+  const Material& m = from_copy->materials().front();
+  EXPECT_EQ(from_copy->covariance(m, m.blocks.front()), whole.covariance(m, m.blocks.front()));
 }
 
 }  // namespace
