@@ -30,13 +30,10 @@ cairo_status_t append(void* closure, const unsigned char* data, unsigned int len
 }
 
 // cairo's want of memory is the process's (status 2), not a fault of the
-// program; so is libpng's failing to write into memory.
+// program (png_file() says the same of libpng's).
 void throw_on(cairo_status_t status, const char* step) {
   if (status == CAIRO_STATUS_SUCCESS) return;
-  if (status == CAIRO_STATUS_NO_MEMORY ||
-      (status == CAIRO_STATUS_PNG_ERROR && std::strcmp(step, "PNG") == 0)) {
-    throw std::bad_alloc();
-  }
+  if (status == CAIRO_STATUS_NO_MEMORY) throw std::bad_alloc();
   throw std::runtime_error(std::string("cannot draw the picture (") + step +
                            "): " + cairo_status_to_string(status));
 }
