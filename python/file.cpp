@@ -146,6 +146,14 @@ JointRef joint_matrix(const FilePtr& file, const py::object& mat) {
   return {file, std::move(joint), MAT};
 }
 
+// The joint matrix, a view of it.
+py::array joint_values(const JointRef& j) {
+  const linalg::Matrix& c = j.joint->matrix.covariance;
+  const auto n = static_cast<std::size_t>(c.rows());
+  // Column by column in memory (LAPACK's order): the view says so.
+  return view(j.joint, c.values(), n, n, 1, n);
+}
+
 const char* const kReadDoc = R"(read(path, mat=None, mt=None, kind=None, cases=None) -> File
 
 Reads a covariance file of any kind covtool reads (BOXER, COVERX text and
@@ -206,13 +214,18 @@ py::array view(std::shared_ptr<const void> owner, std::span<const double> values
   return a;
 }
 
+bool is_path(const py::object& o) {
+  return py::isinstance<py::str>(o) ||
+         py::isinstance(o, py::module_::import("os").attr("PathLike"));
+}
+
+std::string path_text(const py::object& o) {
+  return py::str(py::module_::import("os").attr("fspath")(o));
+}
+
 FilePtr file_of(const py::object& file_or_path) {
   if (py::isinstance<FileRef>(file_or_path)) return file_or_path.cast<const FileRef&>().file;
-  if (py::isinstance<py::str>(file_or_path) ||
-      py::isinstance(file_or_path, py::module_::import("os").attr("PathLike"))) {
-    const std::string path = py::str(py::module_::import("os").attr("fspath")(file_or_path));
-    return read_file(path, {}, {});
-  }
+  if (is_path(file_or_path)) return read_file(path_text(file_or_path), {}, {});
   throw py::value_error("a File (covtools.read) or the path of a covariance file expected, not " +
                         py::repr(file_or_path).cast<std::string>());
 }
@@ -311,23 +324,12 @@ notes       the cases it leaves out, and why)")
                                  mts.push_back(r.MT);
                                return mts;
                              })
-      .def_property_readonly("values",
-                             [](const JointRef& j) {
-                               const linalg::Matrix& c = j.joint->matrix.covariance;
-                               const auto n = static_cast<std::size_t>(c.rows());
-                               // Column by column in memory (LAPACK's order): the view says so.
-                               return view(j.joint, c.values(), n, n, 1, n);
-                             })
+      .def_property_readonly("values", joint_values)
       .def_property_readonly(
           "index", [](const JointRef& j) { return joint_index(*j.file, j.joint->matrix); })
       .def_property_readonly("notes", [](const JointRef& j) { return j.joint->notes; })
       .def(
-          "__array__",
-          [](const JointRef& j, py::object) {
-            const linalg::Matrix& c = j.joint->matrix.covariance;
-            const auto n = static_cast<std::size_t>(c.rows());
-            return view(j.joint, c.values(), n, n, 1, n);
-          },
+          "__array__", [](const JointRef& j, py::object) { return joint_values(j); },
           py::arg("dtype") = py::none())
       .def("__repr__", [](const JointRef& j) {
         return "<covtools.JointMatrix MAT " + std::to_string(j.MAT) + ", " +
@@ -400,8 +402,7 @@ sample take, with its index.)")
         selection.mats = numbers(mat, "mat");
         selection.mts = numbers(mt, "mt");
         const tool::ReadOptions options = read_options(kind, cases);
-        const std::string p = py::str(py::module_::import("os").attr("fspath")(path));
-        return FileRef(read_file(p, selection, options));
+        return FileRef(read_file(path_text(path), selection, options));
       },
       py::arg("path"), py::arg("mat") = py::none(), py::arg("mt") = py::none(),
       py::arg("kind") = py::none(), py::arg("cases") = py::none(), kReadDoc);

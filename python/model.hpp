@@ -81,6 +81,11 @@ void add_tools(py::module_& m);
 // ("1,2,4", "51-77"); anything else raises ValueError naming `option`.
 std::vector<int> numbers(const py::object& given, const char* option);
 
+// A str or an os.PathLike (a pathlib.Path), which path_text() takes.
+bool is_path(const py::object& o);
+// os.fspath(o) as text; os.fspath's TypeError for anything else.
+std::string path_text(const py::object& o);
+
 // The file of a File object or of a path (read as read() reads it, the
 // whole file).
 FilePtr file_of(const py::object& file_or_path);

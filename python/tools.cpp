@@ -28,9 +28,8 @@ std::string text_of(const py::object& o) { return py::str(o).cast<std::string>()
 // A name or a path, or the boundaries themselves (checked as a boundary file
 // is: increasing, finite, above 0, at least 2).
 structures::ChosenStructure structure_of(const py::object& groups) {
-  if (py::isinstance<py::str>(groups) ||
-      py::isinstance(groups, py::module_::import("os").attr("PathLike"))) {
-    const std::string name = py::str(py::module_::import("os").attr("fspath")(groups));
+  if (is_path(groups)) {
+    const std::string name = path_text(groups);
     // A name is an argument; a file of boundaries is a file.
     const bool is_path = name.find_first_of("/.") != std::string::npos;
     return guarded(
@@ -215,7 +214,7 @@ std::vector<std::string> write(const py::object& file_object, const py::object& 
                                const py::object& kind, int digits, int deflate,
                                const py::object& factor, const py::object& repair) {
   const FilePtr file = file_of(file_object);
-  const std::string path = py::str(py::module_::import("os").attr("fspath")(path_object));
+  const std::string path = path_text(path_object);
   const std::string k = kind.is_none() ? kind_from_path(path) : text_of(kind);
   if (digits < 3 || digits > 8)
     throw py::value_error("digits=" + std::to_string(digits) + ": 3 to 8 expected");
