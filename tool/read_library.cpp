@@ -158,7 +158,10 @@ CovarianceFile read_library(const std::string& path, const std::string& cases_pa
       c.correlation_origin = Origin::Stored;
     } else {
       c.covariance_origin = Origin::Stored;
-      if (record.MODE == 0) c.diagonal = library_diagonal(record.matrix, IGM);
+      // A MODE 1 case gives its own deviations, but may be the
+      // self-covariance that a MODE 0 case appended to the library takes
+      // its deviations from.
+      c.diagonal = library_diagonal(record.matrix, IGM);
     }
     numbers.push_back(record.ICAS);
     if (first_mode < 0) first_mode = record.MODE;

@@ -4,7 +4,9 @@
 // selection keeps the cases it names only.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "run_program.hpp"
@@ -89,6 +91,44 @@ TEST(Loading, ALibraryWithAndWithoutItsCaseFile) {
   const std::string library = scratch.write("lib", made.file("cova.new"));
   expect_loading_as_whole(library);
   scratch.write("lib.cases", made.file("cova.new.cases"));
+  expect_loading_as_whole(library);
+}
+
+// A MODE 0 run appended to a MODE 1 library: the appended cross case
+// takes its deviations from the first self-covariance of each of its
+// reactions, a MODE 1 case, as from any other.
+TEST(Loading, ALibraryOfTwoModes) {
+  cov::testing::ScratchFolder scratch;
+  const std::string groups = " 1.0E+07 1.0E+06 3.0E+04 1.0E+01 1.0E-05\n";
+  const std::string boxer = source_file("examples/files/fe56-6g.boxer");
+  const cov::testing::ProgramRun first = cov::testing::run_program(
+      COVREGRID, "FE-56 MODE 1\n 6 4 2 0 1 0 1 0 0\n 2631 0.0 1 2\n" + groups, boxer);
+  ASSERT_EQ(first.status, 0) << first.errors;
+  const std::string cases = scratch.write("first.cases", first.file("cova.new.cases"));
+  const cov::testing::ProgramRun both = cov::testing::run_program(
+      COVREGRID, "FE-56 MODE 0\n 6 4 2 0 1 0 0 1 0\n 2631 0.0 1 2\n" + groups, boxer,
+      first.file("cova.new"), "cp '" + cases + "' cova.new.cases");
+  ASSERT_EQ(both.status, 0) << both.errors;
+  const std::string library = scratch.write("lib", both.file("cova.new"));
+  scratch.write("lib.cases", both.file("cova.new.cases"));
+  const CovarianceFile file = read_covariance_file(library);
+  ASSERT_EQ(file.cases.size(), 6u);
+  const Case& mt1 = file.cases[0];    // MODE 1, MT 1 with MT 1
+  const Case& mt2 = file.cases[2];    // MODE 1, MT 2 with MT 2
+  const Case& cross = file.cases[4];  // MODE 0, MT 1 with MT 2
+  ASSERT_EQ(std::tie(mt1.mode, mt1.MT, mt1.MT1), std::tuple(1, 1, 1));
+  ASSERT_EQ(std::tie(mt2.mode, mt2.MT, mt2.MT1), std::tuple(1, 2, 2));
+  ASSERT_EQ(std::tie(cross.mode, cross.MT, cross.MT1), std::tuple(0, 1, 2));
+  auto roots = [](const Matrix& m) {
+    std::vector<double> d;
+    for (int g = 0; g < m.n; ++g) d.push_back(std::sqrt(m.at(g, g)));
+    return d;
+  };
+  EXPECT_EQ(cross.row.origin, Origin::SelfCovariance);
+  EXPECT_EQ(cross.row.values, roots(mt1.covariance));
+  EXPECT_EQ(cross.column.values, roots(mt2.covariance));
+  EXPECT_EQ(cross.correlation_origin, Origin::FromCovariance);
+  EXPECT_EQ(cross.correlation.values.size(), 16u);
   expect_loading_as_whole(library);
 }
 
