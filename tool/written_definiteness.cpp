@@ -1,12 +1,9 @@
 #include "tool/written_definiteness.hpp"
 
-#include <algorithm>
-#include <cmath>
-#include <limits>
 #include <optional>
 
 #include "joint/joint_matrix.hpp"
-#include "linalg/eigen.hpp"
+#include "joint/spectrum.hpp"
 
 namespace cov::tool {
 
@@ -21,19 +18,14 @@ struct Smallest {
 // throughout (each of the others adds an eigenvalue 0 exactly, which says
 // nothing of the rest).
 Smallest smallest_eigenvalue(const linalg::Matrix& m) {
-  const std::vector<int> rows = joint::nonzero_rows(m);
-  const std::vector<double> values =
-      linalg::symmetric_eigen(joint::principal(m, rows), linalg::Vectors::No).values;
+  const joint::Decomposition d =
+      joint::decompose(joint::principal(m, joint::nonzero_rows(m)), joint::Eigenvectors::None);
   Smallest s;
-  if (values.empty()) return s;
-  double trace = 0, largest = 0;
+  if (d.values.empty()) return s;
+  double trace = 0;
   for (int g = 0; g < m.rows(); ++g) trace += m(g, g);
-  for (double v : values) largest = std::max(largest, std::fabs(v));
-  // The accuracy of the solver's eigenvalues (joint/spectrum.hpp).
-  const double tolerance =
-      static_cast<double>(rows.size()) * std::numeric_limits<double>::epsilon() * largest;
-  s.negative = values.front() < -tolerance;
-  s.over_trace = trace == 0 ? 0 : values.front() / trace;
+  s.negative = d.values.front() < -joint::zero_tolerance(d);
+  s.over_trace = trace == 0 ? 0 : d.values.front() / trace;
   return s;
 }
 

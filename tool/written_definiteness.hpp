@@ -20,9 +20,9 @@ struct LostDefiniteness {
 };
 
 // `as_written` gives a value as a reader of the written file gets it back.
-// The eigenvalues are LAPACK's (linalg/), a negative one counted beyond the
-// solver's accuracy only (joint/spectrum.hpp); a matrix that the rounding
-// leaves as it was is not decomposed.
+// The eigenvalues are joint/spectrum.hpp's (LAPACK's), a negative one counted
+// beyond its zero tolerance only; a matrix that the rounding leaves as it
+// was is not decomposed.
 std::vector<LostDefiniteness> definiteness_lost(const CovarianceFile& file, bool correlations,
                                                 const std::function<double(double)>& as_written);
 
