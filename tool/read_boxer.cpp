@@ -77,13 +77,9 @@ Boxes read_boxes(const std::string& path, const Kept& kept) {
   Boxes boxes;
   std::size_t kept_bytes = 0;
   auto keep = [&](const formats::BoxerItem& item) {
-    Case c;
-    c.MAT = item.header.MAT;
-    c.MT = item.header.MT;
-    c.MAT1 = item.header.MAT1;
-    c.MT1 = item.header.MT1;
+    const formats::BoxerHeader& h = item.header;
     const std::size_t bytes = item.elements.size() * sizeof(float);
-    if (!kept.keeps(c) || kept_bytes + bytes > kKeptBytes) return false;
+    if (!kept.keeps(h.MAT, h.MT, h.MAT1, h.MT1) || kept_bytes + bytes > kKeptBytes) return false;
     kept_bytes += bytes;
     return true;
   };
