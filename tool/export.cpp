@@ -346,11 +346,10 @@ void export_file(const CovarianceFile& file, const std::string& folder,
     auto entry = [&](Origin origin, std::string_view what, const Matrix& m,
                      const std::string& text) {
       std::string name;
-      if (origin == Origin::Absent) {
-      } else if (format == ExportFormat::Csv) {
-        name = stem_of(c, what, format) + extension(format);
+      if (origin != Origin::Absent && format == ExportFormat::Csv) {
+        name = case_file_name(c, what, format);
         files.text(name, text);
-      } else {
+      } else if (origin != Origin::Absent) {
         name = files.matrix(stem_of(c, what, format), m.values, G, G);
       }
       index += "," + name + "," + std::string(origin_name(origin));
