@@ -200,12 +200,7 @@ void write_assembled(const CovarianceFile& file, Files& files) {
     std::vector<double> deviations(n), correlation(n * n);
     for (std::size_t i = 0; i < n; ++i)
       deviations[i] = std::sqrt(std::max(covariance[i * n + i], 0.0));
-    for (std::size_t i = 0; i < n; ++i) {
-      for (std::size_t k = 0; k < n; ++k) {
-        const double si = deviations[i], sk = deviations[k];
-        correlation[i * n + k] = si == 0 || sk == 0 ? 0.0 : covariance[i * n + k] / (si * sk);
-      }
-    }
+    correlation_of(covariance, deviations, deviations, correlation);
     const std::string stem = "joint_" + std::to_string(MAT) + "_";
     files.matrix(stem + "relcov", covariance, n, n);
     files.matrix(stem + "corr", correlation, n, n);

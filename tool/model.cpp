@@ -109,18 +109,10 @@ Matrix from_correlation(const Case& c) {
   return m;
 }
 
-// The correlation from the covariance and the deviations, 0 where a
-// deviation is 0.
+// The correlation from the covariance and the deviations.
 Matrix from_covariance(const Case& c) {
-  const int n = c.covariance.n;
-  Matrix m(n);
-  for (int i = 0; i < n; ++i) {
-    const double si = c.row.values[static_cast<std::size_t>(i)];
-    for (int j = 0; j < n; ++j) {
-      const double sj = c.column.values[static_cast<std::size_t>(j)];
-      m.at(i, j) = si == 0 || sj == 0 ? 0.0 : c.covariance.at(i, j) / (si * sj);
-    }
-  }
+  Matrix m(c.covariance.n);
+  correlation_of(c.covariance.values, c.row.values, c.column.values, m.values);
   return m;
 }
 
@@ -323,6 +315,18 @@ double largest_magnitude(const Matrix& m) {
 
 bool null_matrix(const Matrix& m) {
   return std::all_of(m.values.begin(), m.values.end(), [](double v) { return v == 0; });
+}
+
+void correlation_of(std::span<const double> covariance, std::span<const double> row,
+                    std::span<const double> column, std::span<double> correlation) {
+  const std::size_t n = row.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const double si = row[i];
+    for (std::size_t j = 0; j < n; ++j) {
+      const double sj = column[j];
+      correlation[i * n + j] = si == 0 || sj == 0 ? 0.0 : covariance[i * n + j] / (si * sj);
+    }
+  }
 }
 
 }  // namespace cov::tool

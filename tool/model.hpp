@@ -22,6 +22,7 @@
 #include <cstddef>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -240,5 +241,11 @@ bool symmetric(const Matrix& m);
 double largest_magnitude(const Matrix& m);
 // Every element is 0.
 bool null_matrix(const Matrix& m);
+
+// The correlation of an n x n covariance given row by row, with the
+// deviations of its rows and of its columns, into `correlation` (n x n):
+// 0 where a deviation is 0.
+void correlation_of(std::span<const double> covariance, std::span<const double> row,
+                    std::span<const double> column, std::span<double> correlation);
 
 }  // namespace cov::tool
