@@ -107,8 +107,8 @@ std::string random_suffix() {
   return s;
 }
 
-// renameat2 with `flags`, or false when the file system has no such rename
-// (EINVAL, ENOSYS); another failure ends the command.
+// renameat2 with `flags`; false when it failed, errno saying why (EINVAL,
+// ENOSYS: the file system has no such rename, see unsupported()).
 bool rename_with(int folder, const std::string& from, const std::string& to, unsigned flags) {
   return renameat2(folder, from.c_str(), folder, to.c_str(), flags) == 0;
 }

@@ -1,5 +1,5 @@
 // The subcommands of covtool. Each lives in a file of its own
-// (tool/<name>_command.cpp), adds itself to the program's argument parser and
+// (tool/commands/<name>_command.cpp), adds itself to the program's argument parser and
 // returns what runs it; main runs the one the command line chose. The parser
 // checks every option (ranges, choices, options that exclude each other)
 // before anything is read: a bad command line is a usage error (status 2),
