@@ -7,6 +7,7 @@
 
 #include "formats/hdf5/reader.hpp"
 #include "runtime/stop.hpp"
+#include "tool/export.hpp"
 #include "tool/hdf5_file.hpp"
 #include "tool/input.hpp"
 
@@ -32,12 +33,23 @@ Matrix matrix(int groups, std::vector<double> values) {
 }
 
 // Absolute covariances made relative with the two reactions' cross
-// sections, 0 where a cross section is 0.
-Matrix relative(Matrix m, const std::vector<double>& row, const std::vector<double>& column) {
+// sections. Where one of them is 0 there is no relative covariance: a 0
+// stays as it is, any other value is refused (as on a tape, --absolute).
+Matrix relative(Matrix m, const std::vector<double>& row, const std::vector<double>& column,
+                const std::string& where, const Case& c) {
   for (int i = 0; i < m.n; ++i) {
     for (int j = 0; j < m.n; ++j) {
-      const double product = row[static_cast<std::size_t>(i)] * column[static_cast<std::size_t>(j)];
-      m.at(i, j) = product == 0 ? 0.0 : m.at(i, j) / product;
+      const double x = row[static_cast<std::size_t>(i)], y = column[static_cast<std::size_t>(j)];
+      double& v = m.at(i, j);
+      if (x != 0 && y != 0) {
+        v /= x * y;
+      } else if (v != 0) {
+        io_failure(where + ": the absolute covariance of MT " + std::to_string(c.MT) + " group " +
+                   std::to_string(i + 1) + " with MAT " + std::to_string(c.MAT1) + ", MT " +
+                   std::to_string(c.MT1) + " group " + std::to_string(j + 1) + " is " +
+                   csv_number(v) + ", where the cross section of MT " +
+                   std::to_string(x == 0 ? c.MT : c.MT1) + " is 0: it has no relative value");
+      }
     }
   }
   return m;
@@ -151,7 +163,8 @@ CovarianceFile read_hdf5(const std::string& path) {
                      std::to_string(row == sections.end() ? c.MT : c.MT1) +
                      " to make them relative");
         }
-        c.covariance = relative(std::move(values), row->second, column->second);
+        c.covariance = relative(std::move(values), row->second, column->second,
+                                path + ", dataset " + h5::covariance_path(m, b), c);
         c.covariance_origin = Origin::FromAbsolute;
       } else {
         c.covariance = std::move(values);

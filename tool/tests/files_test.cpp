@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/hdf5/writer.hpp"
 #include "run_program.hpp"
 #include "runtime/stop.hpp"
 #include "scratch_folder.hpp"
@@ -459,6 +460,59 @@ TEST(Recognise, ACoverxBinaryFileWithALongerIdentificationRecord) {
   ASSERT_EQ(b.cases.size(), a.cases.size());
   for (std::size_t k = 0; k < a.cases.size(); ++k) {
     EXPECT_EQ(b.cases[k].covariance.values, a.cases[k].covariance.values);
+  }
+}
+
+// An HDF5 file of absolute covariances is read as relative ones, each
+// element divided by the two cross sections (worked here by hand); over a
+// zero cross section only a 0 has a relative value, anything else is
+// refused as a tape read with --absolute refuses it.
+TEST(Hdf5Reading, AbsoluteCovariancesAreMadeRelativeWithTheCrossSections) {
+  namespace h5 = cov::formats::hdf5;
+  Scratch scratch;
+  auto write = [&](const std::string& name, double corner) {
+    const std::string path = scratch / name;
+    h5::Writer w(path, name, {"u.errorr", "ENDF-6 tape", "", "absolute covariances"});
+    h5::Material m;
+    m.name = "U238";
+    m.MAT = 9237;
+    m.ZA = 92238;
+    m.values = h5::Values::Absolute;
+    m.energy = {1.0, 10.0, 100.0};
+    m.reactions = {2, 102};
+    w.material(m);
+    w.cross_section(m, 2, std::vector<double>{0.0, 5.0});
+    w.cross_section(m, 102, std::vector<double>{2.0, 4.0});
+    h5::Block b;
+    b.MT = 2;
+    b.MAT1 = 9237;
+    b.MT1 = 102;
+    b.has_covariance = true;
+    b.covariance_origin = "stored";
+    b.row = b.column = h5::DeviationSource::Absent;
+    w.covariance(m, b, std::vector<double>{corner, -0.0, 0.5, 1.0});  // row by row
+    w.close();
+    return path;
+  };
+  const CovarianceFile f = in_memory(read_covariance_file(write("absolute.h5", 0.0)));
+  ASSERT_EQ(f.cases.size(), 1u);
+  const Matrix& c = f.cases[0].covariance;
+  EXPECT_EQ(f.cases[0].covariance_origin, Origin::FromAbsolute);
+  EXPECT_EQ(c.at(0, 0), 0.0);             // MT 2 has no cross section in group 1
+  EXPECT_TRUE(std::signbit(c.at(0, 1)));  // its -0 kept
+  EXPECT_DOUBLE_EQ(c.at(1, 0), 0.5 / (5.0 * 2.0));
+  EXPECT_DOUBLE_EQ(c.at(1, 1), 1.0 / (5.0 * 4.0));
+  try {
+    read_covariance_file(write("unrelatable.h5", 0.25));
+    ADD_FAILURE();
+  } catch (const Stop& s) {
+    EXPECT_EQ(s.exit_status(), 2);
+    EXPECT_NE(s.message().find("unrelatable.h5, dataset /U238/covariance/mf33/2/102: the "
+                               "absolute covariance of MT 2 group 1 with MAT 9237, MT 102 group 1 "
+                               "is 0.25, where the cross section of MT 2 is 0: it has no relative "
+                               "value"),
+              std::string::npos)
+        << s.message();
   }
 }
 
