@@ -15,11 +15,6 @@ namespace {
 
 constexpr double kPercent = 100, kPcm = 1e5;
 
-std::string padded(std::string s, std::size_t width) {
-  if (s.size() < width) s.resize(width, ' ');
-  return s;
-}
-
 // The shortest decimal that reads back as the value (the variances are
 // never 4-byte reals, so not csv_number's); empty for one that is not finite.
 std::string number(double v) {

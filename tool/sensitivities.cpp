@@ -9,11 +9,6 @@ namespace cov::tool {
 
 namespace {
 
-std::string padded(std::string s, std::size_t width) {
-  if (s.size() < width) s.resize(width, ' ');
-  return s;
-}
-
 std::vector<double> increasing(const std::vector<double>& v) { return {v.rbegin(), v.rend()}; }
 
 }  // namespace

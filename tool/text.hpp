@@ -28,6 +28,13 @@ inline std::string csv_field(std::string_view s) {
   return q + "\"";
 }
 
+// The text with blanks after it up to `width` characters (a longer one as
+// it is): a fixed-width field or column.
+inline std::string padded(std::string s, std::size_t width) {
+  if (s.size() < width) s.resize(width, ' ');
+  return s;
+}
+
 // A figure of the joint check and repair as their messages show it:
 // "-1.5600E-02" (printf's %.4E).
 inline std::string scientific4(double v) {

@@ -29,6 +29,7 @@
 #include "tool/output_file.hpp"
 #include "tool/progress.hpp"
 #include "tool/regrid_cases.hpp"
+#include "tool/text.hpp"
 
 namespace cov::tool {
 
@@ -101,11 +102,6 @@ std::string default_title(const Options& o, const structures::ChosenStructure& s
   if (head.size() + name.size() + tail.size() <= most) return head + name + tail;
   if (name.size() + tail.size() <= most) return name + tail;
   return (name.substr(0, most > tail.size() ? most - tail.size() : 0) + tail).substr(0, most);
-}
-
-std::string padded(std::string s, std::size_t width) {
-  s.resize(width, ' ');
-  return s;
 }
 
 // The ZA of a material: the file's, or covregrid's from the MAT number.
