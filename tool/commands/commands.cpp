@@ -10,14 +10,14 @@
 
 namespace cov::tool {
 
-namespace {
-
-std::optional<int> number(std::string_view s) {
+std::optional<int> whole_int(std::string_view s) {
   int v = 0;
   auto r = std::from_chars(s.data(), s.data() + s.size(), v);
   if (r.ec != std::errc() || r.ptr != s.data() + s.size()) return std::nullopt;
   return v;
 }
+
+namespace {
 
 // "a, b and c"
 std::string listed(const std::vector<std::string>& words, const char* last_joint) {
@@ -55,9 +55,9 @@ NumberLists parse_numbers(const std::vector<std::string>& lists, std::string_vie
       const std::size_t comma = rest.find(',');
       const std::string_view item = rest.substr(0, comma);
       const std::size_t dash = item.find('-', 1);
-      const std::optional<int> first = number(item.substr(0, dash));
+      const std::optional<int> first = whole_int(item.substr(0, dash));
       const std::optional<int> last =
-          dash == std::string_view::npos ? first : number(item.substr(dash + 1));
+          dash == std::string_view::npos ? first : whole_int(item.substr(dash + 1));
       if (!first || !last || *last < *first) {
         out.error = std::string(option) + " " + list +
                     ": numbers such as 1,2,4 or ranges such as 51-77 expected, not \"" +

@@ -79,6 +79,10 @@ struct NumberLists {
 };
 NumberLists parse_numbers(const std::vector<std::string>& lists, std::string_view option);
 
+// The whole text as an int ("9237"; not "9237x", " 9237" or one beyond an
+// int); empty otherwise.
+std::optional<int> whole_int(std::string_view s);
+
 // An option that takes one of `words`; `chosen` gets the index of the word
 // given. Another word is a usage error naming the words.
 CLI::Option* add_word_option(CLI::App& command, const std::string& name,

@@ -3,7 +3,6 @@
 // regridded onto the SDF's groups by covregrid's method.
 #include <CLI/CLI.hpp>
 #include <algorithm>
-#include <charconv>
 #include <cstdio>
 #include <memory>
 
@@ -32,11 +31,10 @@ struct Options {
   ReadOptions read;  // of every covariance file
 };
 
+// A ZA or a MAT: a whole number above 0.
 std::optional<int> number(std::string_view s) {
-  int v = 0;
-  auto r = std::from_chars(s.data(), s.data() + s.size(), v);
-  if (r.ec != std::errc() || r.ptr != s.data() + s.size() || v <= 0) return std::nullopt;
-  return v;
+  const std::optional<int> v = whole_int(s);
+  return v && *v > 0 ? v : std::nullopt;
 }
 
 // "92238=9237", each of a list or of the option given again.
