@@ -183,13 +183,8 @@ Case WeightedCollapse::last() const {
   out.correlation_origin = Origin::Absent;
   if (!s1.empty() && !s2.empty()) {
     out.correlation = Matrix(IGM);
-    for (int i = 0; i < IGM; ++i) {
-      for (int j = 0; j < IGM; ++j) {
-        const double si = out.row.values[static_cast<std::size_t>(i)];
-        const double sj = out.column.values[static_cast<std::size_t>(j)];
-        out.correlation.at(i, j) = si == 0 || sj == 0 ? 0.0 : out.covariance.at(i, j) / (si * sj);
-      }
-    }
+    correlation_of(out.covariance.values, out.row.values, out.column.values,
+                   out.correlation.values);
     out.correlation_origin = Origin::FromCovariance;
   }
   return out;
