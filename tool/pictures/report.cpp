@@ -181,6 +181,9 @@ constexpr std::string_view kVerdicts[] = {"positive definite",
                                           "not checked: more than 200 groups",
                                           "not checked: no covariance"};
 
+// The words above and below name covprobe's limit.
+static_assert(probe::kMaxOrder == 200, "\"not checked: more than 200 groups\" names the limit");
+
 std::string_view verdict(const CaseFacts& f) {
   if (f.null) return "null";
   if (f.too_large) return "not checked: more than 200 groups";
