@@ -26,15 +26,18 @@ const cov::HelpText kHelp{
     "NJOY2016); and the sensitivity data files (SDF) of transport codes, which info\n"
     "and export read and sandwich joins with covariances (the sandwich rule). The\n"
     "kind of a file is recognised from its content.",
-    "Reads:   FILE, of any kind above\n"
-    "Writes:  info, groups: standard output; export: the files of the folder -o DIR;\n"
-    "         convert and plot: -o OUT, through a temporary file and a rename;\n"
-    "         sandwich: standard output, or -o OUT\n",
+    "Reads:   FILE, of any kind above, or an HDF5 file covtool wrote\n"
+    "Writes:  info, check: standard output; groups, sandwich: standard output, or\n"
+    "         -o OUT; export, sample: the files of the folder -o DIR; convert, fix,\n"
+    "         regrid, plot, report: -o OUT; each file through a temporary file and\n"
+    "         a rename\n",
     "  0        done\n"
     "  1        a request the file cannot answer (no such case; no profile of an\n"
     "           SDF matched to covariances)\n"
     "  2        a bad file or command line (one line on standard error says what\n"
-    "           and where)\n",
+    "           and where)\n"
+    "  3        check --strict: a joint matrix is not positive semi-definite beyond\n"
+    "           round-off\n",
     "covtool.md"};
 
 // A first word that names no command: what the line says of it, with the
