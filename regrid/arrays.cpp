@@ -4,13 +4,7 @@
 
 namespace cov::regrid {
 
-namespace {
-
-// A boundary count for the pool; IGO or IGM near the integer range leave no
-// room for it, and the pool then refuses the first reservation.
-int count(long long n) { return static_cast<int>(std::min<long long>(n, 2000000000LL)); }
-
-}  // namespace
+int pool_count(long long n) { return static_cast<int>(std::min<long long>(n, 2000000000LL)); }
 
 void RunArray::assign(std::size_t n) const {
   if (reals) reals->assign(n, 0.0f);
@@ -45,8 +39,8 @@ std::array<RunArray, 3> union_arrays(const Grid& g, UnionCase& u) {
 void set_group_counts(Grid& g, int IGO, int IGM) {
   g.IGO = IGO;
   g.IGM = IGM;
-  g.IGO1 = count(IGO + 1LL);
-  g.IGM1 = count(IGM + 1LL);
+  g.IGO1 = pool_count(IGO + 1LL);
+  g.IGM1 = pool_count(IGM + 1LL);
 }
 
 }  // namespace cov::regrid

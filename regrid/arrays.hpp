@@ -36,6 +36,10 @@ void allocate(const std::array<RunArray, N>& batch) {
   for (const RunArray& a : batch) a.assign(static_cast<std::size_t>(a.length));
 }
 
+// A count of words for the pool: one beyond any pool stays too long (2E9),
+// so the pool refuses it, but never overflows an int.
+int pool_count(long long n);
+
 // IGO and IGM of the grid, and its boundary counts IGO1 and IGM1.
 void set_group_counts(Grid& grid, int IGO, int IGM);
 

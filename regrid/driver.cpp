@@ -58,16 +58,12 @@ void check_input_path(const Controls& v) {
   }
 }
 
-// A length in words for the pool; lengths beyond any pool are passed as one
-// that is still too long, so the pool reports them, but never overflow.
-int words(long long n) { return static_cast<int>(std::min<long long>(n, 2000000000LL)); }
-
 // Reserves the arrays of a batch in the pool, one after the other, and gives
 // each its storage: as many values as the pool gave it words, all zero.
 template <std::size_t N>
 void reserve(const std::array<RunArray, N>& batch, Pool& pool, const PoolIo& io) {
   for (const RunArray& a : batch) {
-    const PoolEntry entry = reserv(pool_id(a.name), words(a.length), pool, io);
+    const PoolEntry entry = reserv(pool_id(a.name), pool_count(a.length), pool, io);
     a.assign(static_cast<std::size_t>(entry.length));
   }
 }
@@ -216,7 +212,7 @@ void covregrid(RegridState& s, const RunUnits& units, const RunFiles& files,
   now_doing("setting up the work-array pool");
   PoolIo io{L};
   Pool pool;
-  storag(words(pool_words(limit)), kPoolIds, 0, pool, io);
+  storag(pool_count(pool_words(limit)), kPoolIds, 0, pool, io);
   const std::array<RunArray, 16> first = group_arrays(g, s.input, s.output);
   reserve(first, pool, io);
 
